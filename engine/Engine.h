@@ -1,0 +1,17 @@
+#pragma once
+// Everything game code needs from the engine core.
+#include "engine/core/Application.h"
+#include "engine/core/Component.h"
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
+#include "engine/core/MainLoop.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Routine.h"
+#include "engine/core/RoutineRunner.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"

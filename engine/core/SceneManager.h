@@ -1,0 +1,66 @@
+#pragma once
+// Scenes registered by name with a builder, loaded single or additively, synchronously or in
+// steps whose progress climbs to 0.9 while activation is held back.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+enum class LoadSceneMode { Single, Additive };
+
+class AsyncOperation {
+public:
+    float progress = 0.f;
+    bool isDone = false;
+    bool failed = false;                 // unknown scene, or the scene was not loaded
+    bool allowSceneActivation = true;
+    int priority = 0;
+    std::vector<std::function<void(AsyncOperation&)>> completed;
+
+    // co_await op: resumes once it is done (also when it failed).
+    bool await_ready() const noexcept { return isDone; }
+    void await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+
+private:
+    friend class SceneManager;
+    friend class World;
+    std::string sceneName;
+    LoadSceneMode mode = LoadSceneMode::Single;
+    bool unload = false;
+    bool started = false;
+};
+
+using SceneBuilder = std::function<void(Scene)>;
+
+class SceneManager {
+public:
+    static void RegisterScene(const std::string& name, SceneBuilder builder);
+    static bool IsRegistered(const std::string& name);
+    // Scenes reachable by index; index 0 is the first scene of the build.
+    static void SetBuildOrder(std::vector<std::string> names);
+    static std::string SceneNameByBuildIndex(int index);
+
+    static void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    static void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
+                                                          LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& name);
+
+    static Scene GetActiveScene();
+    static bool SetActiveScene(Scene scene);
+    static Scene GetSceneByName(const std::string& name);
+    static int sceneCount();
+    static Scene GetSceneAt(int index);
+
+    static inline std::vector<std::function<void(Scene, LoadSceneMode)>> sceneLoaded;
+    static inline std::vector<std::function<void(Scene)>> sceneUnloaded;
+};
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+// citybus-cloud's settings: command-line options over an optional JSON settings file.
+#include <cstddef>
+#include <string>
+
+namespace cloud {
+
+struct Settings {
+    std::string host = "127.0.0.1";
+    int port = 9000;                        // 0 picks a free port; the chosen one is printed and written to dataDir/port
+    std::string dataDir = "cloud-data";     // SQLite files, signing key, outbox, MP collector log
+    std::string projectId = "citybus-local";
+    std::string apiKey;                     // the identity service's ?key=; required
+    std::string adminCredential;            // ?auth= value that bypasses database rules; required, never logged
+    std::string providerSecret;             // signs the local provider sign-in stand-in's identity tokens
+    std::string gameNamespace = "citybus";  // the game database (?ns=, the default namespace)
+    std::string accountNamespace = "accounts";  // the sign-in module's account database
+    std::string gameRulesFile;              // defaults to the repo's server/cloud/rules/game.rules.json
+    std::string accountRulesFile;           // defaults to server/cloud/rules/accounts.rules.json
+    std::string filesDir;                   // the house-ad file host's folder (GET /files/<name>)
+    std::string publicIp = "203.0.113.7";   // what the IP echo answers when the peer is on loopback
+    std::size_t maxBodyBytes = 16u * 1024u * 1024u;
+    int idTokenSeconds = 3600;
+    int threads = 16;
+};
+
+}  // namespace cloud

@@ -1,0 +1,37 @@
+#pragma once
+// The identity toolkit and secure-token REST endpoints, and the verifier of the ID tokens they issue.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "server/cloud/Http.h"
+#include "server/cloud/Settings.h"
+
+namespace cloud {
+
+struct AuthClaims {
+    std::string uid;         // the token's "sub"
+    nlohmann::json token;    // every claim of the verified token
+};
+
+class AuthService {
+public:
+    explicit AuthService(const Settings& settings);  // opens dataDir/auth.sqlite, loads or creates the signing key
+    ~AuthService();
+    AuthService(const AuthService&) = delete;
+    AuthService& operator=(const AuthService&) = delete;
+
+    // POST /v1/accounts:<op>, POST /v1/token, and the operator's outbox GET /admin/outbox.
+    void Register(Router& router);
+
+    // A valid, unexpired ID token of this server: its claims. Anything else: nullopt.
+    std::optional<AuthClaims> VerifyIdToken(const std::string& idToken) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace cloud
