@@ -26,6 +26,8 @@ public:
 
     // Thread-safe: queues `fn` to run on the main thread at the start of the next frame.
     static void Post(std::function<void()> fn);
+    // The caller is the thread that runs the frames.
+    static bool IsMainThread();
     // Posted work is waiting (so a caller blocked on another thread's result may keep stepping).
     static bool HasPosted();
 

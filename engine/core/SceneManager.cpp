@@ -1,6 +1,8 @@
 #include "engine/core/SceneManager.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "engine/core/Debug.h"
 #include "engine/core/MainLoop.h"
@@ -124,16 +126,25 @@ Scene SceneManager::GetSceneAt(int index) {
 
 // ---------------------------------------------------------------- MainLoop
 
+namespace {
+std::atomic<std::thread::id> g_mainThread{std::this_thread::get_id()};
+}
+
 void MainLoop::Step(int frames) {
+    g_mainThread = std::this_thread::get_id();
     for (int i = 0; i < frames; ++i) World::Get().Frame();
 }
 
+bool MainLoop::IsMainThread() { return g_mainThread.load() == std::this_thread::get_id(); }
+
 void MainLoop::RunFor(double seconds) {
+    g_mainThread = std::this_thread::get_id();
     double end = Time::unscaledTime + seconds - 1e-9;
     while (Time::unscaledTime < end) World::Get().Frame();
 }
 
 bool MainLoop::RunUntil(const std::function<bool()>& done, double maxSeconds) {
+    g_mainThread = std::this_thread::get_id();
     double end = Time::unscaledTime + maxSeconds;
     while (!done()) {
         if (Time::unscaledTime >= end) return false;
