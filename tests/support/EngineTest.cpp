@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <random>
 
+#include "engine/media/RenderSettings.h"
+#include "engine/media/RenderTexture.h"
+
 namespace citybus::test {
 
 std::string MakeTempDir(const std::string& prefix) {
@@ -24,6 +27,8 @@ void EngineTest::SetUp() {
     engine::Application::ClearOpenedUrls();
     engine::PlayerPrefs::Reload();
     engine::SecureStore::Reload();
+    engine::RenderSettings::ResetToDefaults();
+    engine::RenderTexture::active = nullptr;
     engine::Debug::Clear();
 }
 

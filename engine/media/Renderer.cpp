@@ -1,0 +1,37 @@
+#include "engine/media/Renderer.h"
+
+namespace engine {
+
+void Renderer::set_sharedMaterial(std::shared_ptr<Material> m) {
+    if (shared_.empty()) {
+        shared_.push_back(std::move(m));
+        owned_.push_back(false);
+    } else {
+        shared_[0] = std::move(m);
+        owned_[0] = false;
+    }
+}
+
+void Renderer::set_sharedMaterials(std::vector<std::shared_ptr<Material>> ms) {
+    shared_ = std::move(ms);
+    owned_.assign(shared_.size(), false);
+}
+
+std::shared_ptr<Material> Renderer::Instance(std::size_t slot) {
+    if (!owned_[slot] && shared_[slot]) {
+        auto copy = std::make_shared<Material>(*shared_[slot]);
+        copy->name += " (Instance)";
+        shared_[slot] = std::move(copy);
+        owned_[slot] = true;
+    }
+    return shared_[slot];
+}
+
+std::shared_ptr<Material> Renderer::material() { return shared_.empty() ? nullptr : Instance(0); }
+
+std::vector<std::shared_ptr<Material>> Renderer::materials() {
+    for (std::size_t i = 0; i < shared_.size(); ++i) Instance(i);
+    return shared_;
+}
+
+}  // namespace engine

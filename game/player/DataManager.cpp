@@ -1,0 +1,410 @@
+#include "game/player/DataManager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/FileUtil.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/PlayerPrefs.h"
+#include "game/GameSettings.h"
+#include "game/player/Global.h"
+#include "game/player/GlobalData.h"
+
+namespace game {
+
+namespace {
+
+const std::string kValidateNumberPref = "_validateNumber";
+
+// Strict: a corrupted file must fail here rather than turn into replacement characters.
+std::u16string Utf8ToUtf16(const std::string& in) {
+    std::u16string out;
+    out.reserve(in.size());
+    std::size_t i = 0;
+    auto cont = [&](std::size_t at) -> char32_t {
+        if (at >= in.size() || (static_cast<unsigned char>(in[at]) & 0xC0) != 0x80)
+            throw std::runtime_error("invalid UTF-8");
+        return static_cast<unsigned char>(in[at]) & 0x3F;
+    };
+    while (i < in.size()) {
+        unsigned char b = static_cast<unsigned char>(in[i]);
+        char32_t cp;
+        std::size_t len;
+        if (b < 0x80) {
+            cp = b;
+            len = 1;
+        } else if (b >= 0xC2 && b < 0xE0) {
+            cp = ((b & 0x1Fu) << 6) | cont(i + 1);
+            len = 2;
+        } else if (b >= 0xE0 && b < 0xF0) {
+            cp = ((b & 0x0Fu) << 12) | (cont(i + 1) << 6) | cont(i + 2);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) throw std::runtime_error("invalid UTF-8");
+            len = 3;
+        } else if (b >= 0xF0 && b < 0xF5) {
+            cp = ((b & 0x07u) << 18) | (cont(i + 1) << 12) | (cont(i + 2) << 6) | cont(i + 3);
+            if (cp < 0x10000 || cp > 0x10FFFF) throw std::runtime_error("invalid UTF-8");
+            len = 4;
+        } else {
+            throw std::runtime_error("invalid UTF-8");
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(const std::u16string& in) {
+    std::string out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char32_t cp = in[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (i + 1 >= in.size() || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF)
+                throw std::runtime_error("lone surrogate");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[++i] - 0xDC00);
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            throw std::runtime_error("lone surrogate");
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+bool IsValidKey(const std::string& key) {
+    return key.size() == 6 && std::all_of(key.begin(), key.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+           });
+}
+
+void AddAllItems(const DataManager::PropsDataCache& cache, std::vector<Props>& list) {
+    for (const Props& p : cache.item) Global::AddItem(p, list);
+}
+
+}  // namespace
+
+const std::vector<std::string>& DataManager::AllFileNames() {
+    static const std::vector<std::string> names = {
+        kValidateFile, kUserFile,   kStatFile,  kCoinFile,  kTicketFile,           kBusFile,     kSteeringFile,
+        kHornFile,     kCharmFile,  kBumperFile, kSeasonExpireDateFile, kPremiumFile, kSeasonPassFile,
+        kSeasonalEventFile};
+    return names;
+}
+
+std::string DataManager::ScrambleKey() {
+    std::string key = GameSettings::GetString("cacheScrambleKey", kDefaultScrambleKey);
+    if (IsValidKey(key)) return key;
+    engine::Debug::LogWarning("cacheScrambleKey must be six ASCII letters; using the built-in one");
+    return kDefaultScrambleKey;
+}
+
+void DataManager::Awake() {
+    if (!self) {
+        self = this;
+    } else {
+        engine::Object::Destroy(gameObject());
+    }
+    engine::Object::DontDestroyOnLoad(gameObject());
+    key_ = ScrambleKey();
+    ResetBool();
+    if (ValidateData())
+        LoadData();
+    else
+        DeleteData();
+}
+
+void DataManager::OnApplicationPause(bool) { GlobalData::news.reset(); }
+
+void DataManager::OnApplicationQuit() { GlobalData::news.reset(); }
+
+std::string DataManager::FilePath(const std::string& key) {
+    return engine::Application::persistentDataPath() + "/GameFiles/" + key + ".uwu";
+}
+
+bool DataManager::PathExist(const std::string& key) const { return std::filesystem::exists(FilePath(key)); }
+
+std::string DataManager::EncryptDecrypt(const std::string& text) const {
+    std::u16string units = Utf8ToUtf16(text);
+    for (std::size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(units[i] ^ static_cast<char16_t>(key_[i % key_.size()]));
+    return Utf16ToUtf8(units);
+}
+
+template <class T>
+void DataManager::Save(const std::string& key, const T& record) {
+    engine::Json j = record;
+    // Replacing bad UTF-8 keeps a stray byte in a player's text from costing the whole file.
+    std::string text = j.dump(-1, ' ', false, engine::Json::error_handler_t::replace);
+    if (!engine::WriteFileAtomic(FilePath(key), EncryptDecrypt(text)))
+        engine::Debug::LogWarning("Could not write cache file " + key);
+}
+
+template <class T>
+std::optional<T> DataManager::Load(const std::string& key) {
+    std::string raw;
+    if (!engine::ReadFile(FilePath(key), raw)) return std::nullopt;
+    try {
+        return engine::JsonUtility::FromJson<T>(EncryptDecrypt(raw));
+    } catch (const std::exception&) {
+        engine::Debug::LogError("saved data was changed outside the game. Quiting game");
+        DeleteData();
+        engine::Application::Quit();
+        return std::nullopt;
+    }
+}
+
+template <class T>
+bool DataManager::HasData(const std::string& key) {
+    return PathExist(key) && Load<T>(key).has_value();
+}
+
+std::string DataManager::DrawValidateNumber() {
+    // A number equal to the previous one would let a copied-back old cache pass.
+    std::uniform_int_distribution<int> dist(1000, 9998);
+    std::string previous = engine::PlayerPrefs::GetString(kValidateNumberPref, "");
+    std::string number;
+    do {
+        number = std::to_string(dist(rng_));
+    } while (number == previous);
+    return number;
+}
+
+bool DataManager::ValidateData() {
+    bool valid = false;
+    if (auto stored = Load<Validate>(kValidateFile)) {
+        validate = *stored;
+        if (validate.id == engine::SystemInfo::deviceUniqueIdentifier() &&
+            validate.number == engine::PlayerPrefs::GetString(kValidateNumberPref, "")) {
+            valid = true;
+            std::string number = DrawValidateNumber();
+            engine::PlayerPrefs::SetString(kValidateNumberPref, number);
+            validate.number = number;
+            Save(kValidateFile, validate);
+        }
+    }
+    engine::Debug::Log(std::string("Cached data validate: ") + (valid ? "True" : "False"));
+    return valid;
+}
+
+void DataManager::SaveValidateData() {
+    validate.id = engine::SystemInfo::deviceUniqueIdentifier();
+    std::string number = DrawValidateNumber();
+    engine::PlayerPrefs::SetString(kValidateNumberPref, number);
+    validate.number = number;
+    Save(kValidateFile, validate);
+}
+
+void DataManager::ClearCopies() {
+    userData = {};
+    statistics = {};
+    coin = {};
+    multiplayerTicket = {};
+    busData = {};
+    steeringData = {};
+    hornData = {};
+    charmData = {};
+    bumperData = {};
+    seasonExpireDate = {};
+    hasSeasonPass = {};
+    seasonPassData = {};
+    seasonalEventData = {};
+}
+
+void DataManager::DeleteData() {
+    for (const std::string& name : AllFileNames()) {
+        std::error_code ec;
+        std::filesystem::remove(FilePath(name), ec);
+    }
+    ClearCopies();
+    SaveValidateData();
+    engine::Debug::Log("Saved cashed data deleted");
+}
+
+void DataManager::LoadData() {
+    // One read per kind; a file that fails deletes the rest, so later kinds find nothing.
+    auto load = [this](const std::string& key, auto& copy) {
+        if (!PathExist(key)) return;
+        if (auto r = Load<std::decay_t<decltype(copy)>>(key)) copy = std::move(*r);
+    };
+    load(kUserFile, userData);
+    load(kStatFile, statistics);
+    load(kCoinFile, coin);
+    load(kTicketFile, multiplayerTicket);
+    load(kBusFile, busData);
+    load(kSteeringFile, steeringData);
+    load(kHornFile, hornData);
+    load(kCharmFile, charmData);
+    load(kBumperFile, bumperData);
+    load(kSeasonExpireDateFile, seasonExpireDate);
+    load(kPremiumFile, hasSeasonPass);
+    load(kSeasonPassFile, seasonPassData);
+    load(kSeasonalEventFile, seasonalEventData);
+}
+
+void DataManager::SaveUserData() {
+    if (!Global::user) {
+        engine::Debug::LogWarning("No profile to cache");
+        return;
+    }
+    const UserData& u = *Global::user;
+    userData = UserDataCache{u.GeoData,  u.Email,  u.Username,          u.DisplayName, u.LicenseID,  u.Gender,
+                             u.DOB,      u.Status, u.DisplayPictureUrl, u.Age,         u.AvatarIndex};
+    Save(kUserFile, userData);
+}
+
+UserData DataManager::GetUserData() const {
+    const UserDataCache& c = userData;
+    return UserData{c.GeoData, c.Email,  c.Username,          c.DisplayName, c.LicenseID,  c.Gender,
+                    c.DOB,     c.Status, c.DisplayPictureUrl, c.Age,         c.AvatarIndex};
+}
+
+void DataManager::SaveStat(const Statistics& stat) {
+    statistics = stat;
+    Save(kStatFile, statistics);
+}
+
+Statistics DataManager::GetStat() const { return statistics; }
+
+void DataManager::SaveCoin(float value) {
+    coin.coin = value;
+    Save(kCoinFile, coin);
+}
+
+float DataManager::GetCoin() const { return coin.coin; }
+
+void DataManager::SaveMultiplayerTicket(int ticket) {
+    multiplayerTicket.ticket = ticket;
+    Save(kTicketFile, multiplayerTicket);
+}
+
+int DataManager::GetMultiplayerTicket() const { return multiplayerTicket.ticket; }
+
+void DataManager::SaveBus() {
+    busData.busNormal = Global::ownedBuses;
+    busData.busPremium = Global::ownedPremiumBuses;
+    Save(kBusFile, busData);
+}
+
+void DataManager::LoadBus() {
+    for (const OwnBus& b : busData.busNormal) Global::AddBus(b);
+    for (const OwnBus& b : busData.busPremium) Global::AddPremiumBus(b);
+}
+
+void DataManager::SaveSteeringData() {
+    steeringData.item = Global::ownedSteering;
+    Save(kSteeringFile, steeringData);
+}
+
+void DataManager::SaveHornData() {
+    hornData.item = Global::ownedHorns;
+    Save(kHornFile, hornData);
+}
+
+void DataManager::SaveCharmData() {
+    charmData.item = Global::ownedCharms;
+    Save(kCharmFile, charmData);
+}
+
+void DataManager::SaveBumperData() {
+    bumperData.item = Global::ownedBumpers;
+    Save(kBumperFile, bumperData);
+}
+
+void DataManager::LoadDataSteering() { AddAllItems(steeringData, Global::ownedSteering); }
+void DataManager::LoadDataHorn() { AddAllItems(hornData, Global::ownedHorns); }
+void DataManager::LoadDataCharm() { AddAllItems(charmData, Global::ownedCharms); }
+void DataManager::LoadDataBumper() { AddAllItems(bumperData, Global::ownedBumpers); }
+
+void DataManager::SaveSeasonExpireDate(const std::string& date) {
+    seasonExpireDate.date = date;
+    Save(kSeasonExpireDateFile, seasonExpireDate);
+}
+
+std::string DataManager::GetSeasonExpitreDate() const { return seasonExpireDate.date; }
+
+void DataManager::SavePremiumUser(bool isPremium) {
+    hasSeasonPass.isPremium = isPremium;
+    Save(kPremiumFile, hasSeasonPass);
+}
+
+bool DataManager::GetIsPremium() const { return hasSeasonPass.isPremium; }
+
+void DataManager::SaveSeasonPassData(const SeasonPassConfigForDatabase& data) {
+    seasonPassData = data;
+    Save(kSeasonPassFile, seasonPassData);
+}
+
+SeasonPassConfigForDatabase DataManager::GetSeasonPassData() const { return seasonPassData; }
+
+void DataManager::SaveSeasonalEventData(const EventsConfigForDataBase& data) {
+    auto& list = seasonalEventData.data;
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const EventsConfigForDataBase& e) { return e.eventID == data.eventID; });
+    if (it != list.end())
+        *it = data;
+    else
+        list.push_back(data);
+    Save(kSeasonalEventFile, seasonalEventData);
+}
+
+std::optional<EventsConfigForDataBase> DataManager::GetSeasonalEventData(const std::string& id) const {
+    for (const auto& e : seasonalEventData.data)
+        if (e.eventID == id) return e;
+    return std::nullopt;
+}
+
+bool DataManager::HasDataSeasonalEvent(const std::string& id) {
+    return HasData<SeasonalEventDataCache>(kSeasonalEventFile) && GetSeasonalEventData(id).has_value();
+}
+
+bool DataManager::HasDataUser() { return HasData<UserDataCache>(kUserFile); }
+bool DataManager::HasDataStat() { return HasData<Statistics>(kStatFile); }
+bool DataManager::HasDataCoin() { return HasData<CoinDataCache>(kCoinFile); }
+bool DataManager::HasDataTicket() { return HasData<TicketDataCache>(kTicketFile); }
+bool DataManager::HasDataBus() { return HasData<BusDataCache>(kBusFile); }
+bool DataManager::HasDataSteering() { return HasData<PropsDataCache>(kSteeringFile); }
+bool DataManager::HasDataHorn() { return HasData<PropsDataCache>(kHornFile); }
+bool DataManager::HasDataCharm() { return HasData<PropsDataCache>(kCharmFile); }
+bool DataManager::HasDataBumper() { return HasData<PropsDataCache>(kBumperFile); }
+bool DataManager::HasDataSeasonExpireDate() { return HasData<SeasonExpireDateDataCache>(kSeasonExpireDateFile); }
+bool DataManager::HasDataIsPremium() { return HasData<HasSeasonPassDataCache>(kPremiumFile); }
+bool DataManager::HasDataSeasonPass() { return HasData<SeasonPassConfigForDatabase>(kSeasonPassFile); }
+
+void DataManager::ResetBool() {
+    userDataFetched = false;
+    statisticsFetched = false;
+    coinFetched = false;
+    multiplayerTicketFetched = false;
+    busDataFetched = false;
+    steeringDataFetched = false;
+    hornDataFetched = false;
+    charmDataFetched = false;
+    bumperDataFetched = false;
+    seasonExpireDateFetched = false;
+    hasSeasonPassFetched = false;
+    seasonPassDataFetched = false;
+}
+
+}  // namespace game

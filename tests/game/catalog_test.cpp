@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/core/FileUtil.h"
+#include "game/player/catalog/CatalogLoader.h"
+#include "tests/support/EngineTest.h"
+
+using game::CatalogLoader;
+
+namespace {
+
+const game::Terminal* FindTerminal(const game::TerminalObject& t, const std::string& id) {
+    for (const auto& term : t.terminals)
+        if (term.terminalId == id) return &term;
+    return nullptr;
+}
+
+const game::Route* FindRoute(const game::Terminal& t, const std::string& id) {
+    for (const auto& r : t.availableRoutes)
+        if (r.routeId == id) return &r;
+    return nullptr;
+}
+
+TEST(CatalogRoutes, TheHubAndTheFastTravelLinksResolve) {
+    auto routes = CatalogLoader::LoadTerminalObject(CatalogLoader::DataDirectory());
+    ASSERT_GE(routes->terminals.size(), 7u);
+    const auto& hub = routes->terminals[6];
+    ASSERT_GE(hub.availableRoutes.size(), 3u);
+    // The shortcut lands on the hub's routes by position.
+    EXPECT_EQ(hub.availableRoutes[0].routeId, "qel");
+    EXPECT_EQ(hub.availableRoutes[1].routeId, "vom");
+    EXPECT_EQ(hub.availableRoutes[2].routeId, "xup");
+    for (auto [from, to] : {std::pair{"qel", "xup"}, {"vom", "xup"}, {"xup", "vom"}, {"xup", "qel"}}) {
+        const auto* t = FindTerminal(*routes, from);
+        ASSERT_NE(t, nullptr) << from;
+        const auto* r = FindRoute(*t, to);
+        ASSERT_NE(r, nullptr) << from << " -> " << to;
+        EXPECT_TRUE(r->hasFastTravel) << from << " -> " << to;
+    }
+}
+
+TEST(CatalogRoutes, EveryRouteIsDrivable) {
+    auto routes = CatalogLoader::LoadTerminalObject(CatalogLoader::DataDirectory());
+    std::set<std::string> ids;
+    int exclusive = 0;
+    for (const auto& t : routes->terminals) {
+        EXPECT_TRUE(ids.insert(t.terminalId).second) << "duplicate terminal " << t.terminalId;
+        EXPECT_FALSE(t.terminalName.empty()) << t.terminalId;
+        EXPECT_FALSE(t.availableRoutes.empty()) << t.terminalId;
+        exclusive += t.isExclusive;
+    }
+    EXPECT_GE(exclusive, 1);
+    std::set<std::string> scenes;
+    for (const auto& t : routes->terminals) {
+        for (const auto& r : t.availableRoutes) {
+            SCOPED_TRACE(t.terminalId + " -> " + r.routeId);
+            EXPECT_TRUE(ids.count(r.routeId)) << "a route ends at a terminal";
+            EXPECT_NE(r.routeId, t.terminalId);
+            const auto* dest = FindTerminal(*routes, r.routeId);
+            if (dest) {
+                EXPECT_EQ(r.routeName, dest->terminalName);
+            }
+            EXPECT_GT(r.distance, 0);
+            EXPECT_GT(r.travelTime, 0);
+            EXPECT_GT(r.xp, 0);
+            EXPECT_GT(r.rewardCoinPerTrip, 0);
+            EXPECT_FALSE(r.motherSceneName.empty());
+            EXPECT_FALSE(r.subScenesNames.empty());
+            EXPECT_TRUE(scenes.insert(r.motherSceneName).second) << "each route has its own scene";
+        }
+    }
+    ASSERT_FALSE(routes->externalTerminal.empty());
+    for (const auto& e : routes->externalTerminal) {
+        EXPECT_TRUE(ids.count(e.terminalId)) << e.terminalId;
+        ASSERT_FALSE(e.route.empty());
+        for (const auto& r : e.route) {
+            EXPECT_TRUE(ids.count(r.routeId)) << r.routeId;
+            EXPECT_FALSE(r.mainSceneName.empty());
+            EXPECT_FALSE(r.defaultSubScene.empty());
+            EXPECT_FALSE(r.terminalName.empty());
+        }
+    }
+}
+
+TEST(CatalogBuses, NormalBusesPacksAndSkinsAreComplete) {
+    auto all = CatalogLoader::LoadAllBuses(CatalogLoader::DataDirectory());
+    ASSERT_NE(all->normalBusSO, nullptr);
+    ASSERT_NE(all->premiumBusSO, nullptr);
+    const auto& normal = all->normalBusSO->buses;
+    ASSERT_GE(normal.size(), 6u);
+    EXPECT_EQ(normal[0].busID, "bus1") << "the default selection and special-trip bus";
+    EXPECT_TRUE(std::any_of(normal.begin(), normal.end(), [](const game::Bus& b) { return !game::ShowsInGarage(b.busID); }));
+    const auto& packs = all->premiumBusSO->buses;
+    ASSERT_GE(packs.size(), 2u);
+
+    std::vector<const game::Bus*> every;
+    for (const auto& b : normal) every.push_back(&b);
+    for (const auto& p : packs) {
+        EXPECT_TRUE(p.showInStore) << p.packId;
+        EXPECT_GT(p.packPrice, 0) << p.packId;
+        EXPECT_FALSE(p.busDetails.empty()) << p.packId;
+        EXPECT_NE(p.packBanner, nullptr) << p.packId;
+        EXPECT_EQ(p.packBus.busID.back(), 'P') << "premium ids end in P";
+        every.push_back(&p.packBus);
+    }
+    std::set<std::string> busIds;
+    for (const game::Bus* b : every) {
+        SCOPED_TRACE(b->busID);
+        EXPECT_TRUE(busIds.insert(b->busID).second);
+        EXPECT_FALSE(b->busName.empty());
+        EXPECT_FALSE(b->brandName.empty());
+        ASSERT_NE(b->busIcon, nullptr);
+        EXPECT_GT(b->busIcon->rect().width, 0);
+        EXPECT_LE(b->topSpeed, all->normalBusSO->maxSpeed);
+        EXPECT_LE(b->acceleration, all->normalBusSO->maxTourqe);
+        EXPECT_LE(b->fuelCapacity, all->normalBusSO->maxFuelCapasity);
+        EXPECT_FALSE(b->showBusPrefab || b->offlineBusPrefab || b->mpBusPrefab) << "models come from the scenes";
+        ASSERT_FALSE(b->skins.empty());
+        std::set<std::string> skinIds;
+        for (const auto& s : b->skins) {
+            EXPECT_TRUE(skinIds.insert(s.skinID).second) << s.skinID;
+            ASSERT_NE(s.skinTexture, nullptr) << s.skinID;
+            ASSERT_NE(s.glassTexture, nullptr) << s.skinID;
+            EXPECT_GT(s.skinTexture->width(), 0);
+        }
+    }
+    // One picture named twice is one texture.
+    EXPECT_EQ(normal[0].skins[0].glassTexture, normal[1].skins[0].glassTexture);
+}
+
+TEST(CatalogBadges, EverySeasonHasBothLooks) {
+    auto badges = CatalogLoader::LoadBadges(CatalogLoader::DataDirectory());
+    ASSERT_FALSE(badges->badges.empty());
+    std::set<std::string> ids;
+    for (const auto& b : badges->badges) {
+        EXPECT_TRUE(ids.insert(b.id).second) << b.id;
+        EXPECT_NE(b.spriteNormal, nullptr) << b.id;
+        EXPECT_NE(b.spritePremium, nullptr) << b.id;
+    }
+}
+
+TEST(CatalogShared, TheSharedCatalogueIsLoadedOnce) {
+    EXPECT_EQ(CatalogLoader::Terminals(), CatalogLoader::Terminals());
+    EXPECT_EQ(CatalogLoader::Buses(), CatalogLoader::Buses());
+    EXPECT_EQ(CatalogLoader::Badges(), CatalogLoader::Badges());
+    EXPECT_GE(CatalogLoader::Terminals()->terminals.size(), 7u);
+}
+
+TEST(CatalogRecords, NewRecordsTakeTheirDefaults) {
+    game::Route r;
+    EXPECT_EQ(r.xp, 100);
+    EXPECT_EQ(r.rewardCoinPerTrip, 20000);
+    game::BusData d;
+    EXPECT_EQ(d.maxSpeed, 200);
+    EXPECT_EQ(d.maxTourqe, 400);
+    EXPECT_EQ(d.maxFuelCapasity, 100);
+    game::Bus b;
+    EXPECT_FLOAT_EQ(b.topSpeed, 10);
+    EXPECT_FLOAT_EQ(b.acceleration, 10);
+    EXPECT_FLOAT_EQ(b.fuelCapacity, 1);
+    EXPECT_FLOAT_EQ(b.intregity, 1);
+    EXPECT_EQ(b.filterBy, game::FilterOption::None);
+}
+
+TEST(CatalogRecords, GarageHidesIdsEndingInX) {
+    struct Case {
+        const char* id;
+        bool shows;
+    };
+    for (const Case& c : {Case{"bus7x", false}, Case{"bus7X", false}, Case{"x", false}, Case{"xbus", true},
+                          Case{"buxs", true}, Case{"bus1", true}, Case{"prem1P", true}})
+        EXPECT_EQ(game::ShowsInGarage(c.id), c.shows) << c.id;
+}
+
+class CatalogFiles : public citybus::test::EngineTest {
+protected:
+    void Write(const std::string& file, const std::string& json) {
+        ASSERT_TRUE(engine::WriteFileAtomic(dataDir + "/catalog/" + file, json));
+    }
+    std::string LoadError(const std::string& file) {
+        try {
+            if (file == "terminals.json") CatalogLoader::LoadTerminalObject(dataDir);
+            if (file == "buses.json") CatalogLoader::LoadAllBuses(dataDir);
+            if (file == "badges.json") CatalogLoader::LoadBadges(dataDir);
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(CatalogFiles, FieldsLeftOutTakeTheRecordDefaults) {
+    Write("terminals.json", R"({"terminals":[{"terminalId":"ard","availableRoutes":[{"routeId":"bry"}]}]})");
+    Write("buses.json", R"({"normalBusSO":{"buses":[{"busID":"bus1"}]}})");
+    auto routes = CatalogLoader::LoadTerminalObject(dataDir);
+    const auto& r = routes->terminals.at(0).availableRoutes.at(0);
+    EXPECT_EQ(r.xp, 100);
+    EXPECT_EQ(r.rewardCoinPerTrip, 20000);
+    EXPECT_TRUE(routes->externalTerminal.empty());
+    auto buses = CatalogLoader::LoadAllBuses(dataDir);
+    EXPECT_EQ(buses->normalBusSO->maxSpeed, 200);
+    EXPECT_EQ(buses->normalBusSO->maxTourqe, 400);
+    EXPECT_EQ(buses->normalBusSO->maxFuelCapasity, 100);
+    EXPECT_FLOAT_EQ(buses->normalBusSO->buses.at(0).topSpeed, 10);
+    EXPECT_EQ(buses->normalBusSO->buses.at(0).busIcon, nullptr);
+    EXPECT_EQ(buses->premiumBusSO, nullptr);
+}
+
+TEST_F(CatalogFiles, BadDataIsRefusedWithTheFileNamed) {
+    struct Case {
+        const char* file;
+        const char* json;  // nullptr: no file
+        const char* mentions;
+    };
+    for (const Case& c : {
+             Case{"terminals.json", nullptr, "cannot be read"},
+             Case{"terminals.json", R"({"terminals":[)", "terminals.json"},
+             Case{"terminals.json", R"({"terminals":[{"terminalId":"a","availableRoute":[]}]})", "availableRoute"},
+             Case{"terminals.json", R"({"terminals":[{"terminalId":"a","availableRoutes":[{"distance":"far"}]}]})",
+                  "distance"},
+             Case{"buses.json", R"({"normalBusSO":{"buses":[{"busID":"b","busIcon":"no_such_picture"}]}})",
+                  "no_such_picture"},
+             Case{"buses.json", R"({"normalBusSO":{"buses":[{"busID":"b","filterBy":"Planet"}]}})", "Planet"},
+             Case{"badges.json", R"({"badges":[{"id":"s1","sprite":"x"}]})", "sprite"},
+         }) {
+        std::filesystem::remove_all(dataDir + "/catalog");
+        if (c.json) Write(c.file, c.json);
+        std::string error = LoadError(c.file);
+        EXPECT_NE(error.find(c.file), std::string::npos) << error;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    }
+}
+
+TEST_F(CatalogFiles, APictureThatIsNotAnImageIsRefused) {
+    ASSERT_TRUE(engine::WriteFileAtomic(dataDir + "/textures/broken.png", "not a png"));
+    Write("badges.json", R"({"badges":[{"id":"s1","spriteNormal":"broken"}]})");
+    EXPECT_NE(LoadError("badges.json").find("broken is not a picture"), std::string::npos);
+}
+
+}  // namespace
