@@ -1,0 +1,90 @@
+#pragma once
+// Accounts, provider links, refresh-token digests and one-time mail codes in SQLite (WAL, synchronous FULL).
+// Every method is one transaction under one lock, so calls from the server's threads never interleave.
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace cloud {
+
+struct ProviderLink {
+    std::string providerId;   // "google.com", ...
+    std::string federatedId;  // the provider's user id
+    std::string email;
+    std::string displayName;
+};
+
+struct Account {
+    std::string uid;
+    std::string email;         // lower case; empty when the account has none
+    std::string passwordHash;  // argon2id string; empty for provider-only accounts
+    std::string displayName;
+    bool emailVerified = false;
+    long long createdAtMs = 0;
+    long long lastLoginAtMs = 0;
+    long long passwordUpdatedAtMs = 0;
+    long long validSince = 0;      // seconds; ID tokens issued earlier are void
+    long long generation = 0;      // bumped whenever every session is revoked
+    long long lockedUntil = 0;     // seconds; password sign-in refused until then
+    std::vector<ProviderLink> providers;
+};
+
+struct RefreshGrant {
+    std::string uid;
+    long long authTime = 0;
+    std::string signInProvider;
+};
+
+struct OobGrant {
+    std::string uid;
+    std::string email;
+    std::string requestType;  // "VERIFY_EMAIL" or "PASSWORD_RESET"
+    long long expiresAt = 0;  // seconds
+};
+
+class AccountStore {
+public:
+    explicit AccountStore(const std::string& path);
+    ~AccountStore();
+    AccountStore(const AccountStore&) = delete;
+    AccountStore& operator=(const AccountStore&) = delete;
+
+    enum class InsertResult { Ok, EmailExists, ProviderExists };
+    InsertResult Insert(const Account& account);  // with its providers
+    std::optional<Account> FindByUid(const std::string& uid) const;
+    std::optional<Account> FindByEmail(const std::string& email) const;
+    std::optional<std::string> FindUidByProvider(const std::string& providerId, const std::string& federatedId) const;
+
+    void SetEmailVerified(const std::string& uid, bool verified);
+    bool SetEmail(const std::string& uid, const std::string& email);  // false when another account has it
+    void SetDisplayName(const std::string& uid, const std::string& displayName);
+    // New password: earlier ID tokens, refresh tokens and reset codes become void and a lock-out ends.
+    void SetPassword(const std::string& uid, const std::string& passwordHash, long long nowMs);
+    void RecordLogin(const std::string& uid, long long nowMs);  // also forgets failed attempts
+    // Counts a failed password; the threshold-th failure in a row locks password sign-in until lockUntil.
+    void RecordFailedLogin(const std::string& uid, int threshold, long long lockUntil);
+    bool Delete(const std::string& uid);  // with its links, tokens and codes
+
+    // Stores a refresh token's digest unless the account is gone or its sessions were revoked since
+    // `generation` was read; false then.
+    bool AddRefreshToken(const std::string& digest, const RefreshGrant& grant, long long generation);
+    // Swaps a refresh token for a new one in one step: the old one is spent, even by a racing request.
+    std::optional<RefreshGrant> RotateRefreshToken(const std::string& oldDigest, const std::string& newDigest);
+
+    void AddOobCode(const std::string& digest, const OobGrant& grant, long long now);  // drops expired codes too
+    std::optional<OobGrant> FindOobCode(const std::string& digest) const;
+    std::optional<OobGrant> TakeOobCode(const std::string& digest);  // single use
+
+private:
+    struct Statement;
+    void Exec(const char* sql) const;
+    std::optional<Account> FindWhere(const char* where, const std::string& value) const;
+
+    sqlite3* db_ = nullptr;
+    mutable std::mutex mutex_;
+};
+
+}  // namespace cloud

@@ -1,0 +1,711 @@
+#include "server/cloud/auth/AuthService.h"
+
+#include <sys/stat.h>
+
+#include <sodium.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <semaphore>
+#include <stdexcept>
+
+#include "server/cloud/auth/AccountStore.h"
+#include "server/cloud/auth/FormBody.h"
+#include "server/cloud/auth/JsonLinesFile.h"
+#include "server/cloud/auth/ProviderToken.h"
+#include "server/cloud/auth/Secrets.h"
+#include "server/cloud/auth/TokenSigner.h"
+
+namespace cloud {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kBadKey = "API key not valid. Please pass a valid API key.";
+constexpr const char* kWeakPassword = "WEAK_PASSWORD : Password should be at least 6 characters";
+constexpr const char* kTooManyAttempts =
+    "TOO_MANY_ATTEMPTS_TRY_LATER : Access to this account has been temporarily disabled due to many failed login "
+    "attempts. You can immediately restore it by resetting your password or you can try again later.";
+constexpr int kMinPasswordLength = 6;
+constexpr int kFailedLoginsBeforeLock = 10;
+constexpr long long kLockSeconds = 15 * 60;
+constexpr long long kOobCodeSeconds = 60 * 60;
+constexpr long long kClockSkewSeconds = 300;
+constexpr const char* kVerifyEmail = "VERIFY_EMAIL";
+constexpr const char* kPasswordReset = "PASSWORD_RESET";
+
+// A refusal the identity service reports as {"error":{"code":400,"message":...}}.
+struct AuthError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+long long NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+long long NowSeconds() { return NowMs() / 1000; }
+
+std::string IsoTime(long long seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+Response JsonReply(int status, const json& body) {
+    Response res;
+    res.status = status;
+    res.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    return res;
+}
+
+Response ErrorReply(int code, const std::string& message, const std::string& reason = "invalid") {
+    return JsonReply(code, {{"error",
+                             {{"code", code},
+                              {"message", message},
+                              {"errors", json::array({{{"message", message}, {"domain", "global"}, {"reason", reason}}})},
+                              {"status", code == 400 ? "INVALID_ARGUMENT" : code == 404 ? "NOT_FOUND" : "INTERNAL"}}}});
+}
+
+Response TextReply(int status, const std::string& contentType, std::string body) {
+    Response res;
+    res.status = status;
+    res.contentType = contentType;
+    res.body = std::move(body);
+    return res;
+}
+
+json ParseObject(const std::string& body) {
+    auto parsed = json::parse(body, nullptr, false);
+    if (!parsed.is_object()) throw AuthError("Invalid JSON payload received.");
+    return parsed;
+}
+
+std::string Str(const json& body, const char* key) {
+    auto it = body.find(key);
+    if (it == body.end() || it->is_null()) return {};
+    if (!it->is_string()) throw AuthError(std::string("Invalid JSON payload received. Invalid value at '") + key + "'");
+    return it->get<std::string>();
+}
+
+bool Flag(const json& body, const char* key) {
+    auto it = body.find(key);
+    if (it == body.end() || it->is_null()) return false;
+    if (!it->is_boolean()) throw AuthError(std::string("Invalid JSON payload received. Invalid value at '") + key + "'");
+    return it->get<bool>();
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool ValidEmail(const std::string& email) {
+    if (email.size() < 3 || email.size() > 254) return false;
+    const auto at = email.find('@');
+    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos) return false;
+    for (unsigned char c : email)
+        if (c <= ' ' || c == 0x7F) return false;
+    const std::string domain = email.substr(at + 1);
+    const auto dot = domain.find('.');
+    return dot != std::string::npos && dot != 0 && domain.back() != '.' && domain.find("..") == std::string::npos;
+}
+
+void CheckNewPassword(const std::string& password) {
+    if (password.empty()) throw AuthError("MISSING_PASSWORD");
+    if (password.size() < kMinPasswordLength) throw AuthError(kWeakPassword);
+}
+
+bool IsSupportedProvider(const std::string& providerId) {
+    return providerId == "google.com" || providerId == "facebook.com" || providerId == "apple.com";
+}
+
+std::string HtmlEscape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// A file in the data folder; the folder is made, private, when missing.
+std::string InDataDir(const Settings& s, const char* name) {
+    if (std::filesystem::create_directories(s.dataDir)) ::chmod(s.dataDir.c_str(), 0700);
+    return s.dataDir + "/" + name;
+}
+
+}  // namespace
+
+struct AuthService::Impl {
+    explicit Impl(const Settings& s)
+        : settings(s),
+          store(InDataDir(s, "auth.sqlite")),
+          signer(InDataDir(s, "signing-key.pem")),
+          outbox(InDataDir(s, "outbox.jsonl")) {
+        EnsureSodium();
+    }
+
+    Settings settings;
+    AccountStore store;
+    TokenSigner signer;
+    JsonLinesFile outbox;
+    // Each argon2id hash takes 64 MiB; a burst of sign-ins must not take the machine's memory.
+    mutable std::counting_semaphore<4> hashSlots{4};
+
+    std::string Issuer() const { return "citybus-cloud/" + settings.projectId; }
+    std::string ExpiresIn() const { return std::to_string(settings.idTokenSeconds); }
+
+    // ---- passwords ----
+
+    std::string HashPassword(const std::string& password) const {
+        hashSlots.acquire();
+        char out[crypto_pwhash_STRBYTES];
+        const int rc = crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                         crypto_pwhash_MEMLIMIT_INTERACTIVE);
+        hashSlots.release();
+        if (rc != 0) throw std::runtime_error("password hashing ran out of memory");
+        return out;
+    }
+
+    bool PasswordMatches(const std::string& hash, const std::string& password) const {
+        if (hash.empty()) return false;
+        hashSlots.acquire();
+        const bool ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+        hashSlots.release();
+        return ok;
+    }
+
+    // ---- tokens ----
+
+    std::string MintIdToken(const Account& a, long long authTime, const std::string& signInProvider) const {
+        const long long now = NowSeconds();
+        json identities = json::object();
+        for (const auto& p : a.providers) identities[p.providerId] = json::array({p.federatedId});
+        if (!a.email.empty()) identities["email"] = json::array({a.email});
+        json claims = {{"iss", Issuer()},
+                       {"aud", settings.projectId},
+                       {"auth_time", authTime},
+                       {"user_id", a.uid},
+                       {"sub", a.uid},
+                       {"iat", now},
+                       {"exp", now + settings.idTokenSeconds},
+                       {"email_verified", a.emailVerified},
+                       {"firebase", {{"identities", identities}, {"sign_in_provider", signInProvider}}}};
+        if (!a.email.empty()) claims["email"] = a.email;
+        if (!a.displayName.empty()) claims["name"] = a.displayName;
+        return signer.Sign(claims);
+    }
+
+    struct Session {
+        std::string idToken;
+        std::string refreshToken;
+    };
+
+    Session StartSession(const Account& a, const std::string& signInProvider) {
+        const long long now = NowSeconds();
+        Session s{MintIdToken(a, now, signInProvider), RandomUrlToken(32)};
+        if (!store.AddRefreshToken(Sha256Hex(s.refreshToken), {a.uid, now, signInProvider}, a.generation))
+            throw AuthError(store.FindByUid(a.uid) ? "CREDENTIAL_TOO_OLD_LOGIN_AGAIN" : "USER_NOT_FOUND");
+        return s;
+    }
+
+    struct Verified {
+        Account account;
+        json claims;
+    };
+
+    // The account behind an ID token of ours, or the identity service's message for why not.
+    std::optional<Verified> CheckIdToken(const std::string& idToken, std::string& fault) const {
+        fault = "INVALID_ID_TOKEN";
+        if (idToken.empty()) return std::nullopt;
+        auto claims = signer.Verify(idToken);
+        if (!claims) return std::nullopt;
+        const auto& c = *claims;
+        const auto text = [&](const char* key) {
+            auto it = c.find(key);
+            return it != c.end() && it->is_string() ? it->get<std::string>() : std::string();
+        };
+        const auto iat = c.find("iat");
+        const auto exp = c.find("exp");
+        if (text("iss") != Issuer() || text("aud") != settings.projectId) return std::nullopt;
+        if (text("sub").empty() || text("sub") != text("user_id")) return std::nullopt;
+        if (iat == c.end() || !iat->is_number_integer() || exp == c.end() || !exp->is_number_integer())
+            return std::nullopt;
+        const long long now = NowSeconds();
+        if (iat->get<long long>() > now + kClockSkewSeconds) return std::nullopt;
+        fault = "TOKEN_EXPIRED";
+        if (exp->get<long long>() <= now) return std::nullopt;
+        auto account = store.FindByUid(text("sub"));
+        fault = "USER_NOT_FOUND";
+        if (!account) return std::nullopt;
+        // Sessions older than the last password change are void.
+        fault = "TOKEN_EXPIRED";
+        if (iat->get<long long>() < account->validSince) return std::nullopt;
+        return Verified{std::move(*account), std::move(*claims)};
+    }
+
+    Account RequireAccount(const json& body) const {
+        std::string fault;
+        auto verified = CheckIdToken(Str(body, "idToken"), fault);
+        if (!verified) throw AuthError(fault);
+        return std::move(verified->account);
+    }
+
+    // ---- replies ----
+
+    static json ProviderUserInfo(const Account& a) {
+        json list = json::array();
+        if (!a.passwordHash.empty())
+            list.push_back({{"providerId", "password"}, {"federatedId", a.email}, {"email", a.email}, {"rawId", a.email}});
+        for (const auto& p : a.providers)
+            list.push_back({{"providerId", p.providerId},
+                            {"federatedId", p.federatedId},
+                            {"rawId", p.federatedId},
+                            {"email", p.email},
+                            {"displayName", p.displayName}});
+        return list;
+    }
+
+    static json UserInfo(const Account& a) {
+        return {{"localId", a.uid},
+                {"email", a.email},
+                {"emailVerified", a.emailVerified},
+                {"displayName", a.displayName},
+                {"providerUserInfo", ProviderUserInfo(a)},
+                {"passwordUpdatedAt", a.passwordUpdatedAtMs},
+                {"validSince", std::to_string(a.validSince)},
+                {"disabled", false},
+                {"lastLoginAt", std::to_string(a.lastLoginAtMs)},
+                {"createdAt", std::to_string(a.createdAtMs)}};
+    }
+
+    // ---- mail codes ----
+
+    std::string OobLinkBase(const Request& req) const {
+        const std::string host = req.Header("host");
+        bool plain = !host.empty() && host.size() < 256;
+        for (char c : host)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != ':' && c != '-' && c != '[' &&
+                c != ']')
+                plain = false;
+        return "http://" + (plain ? host : settings.host + ":" + std::to_string(settings.port));
+    }
+
+    void SendCode(const Request& req, const Account& a, const std::string& requestType) {
+        const long long now = NowSeconds();
+        const std::string code = RandomUrlToken(24);
+        store.AddOobCode(Sha256Hex(code), {a.uid, a.email, requestType, now + kOobCodeSeconds}, now);
+        const std::string mode = requestType == kVerifyEmail ? "verifyEmail" : "resetPassword";
+        outbox.Append({{"email", a.email},
+                       {"requestType", requestType},
+                       {"oobCode", code},
+                       {"oobLink", OobLinkBase(req) + "/auth/action?mode=" + mode + "&oobCode=" + code},
+                       {"time", IsoTime(now)}});
+    }
+
+    // A live code of the given kind, still addressed to its account's current e-mail.
+    OobGrant CheckCode(const std::string& code, const std::string& requestType, bool spend) {
+        if (code.empty()) throw AuthError("MISSING_OOB_CODE");
+        const std::string digest = Sha256Hex(code);
+        auto grant = store.FindOobCode(digest);
+        if (!grant || grant->requestType != requestType) throw AuthError("INVALID_OOB_CODE");
+        if (grant->expiresAt <= NowSeconds()) {
+            store.TakeOobCode(digest);
+            throw AuthError("EXPIRED_OOB_CODE");
+        }
+        auto account = store.FindByUid(grant->uid);
+        if (!account || account->email != grant->email) throw AuthError("INVALID_OOB_CODE");
+        if (spend && !store.TakeOobCode(digest)) throw AuthError("INVALID_OOB_CODE");
+        return *grant;
+    }
+
+    Account ApplyVerification(const std::string& code) {
+        const auto grant = CheckCode(code, kVerifyEmail, true);
+        store.SetEmailVerified(grant.uid, true);
+        auto account = store.FindByUid(grant.uid);
+        if (!account) throw AuthError("USER_NOT_FOUND");
+        return *account;
+    }
+
+    std::string ApplyPasswordReset(const std::string& code, const std::string& newPassword) {
+        CheckNewPassword(newPassword);
+        CheckCode(code, kPasswordReset, false);
+        const std::string hash = HashPassword(newPassword);
+        const auto grant = CheckCode(code, kPasswordReset, true);
+        store.SetPassword(grant.uid, hash, NowMs());
+        return grant.email;
+    }
+
+    // ---- endpoints ----
+
+    json SignUp(const json& body, const Request&) {
+        const std::string email = Lower(Str(body, "email"));
+        const std::string password = Str(body, "password");
+        const std::string displayName = Str(body, "displayName");
+        if (email.empty()) throw AuthError("MISSING_EMAIL");
+        if (!ValidEmail(email)) throw AuthError("INVALID_EMAIL");
+        CheckNewPassword(password);
+        if (store.FindByEmail(email)) throw AuthError("EMAIL_EXISTS");
+        const long long nowMs = NowMs();
+        Account a;
+        a.uid = RandomUid();
+        a.email = email;
+        a.passwordHash = HashPassword(password);
+        a.displayName = displayName;
+        a.createdAtMs = a.lastLoginAtMs = a.passwordUpdatedAtMs = nowMs;
+        a.validSince = nowMs / 1000;
+        if (store.Insert(a) != AccountStore::InsertResult::Ok) throw AuthError("EMAIL_EXISTS");
+        const Session s = StartSession(a, "password");
+        json reply = {{"kind", "identitytoolkit#SignupNewUserResponse"},
+                      {"idToken", s.idToken},
+                      {"email", a.email},
+                      {"refreshToken", s.refreshToken},
+                      {"expiresIn", ExpiresIn()},
+                      {"localId", a.uid}};
+        if (!displayName.empty()) reply["displayName"] = displayName;
+        return reply;
+    }
+
+    json SignInWithPassword(const json& body, const Request&) {
+        const std::string email = Lower(Str(body, "email"));
+        const std::string password = Str(body, "password");
+        if (email.empty() || !ValidEmail(email)) throw AuthError("INVALID_EMAIL");
+        if (password.empty()) throw AuthError("MISSING_PASSWORD");
+        auto account = store.FindByEmail(email);
+        if (!account) throw AuthError("EMAIL_NOT_FOUND");
+        if (account->lockedUntil > NowSeconds()) throw AuthError(kTooManyAttempts);
+        if (!PasswordMatches(account->passwordHash, password)) {
+            store.RecordFailedLogin(account->uid, kFailedLoginsBeforeLock, NowSeconds() + kLockSeconds);
+            throw AuthError("INVALID_PASSWORD");
+        }
+        store.RecordLogin(account->uid, NowMs());
+        const Session s = StartSession(*account, "password");
+        return {{"kind", "identitytoolkit#VerifyPasswordResponse"},
+                {"localId", account->uid},
+                {"email", account->email},
+                {"displayName", account->displayName},
+                {"idToken", s.idToken},
+                {"registered", true},
+                {"refreshToken", s.refreshToken},
+                {"expiresIn", ExpiresIn()}};
+    }
+
+    json SignInWithIdp(const json& body, const Request&) {
+        const auto post = ParseForm(Str(body, "postBody"));
+        const auto field = [&](const char* key) {
+            auto it = post.find(key);
+            return it == post.end() ? std::string() : it->second;
+        };
+        const std::string providerId = field("providerId");
+        if (providerId.empty()) throw AuthError("MISSING_PROVIDER_ID");
+        if (!IsSupportedProvider(providerId)) throw AuthError("INVALID_PROVIDER_ID : Provider Id is not supported.");
+        const bool byAccessToken = field("id_token").empty();
+        const std::string token = byAccessToken ? field("access_token") : field("id_token");
+        auto identity = VerifyProviderToken(settings.providerSecret, providerId, token, NowSeconds());
+        if (!identity) throw AuthError("INVALID_IDP_RESPONSE");
+        identity->email = Lower(identity->email);
+        const std::string federatedId = "https://" + providerId + "/" + identity->sub;
+
+        json reply = {{"kind", "identitytoolkit#VerifyAssertionResponse"},
+                      {"federatedId", federatedId},
+                      {"providerId", providerId},
+                      {"email", identity->email},
+                      {"emailVerified", true},
+                      {byAccessToken ? "oauthAccessToken" : "oauthIdToken", token},
+                      {"rawUserInfo",
+                       json{{"sub", identity->sub}, {"email", identity->email}, {"name", identity->name}}.dump()}};
+
+        bool isNew = false;
+        std::optional<Account> account;
+        if (auto uid = store.FindUidByProvider(providerId, federatedId)) account = store.FindByUid(*uid);
+        if (!account) {
+            // One account per e-mail address: a provider never silently takes over an existing account.
+            if (auto owner = store.FindByEmail(identity->email)) {
+                json verified = json::array();
+                for (const auto& p : ProviderUserInfo(*owner)) verified.push_back(p["providerId"]);
+                reply["needConfirmation"] = true;
+                reply["verifiedProvider"] = verified;
+                return reply;
+            }
+            const long long nowMs = NowMs();
+            Account a;
+            a.uid = RandomUid();
+            a.email = identity->email;
+            a.displayName = identity->name;
+            a.emailVerified = !identity->email.empty();
+            a.createdAtMs = a.lastLoginAtMs = nowMs;
+            a.validSince = nowMs / 1000;
+            a.providers.push_back({providerId, federatedId, identity->email, identity->name});
+            switch (store.Insert(a)) {
+                case AccountStore::InsertResult::Ok:
+                    account = a;
+                    isNew = true;
+                    break;
+                case AccountStore::InsertResult::EmailExists:
+                    reply["needConfirmation"] = true;
+                    return reply;
+                case AccountStore::InsertResult::ProviderExists:  // a concurrent first sign-in made it
+                    if (auto uid = store.FindUidByProvider(providerId, federatedId)) account = store.FindByUid(*uid);
+                    if (!account) throw AuthError("INVALID_IDP_RESPONSE");
+                    break;
+            }
+        }
+        if (!isNew) store.RecordLogin(account->uid, NowMs());
+        const Session s = StartSession(*account, providerId);
+        const std::string& fullName = account->displayName;
+        const auto space = fullName.find(' ');
+        reply["localId"] = account->uid;
+        reply["email"] = account->email;
+        reply["emailVerified"] = account->emailVerified;
+        reply["fullName"] = fullName;
+        reply["displayName"] = fullName;
+        reply["firstName"] = fullName.substr(0, space);
+        reply["lastName"] = space == std::string::npos ? std::string() : fullName.substr(space + 1);
+        reply["photoUrl"] = "";
+        reply["idToken"] = s.idToken;
+        reply["refreshToken"] = s.refreshToken;
+        reply["expiresIn"] = ExpiresIn();
+        if (isNew) reply["isNewUser"] = true;
+        return reply;
+    }
+
+    json Update(const json& body, const Request&) {
+        if (body.contains("oobCode")) {
+            const Account a = ApplyVerification(Str(body, "oobCode"));
+            return {{"kind", "identitytoolkit#SetAccountInfoResponse"},
+                    {"localId", a.uid},
+                    {"email", a.email},
+                    {"displayName", a.displayName},
+                    {"providerUserInfo", ProviderUserInfo(a)},
+                    {"emailVerified", a.emailVerified}};
+        }
+        Account a = RequireAccount(body);
+        const std::string newEmail = Lower(Str(body, "email"));
+        const std::string newPassword = Str(body, "password");
+        const bool renamed = body.contains("displayName");
+        const std::string displayName = Str(body, "displayName");
+        const bool wantsTokens = Flag(body, "returnSecureToken");
+        if (!newEmail.empty() && !ValidEmail(newEmail)) throw AuthError("INVALID_EMAIL");
+        if (body.contains("password")) CheckNewPassword(newPassword);
+        bool credentialsChanged = false;
+        if (!newEmail.empty() && newEmail != a.email) {
+            if (!store.SetEmail(a.uid, newEmail)) throw AuthError("EMAIL_EXISTS");
+            credentialsChanged = true;
+        }
+        if (!newPassword.empty()) {
+            store.SetPassword(a.uid, HashPassword(newPassword), NowMs());
+            credentialsChanged = true;
+        }
+        if (renamed) store.SetDisplayName(a.uid, displayName);
+        auto updated = store.FindByUid(a.uid);
+        if (!updated) throw AuthError("USER_NOT_FOUND");
+        json reply = {{"kind", "identitytoolkit#SetAccountInfoResponse"},
+                      {"localId", updated->uid},
+                      {"email", updated->email},
+                      {"displayName", updated->displayName},
+                      {"providerUserInfo", ProviderUserInfo(*updated)},
+                      {"emailVerified", updated->emailVerified}};
+        // The old session died with the old credentials; the caller gets a new one.
+        if (credentialsChanged && wantsTokens) {
+            const Session s = StartSession(*updated, "password");
+            reply["idToken"] = s.idToken;
+            reply["refreshToken"] = s.refreshToken;
+            reply["expiresIn"] = ExpiresIn();
+        }
+        return reply;
+    }
+
+    json SendOobCode(const json& body, const Request& req) {
+        const std::string requestType = Str(body, "requestType");
+        if (requestType == kVerifyEmail) {
+            const Account a = RequireAccount(body);
+            if (a.email.empty()) throw AuthError("MISSING_EMAIL");
+            SendCode(req, a, kVerifyEmail);
+            return {{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", a.email}};
+        }
+        if (requestType == kPasswordReset) {
+            const std::string email = Lower(Str(body, "email"));
+            if (email.empty()) throw AuthError("MISSING_EMAIL");
+            if (!ValidEmail(email)) throw AuthError("INVALID_EMAIL");
+            auto account = store.FindByEmail(email);
+            if (!account) throw AuthError("EMAIL_NOT_FOUND");
+            SendCode(req, *account, kPasswordReset);
+            return {{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", account->email}};
+        }
+        throw AuthError(requestType.empty() ? "MISSING_REQ_TYPE" : "INVALID_REQ_TYPE");
+    }
+
+    json ResetPassword(const json& body, const Request&) {
+        const std::string code = Str(body, "oobCode");
+        std::string email;
+        if (body.contains("newPassword")) email = ApplyPasswordReset(code, Str(body, "newPassword"));
+        else email = CheckCode(code, kPasswordReset, false).email;  // only checks the code, as the real one does
+        return {{"kind", "identitytoolkit#ResetPasswordResponse"}, {"email", email}, {"requestType", kPasswordReset}};
+    }
+
+    json Lookup(const json& body, const Request&) {
+        const Account a = RequireAccount(body);
+        return {{"kind", "identitytoolkit#GetAccountInfoResponse"}, {"users", json::array({UserInfo(a)})}};
+    }
+
+    json Delete(const json& body, const Request&) {
+        const Account a = RequireAccount(body);
+        if (!store.Delete(a.uid)) throw AuthError("USER_NOT_FOUND");
+        return {{"kind", "identitytoolkit#DeleteAccountResponse"}};
+    }
+
+    json Refresh(const Request& req) {
+        std::string grantType;
+        std::string refreshToken;
+        const bool isJson = req.Header("content-type").find("json") != std::string::npos ||
+                            (!req.body.empty() && req.body.front() == '{');
+        if (isJson) {
+            const json body = ParseObject(req.body);
+            grantType = Str(body, "grant_type");
+            refreshToken = Str(body, "refresh_token");
+        } else {
+            const auto form = ParseForm(req.body);
+            if (auto it = form.find("grant_type"); it != form.end()) grantType = it->second;
+            if (auto it = form.find("refresh_token"); it != form.end()) refreshToken = it->second;
+        }
+        if (grantType.empty()) throw AuthError("MISSING_GRANT_TYPE");
+        if (grantType != "refresh_token") throw AuthError("INVALID_GRANT_TYPE");
+        if (refreshToken.empty()) throw AuthError("MISSING_REFRESH_TOKEN");
+        const std::string next = RandomUrlToken(32);
+        auto grant = store.RotateRefreshToken(Sha256Hex(refreshToken), Sha256Hex(next));
+        if (!grant) throw AuthError("INVALID_REFRESH_TOKEN");
+        auto account = store.FindByUid(grant->uid);
+        if (!account) throw AuthError("USER_NOT_FOUND");
+        const std::string idToken = MintIdToken(*account, grant->authTime, grant->signInProvider);
+        return {{"access_token", idToken},
+                {"expires_in", ExpiresIn()},
+                {"token_type", "Bearer"},
+                {"refresh_token", next},
+                {"id_token", idToken},
+                {"user_id", account->uid},
+                {"project_id", settings.projectId}};
+    }
+
+    // The landing page of the links in the outbox.
+    Response Action(const Request& req) {
+        std::map<std::string, std::string> form;
+        if (req.method == "POST") form = ParseForm(req.body);
+        for (const auto& [k, v] : req.query) form.emplace(k, v);
+        const std::string mode = form["mode"];
+        const std::string code = form["oobCode"];
+        try {
+            if (mode == "verifyEmail") {
+                const Account a = ApplyVerification(code);
+                return TextReply(200, "text/plain; charset=utf-8",
+                                 "The e-mail address " + a.email + " has been verified. You can now sign in.\n");
+            }
+            if (mode == "resetPassword" && req.method == "GET") {
+                const auto grant = CheckCode(code, kPasswordReset, false);
+                return TextReply(200, "text/html; charset=utf-8",
+                                 "<!doctype html><title>Reset password</title><form method=\"post\">"
+                                 "<p>New password for " + HtmlEscape(grant.email) + ":</p>"
+                                 "<input type=\"hidden\" name=\"mode\" value=\"resetPassword\">"
+                                 "<input type=\"hidden\" name=\"oobCode\" value=\"" + HtmlEscape(code) + "\">"
+                                 "<input type=\"password\" name=\"newPassword\" minlength=\"6\" required>"
+                                 "<button>Save</button></form>\n");
+            }
+            if (mode == "resetPassword") {
+                const std::string email = ApplyPasswordReset(code, form["newPassword"]);
+                return TextReply(200, "text/plain; charset=utf-8",
+                                 "The password of " + email + " has been changed. You can now sign in.\n");
+            }
+            return TextReply(400, "text/plain; charset=utf-8", "Unknown action.\n");
+        } catch (const AuthError& e) {
+            return TextReply(400, "text/plain; charset=utf-8", std::string(e.what()) + "\n");
+        }
+    }
+
+    Response Outbox(const Request& req) const {
+        if (!SecretEquals(req.Param("auth"), settings.adminCredential))
+            return JsonReply(401, {{"error", "Permission denied"}});
+        json entries = outbox.ReadAll();
+        if (req.Has("email")) {
+            const std::string email = Lower(req.Param("email"));
+            json kept = json::array();
+            for (auto& e : entries)
+                if (e.contains("email") && e["email"] == email) kept.push_back(std::move(e));
+            entries = std::move(kept);
+        }
+        return JsonReply(200, entries);
+    }
+
+    // Key check and error envelope shared by every identity endpoint.
+    Response Guard(const Request& req, const std::function<json()>& run) const {
+        if (!SecretEquals(req.Param("key"), settings.apiKey)) return ErrorReply(400, kBadKey, "badRequest");
+        try {
+            return JsonReply(200, run());
+        } catch (const AuthError& e) {
+            return ErrorReply(400, e.what());
+        } catch (const json::exception&) {  // a field of the wrong type
+            return ErrorReply(400, "Invalid JSON payload received.");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "citybus-cloud: identity request failed: %s\n", e.what());
+            return ErrorReply(500, "INTERNAL_ERROR", "backendError");
+        }
+    }
+};
+
+AuthService::AuthService(const Settings& settings) : impl_(std::make_unique<Impl>(settings)) {}
+
+AuthService::~AuthService() = default;
+
+void AuthService::Register(Router& router) {
+    Impl* impl = impl_.get();
+    using Op = json (Impl::*)(const json&, const Request&);
+    static const std::map<std::string, Op> ops = {
+        {"signUp", &Impl::SignUp},
+        {"signInWithPassword", &Impl::SignInWithPassword},
+        {"signInWithIdp", &Impl::SignInWithIdp},
+        {"update", &Impl::Update},
+        {"sendOobCode", &Impl::SendOobCode},
+        {"resetPassword", &Impl::ResetPassword},
+        {"lookup", &Impl::Lookup},
+        {"delete", &Impl::Delete},
+    };
+    router.Add("POST", R"(/v1/accounts:([A-Za-z]+))", [impl](const Request& req) {
+        auto op = ops.find(req.matches.at(0));
+        if (op == ops.end()) return ErrorReply(404, "NOT_FOUND", "notFound");
+        return impl->Guard(req, [&] { return (impl->*(op->second))(ParseObject(req.body), req); });
+    });
+    router.Add("POST", "/v1/token", [impl](const Request& req) { return impl->Guard(req, [&] { return impl->Refresh(req); }); });
+    router.Add("GET", "/admin/outbox", [impl](const Request& req) { return impl->Outbox(req); });
+    router.Add("*", "/auth/action", [impl](const Request& req) {
+        if (req.method != "GET" && req.method != "POST") return TextReply(405, "text/plain; charset=utf-8", "");
+        return impl->Action(req);
+    });
+}
+
+std::optional<AuthClaims> AuthService::VerifyIdToken(const std::string& idToken) const {
+    std::string fault;
+    try {
+        auto verified = impl_->CheckIdToken(idToken, fault);
+        if (!verified) return std::nullopt;
+        return AuthClaims{verified->account.uid, std::move(verified->claims)};
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "citybus-cloud: token check failed: %s\n", e.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace cloud

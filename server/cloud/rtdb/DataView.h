@@ -1,0 +1,44 @@
+#pragma once
+// Read access to a database tree in its stored form, as rules see it ("data", "newData", "root").
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/cloud/rtdb/DbPath.h"
+
+namespace cloud {
+
+class DataView {
+public:
+    virtual ~DataView() = default;
+    // The subtree at path in stored form (TreeCodec::Canonical), null when absent.
+    virtual nlohmann::json Get(const DbPath& path) = 0;
+};
+
+// Remembers what it read: a rule set may look at the same node many times in one request.
+class CachedView : public DataView {
+public:
+    explicit CachedView(DataView& base) : base_(base) {}
+    nlohmann::json Get(const DbPath& path) override;
+
+private:
+    DataView& base_;
+    std::map<std::string, nlohmann::json> cache_;
+};
+
+// The tree as it would be after a set of writes (path, canonical value), without touching storage.
+class PendingView : public DataView {
+public:
+    PendingView(DataView& base, const std::vector<std::pair<DbPath, nlohmann::json>>& writes)
+        : base_(base), writes_(writes) {}
+    nlohmann::json Get(const DbPath& path) override;
+
+private:
+    DataView& base_;
+    const std::vector<std::pair<DbPath, nlohmann::json>>& writes_;
+};
+
+}  // namespace cloud

@@ -1,0 +1,268 @@
+#include "server/cloud/rtdb/RtdbService.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/cloud/rtdb/DataView.h"
+#include "server/cloud/rtdb/DbPath.h"
+#include "server/cloud/rtdb/PushIdGenerator.h"
+#include "server/cloud/rtdb/RtdbError.h"
+#include "server/cloud/rtdb/RtdbStore.h"
+#include "server/cloud/rtdb/SecurityRules.h"
+#include "server/cloud/rtdb/TreeCodec.h"
+
+namespace cloud {
+namespace {
+
+using nlohmann::json;
+using Writes = std::vector<std::pair<DbPath, json>>;
+
+std::string Dump(const json& value, bool pretty) {
+    return value.dump(pretty ? 2 : -1, ' ', false, json::error_handler_t::replace);
+}
+
+Response ErrorResponse(int status, const std::string& text) {
+    Response r;
+    r.status = status;
+    r.body = "{\"error\" : " + Dump(json(text), false) + "}";
+    return r;
+}
+
+bool IsNamespaceName(const std::string& name) {
+    return !name.empty() && name.size() <= 64 &&
+           std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; });
+}
+
+// The admin credential is compared without an early exit, so timing tells nothing about it.
+bool SameSecret(const std::string& given, const std::string& secret) {
+    if (given.size() != secret.size()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < given.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ secret[i]);
+    return diff == 0;
+}
+
+double NowMillis() {
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count());
+}
+
+void CheckDepth(const DbPath& path, const json& value) {
+    if (path.Depth() + TreeCodec::Depth(value) > DbPath::kMaxDepth) throw RtdbError(400, RtdbError::kTooDeep);
+}
+
+struct Namespace {
+    std::unique_ptr<RtdbStore> store;
+    SecurityRules rules;
+};
+
+struct Caller {
+    bool admin = false;
+    json auth;  // null when signed out
+};
+
+}  // namespace
+
+struct RtdbService::Impl {
+    Settings settings;
+    TokenVerifier verifier;
+    std::map<std::string, Namespace> namespaces;
+    PushIdGenerator pushIds;
+
+    Namespace& Select(const Request& req) {
+        auto it = namespaces.find(req.Param("ns", settings.gameNamespace));
+        if (it == namespaces.end())
+            throw RtdbError(404, "Firebase error. Please ensure that you spelled the name of your Firebase correctly");
+        return it->second;
+    }
+
+    Caller Identify(const Request& req) const {
+        Caller caller;
+        std::string token;
+        if (req.Has("auth")) {
+            token = req.Param("auth");
+        } else if (req.Has("access_token")) {
+            token = req.Param("access_token");
+        } else {
+            return caller;
+        }
+        if (!settings.adminCredential.empty() && SameSecret(token, settings.adminCredential)) {
+            caller.admin = true;
+            return caller;
+        }
+        std::optional<AuthClaims> claims = verifier ? verifier(token) : std::nullopt;
+        if (!claims || claims->uid.empty()) throw RtdbError(401, RtdbError::kPermissionDenied);
+        caller.auth = json{{"uid", claims->uid}, {"token", claims->token}};
+        if (claims->token.is_object()) {
+            auto firebase = claims->token.find("firebase");
+            if (firebase != claims->token.end() && firebase->is_object() && firebase->contains("sign_in_provider"))
+                caller.auth["provider"] = (*firebase)["sign_in_provider"];
+        }
+        return caller;
+    }
+
+    json Read(Namespace& ns, const DbPath& path, const Caller& caller) {
+        json value;
+        ns.store->Read([&](RtdbStore::Session& session) {
+            if (!caller.admin) {
+                CachedView data(session);
+                if (!ns.rules.CanRead(path, caller.auth, data, NowMillis()))
+                    throw RtdbError(401, RtdbError::kPermissionDenied);
+            }
+            value = session.Get(path);
+        });
+        return value;
+    }
+
+    // All writes of one request pass the rules together and land in one transaction, or none does.
+    void Commit(Namespace& ns, const Writes& writes, const Caller& caller) {
+        ns.store->Write([&](RtdbStore::Session& session) {
+            if (!caller.admin) {
+                CachedView data(session);
+                PendingView newData(data, writes);
+                const double now = NowMillis();
+                for (const auto& [path, value] : writes) {
+                    if (!ns.rules.CanWrite(path, caller.auth, data, newData, now))
+                        throw RtdbError(401, RtdbError::kPermissionDenied);
+                }
+            }
+            for (const auto& [path, value] : writes) session.Set(path, value);
+        });
+    }
+
+    Writes UpdateWrites(const DbPath& base, const json& body, const std::string& rawBody) {
+        if (!body.is_object()) throw RtdbError(400, "Invalid data; an update must be a JSON object.");
+        Writes writes;
+        for (const auto& [key, value] : body.items()) {
+            DbPath rel;
+            if (!DbPath::TryRelative(key, rel)) throw RtdbError(400, TreeCodec::KeyErrorText(rawBody, key));
+            DbPath target = base.Concat(rel);
+            json canonical = TreeCodec::Canonical(value);
+            CheckDepth(target, canonical);
+            writes.emplace_back(std::move(target), std::move(canonical));
+        }
+        std::vector<const DbPath*> sorted;
+        for (const auto& w : writes) sorted.push_back(&w.first);
+        std::sort(sorted.begin(), sorted.end(), [](const DbPath* a, const DbPath* b) { return a->Keys() < b->Keys(); });
+        for (std::size_t i = 1; i < sorted.size(); ++i) {
+            if (sorted[i - 1]->Contains(*sorted[i]))
+                throw RtdbError(400, "Invalid data; path /" + sorted[i - 1]->ToString() + " overlaps /" +
+                                         sorted[i]->ToString() + " in the same update.");
+        }
+        return writes;
+    }
+
+    Response Handle(const Request& req) {
+        std::string method = req.method == "HEAD" ? "GET" : req.method;
+        if (method != "GET" && method != "PUT" && method != "POST" && method != "PATCH" && method != "DELETE")
+            return ErrorResponse(405, "Invalid method: " + method);
+
+        Namespace& ns = Select(req);
+        std::string pathText = req.matches.empty() ? req.path : req.matches[0];
+        if (req.matches.empty() && pathText.size() >= 5 && pathText.compare(pathText.size() - 5, 5, ".json") == 0)
+            pathText.resize(pathText.size() - 5);
+        const DbPath path = DbPath::FromUrl(pathText);
+
+        const std::string print = req.Param("print");
+        if (!print.empty() && print != "pretty" && print != "silent")
+            throw RtdbError(400, "print must be pretty or silent");
+        const bool pretty = print == "pretty";
+        const bool silent = print == "silent";
+        const bool shallow = req.Param("shallow") == "true";
+        if (shallow) {
+            if (method != "GET") throw RtdbError(400, "shallow is only allowed on reads");
+            for (const auto& [key, value] : req.query) {
+                if (key != "shallow" && key != "auth" && key != "access_token" && key != "ns" && key != "print")
+                    throw RtdbError(400, "Mixing 'shallow' and querying parameters is not supported");
+            }
+        }
+
+        const Caller caller = Identify(req);
+        json reply;
+        if (method == "GET") {
+            const json stored = Read(ns, path, caller);
+            reply = shallow ? TreeCodec::Shallow(stored) : TreeCodec::ToClient(stored);
+        } else if (method == "PUT") {
+            const json canonical = TreeCodec::Canonical(TreeCodec::ParseBody(req.body));
+            CheckDepth(path, canonical);
+            Commit(ns, {{path, canonical}}, caller);
+            reply = TreeCodec::ToClient(canonical);
+        } else if (method == "POST") {
+            const json canonical = TreeCodec::Canonical(TreeCodec::ParseBody(req.body));
+            const std::string name = pushIds.Next();
+            const DbPath target = path.Child(name);
+            CheckDepth(target, canonical);
+            Commit(ns, {{target, canonical}}, caller);
+            reply = json{{"name", name}};
+        } else if (method == "PATCH") {
+            const json body = TreeCodec::ParseBody(req.body, true);
+            const Writes writes = UpdateWrites(path, body, req.body);
+            if (!writes.empty()) Commit(ns, writes, caller);
+            reply = body;
+        } else {
+            Commit(ns, {{path, json()}}, caller);
+        }
+
+        Response res;
+        if (silent) {
+            res.status = 204;
+            res.contentType.clear();
+            return res;
+        }
+        res.body = Dump(reply, pretty);
+        return res;
+    }
+};
+
+RtdbService::RtdbService(const Settings& settings, TokenVerifier verifier) : impl_(std::make_unique<Impl>()) {
+    impl_->settings = settings;
+    impl_->verifier = std::move(verifier);
+    for (const auto* name : {&settings.gameNamespace, &settings.accountNamespace}) {
+        if (!IsNamespaceName(*name))
+            throw std::invalid_argument("namespace name \"" + *name + "\" must be letters, digits, - or _");
+    }
+    if (settings.gameNamespace == settings.accountNamespace)
+        throw std::invalid_argument("the game and account namespaces must differ");
+    std::filesystem::create_directories(settings.dataDir);
+    const std::filesystem::path sourceRules = std::filesystem::path(CITYBUS_CLOUD_SOURCE_DIR) / "rules";
+    const std::pair<std::string, std::string> wanted[] = {
+        {settings.gameNamespace,
+         settings.gameRulesFile.empty() ? (sourceRules / "game.rules.json").string() : settings.gameRulesFile},
+        {settings.accountNamespace,
+         settings.accountRulesFile.empty() ? (sourceRules / "accounts.rules.json").string() : settings.accountRulesFile},
+    };
+    for (const auto& [name, rulesFile] : wanted) {
+        Namespace ns{nullptr, SecurityRules::FromFile(rulesFile)};
+        ns.store = std::make_unique<RtdbStore>(std::filesystem::path(settings.dataDir) / (name + ".sqlite"));
+        impl_->namespaces.emplace(name, std::move(ns));
+    }
+}
+
+RtdbService::~RtdbService() = default;
+
+void RtdbService::Register(Router& router) {
+    router.Add("*", R"((.*)\.json)", [this](const Request& req) { return Handle(req); });
+}
+
+Response RtdbService::Handle(const Request& request) {
+    try {
+        return impl_->Handle(request);
+    } catch (const RtdbError& e) {
+        return ErrorResponse(e.Status(), e.what());
+    } catch (const std::exception& e) {
+        std::cerr << "citybus-cloud: internal error on " << request.method << " " << request.path << ": " << e.what()
+                  << std::endl;
+        return ErrorResponse(500, "Internal server error");
+    }
+}
+
+}  // namespace cloud

@@ -1,0 +1,259 @@
+#include "server/cloud/rtdb/RtdbStore.h"
+
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include <sqlite3.h>
+
+namespace cloud {
+namespace {
+
+using nlohmann::json;
+
+enum LeafType : int { kString = 0, kInteger = 1, kUnsigned = 2, kDouble = 3, kBool = 4 };
+
+[[noreturn]] void Fail(sqlite3* db, const char* what) {
+    throw std::runtime_error(std::string("sqlite ") + what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK) Fail(db, "prepare");
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* Reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        return stmt_;
+    }
+    void BindText(int index, const std::string& text) {
+        if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+            Fail(db_, "bind");
+    }
+    bool Step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        Fail(db_, "step");
+    }
+    sqlite3_stmt* Raw() const { return stmt_; }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+void Exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string message = err ? err : "unknown";
+        sqlite3_free(err);
+        throw std::runtime_error(std::string("sqlite exec: ") + message);
+    }
+}
+
+json ColumnLeaf(sqlite3_stmt* stmt, int typeColumn) {
+    const int type = sqlite3_column_int(stmt, typeColumn);
+    const int col = typeColumn + 1;
+    switch (type) {
+        case kInteger:
+            return json(static_cast<std::int64_t>(sqlite3_column_int64(stmt, col)));
+        case kUnsigned: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+            return json(static_cast<std::uint64_t>(std::stoull(text ? text : "0")));
+        }
+        case kDouble:
+            return json(sqlite3_column_double(stmt, col));
+        case kBool:
+            return json(sqlite3_column_int(stmt, col) != 0);
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+            const int size = sqlite3_column_bytes(stmt, col);
+            return json(std::string(text ? text : "", static_cast<std::size_t>(size)));
+        }
+    }
+}
+
+}  // namespace
+
+struct RtdbStore::Connection {
+    sqlite3* db = nullptr;
+    std::unique_ptr<Statement> selectExact, selectRange, deleteExact, deleteRange, insert;
+
+    ~Connection() {
+        selectExact.reset();
+        selectRange.reset();
+        deleteExact.reset();
+        deleteRange.reset();
+        insert.reset();
+        sqlite3_close(db);
+    }
+};
+
+RtdbStore::RtdbStore(const std::filesystem::path& file) : file_(file) { writer_ = Open(true); }
+
+RtdbStore::~RtdbStore() = default;
+
+std::unique_ptr<RtdbStore::Connection> RtdbStore::Open(bool writer) const {
+    auto c = std::make_unique<Connection>();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(file_.string().c_str(), &c->db, flags, nullptr) != SQLITE_OK) Fail(c->db, "open");
+    sqlite3_busy_timeout(c->db, 10000);
+    if (writer) {
+        Exec(c->db, "PRAGMA journal_mode=WAL");
+        // FULL syncs the log on every commit: an acknowledged write outlives a kill or a crash.
+        Exec(c->db, "PRAGMA synchronous=FULL");
+        Exec(c->db,
+             "CREATE TABLE IF NOT EXISTS nodes (path TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
+             "WITHOUT ROWID");
+        c->deleteExact = std::make_unique<Statement>(c->db, "DELETE FROM nodes WHERE path = ?1");
+        c->deleteRange = std::make_unique<Statement>(c->db, "DELETE FROM nodes WHERE path >= ?1 AND path < ?2");
+        c->insert = std::make_unique<Statement>(c->db, "INSERT OR REPLACE INTO nodes (path, type, value) VALUES (?1, ?2, ?3)");
+    } else {
+        Exec(c->db, "PRAGMA query_only=1");
+    }
+    c->selectExact = std::make_unique<Statement>(c->db, "SELECT type, value FROM nodes WHERE path = ?1");
+    c->selectRange =
+        std::make_unique<Statement>(c->db, "SELECT path, type, value FROM nodes WHERE path >= ?1 AND path < ?2 ORDER BY path");
+    return c;
+}
+
+void RtdbStore::Read(const std::function<void(Session&)>& fn) {
+    std::unique_ptr<Connection> c;
+    {
+        std::lock_guard lock(poolMutex_);
+        if (!idleReaders_.empty()) {
+            c = std::move(idleReaders_.back());
+            idleReaders_.pop_back();
+        }
+    }
+    if (!c) c = Open(false);
+    Exec(c->db, "BEGIN");
+    try {
+        Session session(*c, false);
+        fn(session);
+        Exec(c->db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        std::lock_guard lock(poolMutex_);
+        idleReaders_.push_back(std::move(c));
+        throw;
+    }
+    std::lock_guard lock(poolMutex_);
+    idleReaders_.push_back(std::move(c));
+}
+
+void RtdbStore::Write(const std::function<void(Session&)>& fn) {
+    std::lock_guard lock(writeMutex_);
+    Exec(writer_->db, "BEGIN IMMEDIATE");
+    try {
+        Session session(*writer_, true);
+        fn(session);
+        Exec(writer_->db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+json RtdbStore::Session::Get(const DbPath& path) {
+    const std::string base = path.StorageKey();
+    Statement& exact = *connection_.selectExact;
+    exact.Reset();
+    exact.BindText(1, base);
+    if (exact.Step()) {
+        json leaf = ColumnLeaf(exact.Raw(), 0);
+        exact.Reset();
+        return leaf;
+    }
+    Statement& range = *connection_.selectRange;
+    range.Reset();
+    range.BindText(1, base + "/");
+    range.BindText(2, base + "0");  // '0' follows '/': the range holds exactly the keys below base
+    json result;
+    while (range.Step()) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(range.Raw(), 0));
+        const std::string key(text, static_cast<std::size_t>(sqlite3_column_bytes(range.Raw(), 0)));
+        json* node = &result;
+        std::size_t start = base.size() + 1;
+        while (true) {
+            std::size_t slash = key.find('/', start);
+            if (slash == std::string::npos) {
+                (*node)[key.substr(start)] = ColumnLeaf(range.Raw(), 1);
+                break;
+            }
+            node = &(*node)[key.substr(start, slash - start)];
+            start = slash + 1;
+        }
+    }
+    range.Reset();
+    return result;
+}
+
+void RtdbStore::Session::Set(const DbPath& path, const json& canonical) {
+    if (!writable_) throw std::logic_error("write through a read session");
+    const std::string base = path.StorageKey();
+    Connection& c = connection_;
+    c.deleteExact->Reset();
+    c.deleteExact->BindText(1, base);
+    c.deleteExact->Step();
+    c.deleteRange->Reset();
+    c.deleteRange->BindText(1, base + "/");
+    c.deleteRange->BindText(2, base + "0");
+    c.deleteRange->Step();
+    if (canonical.is_null()) return;
+
+    // A primitive above the new value would hide it: it goes, as Firebase replaces it.
+    DbPath ancestor = path;
+    while (!ancestor.IsRoot()) {
+        ancestor = ancestor.Parent();
+        c.deleteExact->Reset();
+        c.deleteExact->BindText(1, ancestor.StorageKey());
+        c.deleteExact->Step();
+    }
+
+    std::function<void(const std::string&, const json&)> insert = [&](const std::string& key, const json& value) {
+        if (value.is_object()) {
+            for (const auto& [childKey, child] : value.items()) insert(key + "/" + childKey, child);
+            return;
+        }
+        sqlite3_stmt* stmt = c.insert->Reset();
+        c.insert->BindText(1, key);
+        int rc = SQLITE_OK;
+        if (value.is_string()) {
+            sqlite3_bind_int(stmt, 2, kString);
+            c.insert->BindText(3, value.get_ref<const std::string&>());
+        } else if (value.is_number_unsigned()) {
+            const auto u = value.get<std::uint64_t>();
+            if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                sqlite3_bind_int(stmt, 2, kInteger);
+                rc = sqlite3_bind_int64(stmt, 3, static_cast<sqlite3_int64>(u));
+            } else {
+                sqlite3_bind_int(stmt, 2, kUnsigned);
+                c.insert->BindText(3, std::to_string(u));
+            }
+        } else if (value.is_number_integer()) {
+            sqlite3_bind_int(stmt, 2, kInteger);
+            rc = sqlite3_bind_int64(stmt, 3, value.get<std::int64_t>());
+        } else if (value.is_number_float()) {
+            sqlite3_bind_int(stmt, 2, kDouble);
+            rc = sqlite3_bind_double(stmt, 3, value.get<double>());
+        } else if (value.is_boolean()) {
+            sqlite3_bind_int(stmt, 2, kBool);
+            rc = sqlite3_bind_int(stmt, 3, value.get<bool>() ? 1 : 0);
+        } else {
+            throw std::logic_error("not a canonical leaf");
+        }
+        if (rc != SQLITE_OK) Fail(c.db, "bind");
+        c.insert->Step();
+    };
+    insert(base, canonical);
+}
+
+}  // namespace cloud

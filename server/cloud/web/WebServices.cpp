@@ -1,0 +1,235 @@
+#include "server/cloud/web/WebServices.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "server/cloud/auth/JsonLinesFile.h"
+#include "server/cloud/auth/Secrets.h"
+#include "server/cloud/web/GeoDirectory.h"
+#include "server/cloud/web/MeasurementValidation.h"
+
+namespace cloud {
+
+namespace {
+
+using nlohmann::json;
+
+Response JsonReply(int status, const json& body) {
+    Response res;
+    res.status = status;
+    res.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    return res;
+}
+
+Response TextReply(int status, std::string body) {
+    Response res;
+    res.status = status;
+    res.contentType = "text/plain; charset=utf-8";
+    res.body = std::move(body);
+    return res;
+}
+
+std::string ContentTypeFor(const std::string& name) {
+    const auto dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (ext == "mp4") return "video/mp4";
+    if (ext == "webm") return "video/webm";
+    if (ext == "png") return "image/png";
+    if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
+    if (ext == "json") return "application/json";
+    if (ext == "txt") return "text/plain; charset=utf-8";
+    return "application/octet-stream";
+}
+
+// A bare file name inside the folder: nothing that could climb out of it or name a hidden file.
+bool SafeFileName(const std::string& name) {
+    if (name.empty() || name.size() > 255 || name.front() == '.') return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    return name.find("..") == std::string::npos;
+}
+
+std::string IsoTime(std::time_t t) {
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+}  // namespace
+
+struct WebServices::Impl {
+    explicit Impl(const Settings& s)
+        : settings(s),
+          filesDir(s.filesDir.empty() ? s.dataDir + "/files" : s.filesDir),
+          mpLog(PrepareFolders(s, filesDir) + "/mp.jsonl") {}
+
+    // The data folder, and the default file-host folder beside it, made when missing.
+    static std::string PrepareFolders(const Settings& s, const std::string& filesDir) {
+        if (std::filesystem::create_directories(s.dataDir)) ::chmod(s.dataDir.c_str(), 0700);
+        if (s.filesDir.empty()) std::filesystem::create_directories(filesDir);
+        return s.dataDir;
+    }
+
+    Settings settings;
+    std::string filesDir;
+    JsonLinesFile mpLog;
+
+    // The caller's address; on loopback the configured public address, so lookups have a real-looking one.
+    std::string PeerIp(const Request& req) const {
+        auto ip = GeoDirectory::Canonical(req.remoteAddr);
+        if (!ip || GeoDirectory::IsLoopback(*ip)) return settings.publicIp;
+        return *ip;
+    }
+
+    static json GeoJson(const GeoRecord& g) {
+        return {{"ip", g.ip},
+                {"version", g.version},
+                {"city", g.city},
+                {"region", g.region},
+                {"region_code", g.regionCode},
+                {"country", g.countryCode},
+                {"country_name", g.countryName},
+                {"country_code", g.countryCode},
+                {"continent_code", g.continentCode},
+                {"in_eu", g.inEu},
+                {"latitude", g.latitude},
+                {"longitude", g.longitude},
+                {"timezone", g.timezone}};
+    }
+
+    Response Geolocation(const Request& req) const {
+        const std::string ip = req.matches.at(0);
+        auto geo = GeoDirectory::Lookup(ip);
+        if (!geo) return JsonReply(400, {{"ip", ip}, {"error", true}, {"reason", "Invalid IP Address"}});
+        return JsonReply(200, GeoJson(*geo));
+    }
+
+    Response ClientIp(const Request& req) const {
+        const std::string ip = PeerIp(req);
+        return JsonReply(200, {{"ipString", ip}, {"ipType", ip.find(':') == std::string::npos ? "IPv4" : "IPv6"}});
+    }
+
+    // Always UTC; the date is day first, the first form the game's date reader tries, so it reads unambiguously.
+    static Response TimeByIp(const Request& req) {
+        const std::string ip = req.Param("ipAddress");
+        if (!GeoDirectory::Canonical(ip)) return JsonReply(400, {{"error", "Invalid IP Address"}, {"ipAddress", ip}});
+        const auto now = std::chrono::system_clock::now();
+        const std::time_t t = std::chrono::system_clock::to_time_t(now);
+        const int ms = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        char date[16];
+        char time[8];
+        char dateTime[64];
+        char dayOfWeek[16];
+        std::strftime(date, sizeof date, "%d/%m/%Y", &tm);
+        std::strftime(time, sizeof time, "%H:%M", &tm);
+        std::strftime(dayOfWeek, sizeof dayOfWeek, "%A", &tm);
+        std::snprintf(dateTime, sizeof dateTime, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", tm.tm_year + 1900,
+                      tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+        return JsonReply(200, {{"year", tm.tm_year + 1900},
+                               {"month", tm.tm_mon + 1},
+                               {"day", tm.tm_mday},
+                               {"hour", tm.tm_hour},
+                               {"minute", tm.tm_min},
+                               {"seconds", tm.tm_sec},
+                               {"milliSeconds", ms},
+                               {"dateTime", dateTime},
+                               {"date", date},
+                               {"time", time},
+                               {"timeZone", "UTC"},
+                               {"dayOfWeek", dayOfWeek},
+                               {"dstActive", false}});
+    }
+
+    static Response Country(const Request& req) {
+        auto geo = GeoDirectory::Lookup(req.matches.at(0));
+        if (!geo) return JsonReply(400, {{"error", "Invalid IP Address"}});
+        return JsonReply(200, {{"ipAddress", geo->ip}, {"countryCode", geo->countryCode}, {"countryName", geo->countryName}});
+    }
+
+    Response Collect(const Request& req, bool debug) {
+        json query = json::object();
+        for (const auto& [k, v] : req.query)
+            if (k != "api_secret") query[k] = v;
+        const json payload = json::parse(req.body, nullptr, false);
+        const json messages = ValidateMeasurement(req.Has("measurement_id"), req.Has("api_secret"), payload);
+        json entry = {{"time", IsoTime(std::time(nullptr))},
+                      {"path", req.path},
+                      {"query", query},
+                      {"valid", messages.empty()}};
+        if (payload.is_discarded()) entry["bodyText"] = req.body;
+        else entry["body"] = payload;
+        try {
+            mpLog.Append(entry);
+        } catch (const std::exception& e) {
+            // The collector never fails a hit, as the real one; the operator sees why it is missing.
+            std::fprintf(stderr, "citybus-cloud: analytics hit not stored: %s\n", e.what());
+        }
+        if (debug) return JsonReply(200, {{"validationMessages", messages}});
+        return TextReply(204, "");
+    }
+
+    Response CollectedHits(const Request& req) const {
+        if (!SecretEquals(req.Param("auth"), settings.adminCredential))
+            return JsonReply(401, {{"error", "Permission denied"}});
+        return JsonReply(200, mpLog.ReadAll());
+    }
+
+    Response File(const Request& req) const {
+        const std::string name = req.matches.at(0);
+        if (!SafeFileName(name)) return TextReply(400, "Invalid file name\n");
+        const std::string path = filesDir + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return TextReply(404, "Not found\n");
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return TextReply(404, "Not found\n");
+        }
+        Response res;
+        res.contentType = ContentTypeFor(name);
+        res.body.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < res.body.size()) {
+            const ssize_t n = ::read(fd, res.body.data() + done, res.body.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        res.body.resize(done);  // a file that shrank while read is served as far as it went
+        return res;  // the HTTP front sends Content-Length from the body
+    }
+};
+
+WebServices::WebServices(const Settings& settings) : impl_(std::make_unique<Impl>(settings)) {}
+
+WebServices::~WebServices() = default;
+
+void WebServices::Register(Router& router) {
+    Impl* impl = impl_.get();
+    router.Add("GET", "/", [impl](const Request& req) { return TextReply(200, impl->PeerIp(req)); });
+    router.Add("GET", "/([^/]*)/json/?", [impl](const Request& req) { return impl->Geolocation(req); });
+    router.Add("GET", "/data/client-ip", [impl](const Request& req) { return impl->ClientIp(req); });
+    router.Add("GET", "/api/Time/current/ip", [](const Request& req) { return Impl::TimeByIp(req); });
+    router.Add("GET", "/v2/free/([^/]*)", [](const Request& req) { return Impl::Country(req); });
+    router.Add("POST", "/mp/collect", [impl](const Request& req) { return impl->Collect(req, false); });
+    router.Add("POST", "/debug/mp/collect", [impl](const Request& req) { return impl->Collect(req, true); });
+    router.Add("GET", "/admin/mp", [impl](const Request& req) { return impl->CollectedHits(req); });
+    router.Add("GET", "/files/(.*)", [impl](const Request& req) { return impl->File(req); });
+}
+
+}  // namespace cloud

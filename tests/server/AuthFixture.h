@@ -1,0 +1,154 @@
+#pragma once
+// An in-process identity service on a temp data folder, driven through the router as the HTTP front would.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "server/cloud/Http.h"
+#include "server/cloud/Settings.h"
+#include "server/cloud/auth/AuthService.h"
+#include "server/cloud/auth/Base64Url.h"
+#include "server/cloud/auth/ProviderToken.h"
+
+namespace citybus::authtest {
+
+using nlohmann::json;
+
+struct Reply {
+    int status = 0;
+    std::string contentType;
+    std::string body;
+    json Json() const { return json::parse(body); }
+    std::string Error() const {
+        auto j = json::parse(body, nullptr, false);
+        return j.is_object() && j.contains("error") && j["error"].is_object() ? j["error"].value("message", "") : "";
+    }
+};
+
+inline long long Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+class AuthFixture : public ::testing::Test {
+protected:
+    static constexpr const char* kKey = "test-api-key";
+    static constexpr const char* kAdmin = "test-admin-credential";
+    static constexpr const char* kProviderSecret = "test-provider-secret";
+
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "auth-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        settings.dataDir = (dir / "data").string();
+        settings.projectId = "citybus-test";
+        settings.apiKey = kKey;
+        settings.adminCredential = kAdmin;
+        settings.providerSecret = kProviderSecret;
+        Open();
+    }
+
+    void TearDown() override {
+        service.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    // A fresh service over the same data folder, as after a restart.
+    void Open() {
+        service.reset();
+        service = std::make_unique<cloud::AuthService>(settings);
+        router = cloud::Router();
+        service->Register(router);
+    }
+
+    Reply Send(cloud::Request req) {
+        auto res = router.Dispatch(req);
+        if (!res) return {404, "", ""};
+        return {res->status, res->contentType, res->body};
+    }
+
+    Reply Call(const std::string& path, const std::string& body, const std::string& key = kKey,
+               const std::string& contentType = "application/json") {
+        cloud::Request req;
+        req.method = "POST";
+        req.path = path;
+        if (!key.empty()) req.query.emplace("key", key);
+        req.headers["content-type"] = contentType;
+        req.headers["host"] = "127.0.0.1:9000";
+        req.body = body;
+        req.remoteAddr = "127.0.0.1";
+        return Send(std::move(req));
+    }
+
+    Reply Post(const std::string& op, const json& body, const std::string& key = kKey) {
+        return Call("/v1/accounts:" + op, body.dump(), key);
+    }
+
+    Reply Get(const std::string& path, std::multimap<std::string, std::string> query = {}) {
+        cloud::Request req;
+        req.method = "GET";
+        req.path = path;
+        req.query = std::move(query);
+        req.remoteAddr = "127.0.0.1";
+        return Send(std::move(req));
+    }
+
+    Reply SignUp(const std::string& email, const std::string& password = "secret-pass") {
+        return Post("signUp", {{"email", email}, {"password", password}, {"returnSecureToken", true}});
+    }
+
+    Reply SignIn(const std::string& email, const std::string& password = "secret-pass") {
+        return Post("signInWithPassword", {{"email", email}, {"password", password}, {"returnSecureToken", true}});
+    }
+
+    Reply Refresh(const std::string& refreshToken) {
+        return Call("/v1/token", "grant_type=refresh_token&refresh_token=" + refreshToken, kKey,
+                    "application/x-www-form-urlencoded");
+    }
+
+    Reply Idp(const std::string& postBody) {
+        return Post("signInWithIdp", {{"postBody", postBody},
+                                      {"requestUri", "http://localhost"},
+                                      {"returnIdpCredential", true},
+                                      {"returnSecureToken", true}});
+    }
+
+    std::string ProviderToken(const std::string& providerId, const std::string& sub, const std::string& email,
+                              const std::string& name = "Test Driver") {
+        return cloud::MintProviderToken(kProviderSecret, providerId, sub, email, name, Now(), Now() + 600);
+    }
+
+    json Outbox() { return Get("/admin/outbox", {{"auth", kAdmin}}).Json(); }
+
+    // The newest mail code sent to an address.
+    std::string LastCode(const std::string& email, const std::string& requestType) {
+        std::string code;
+        for (const auto& e : Outbox())
+            if (e["email"] == email && e["requestType"] == requestType) code = e["oobCode"];
+        return code;
+    }
+
+    // Direct SQL on the accounts file, for states a test cannot wait for (expired codes, ...).
+    void Sql(const std::string& statement) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((std::filesystem::path(settings.dataDir) / "auth.sqlite").c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    std::filesystem::path dir;
+    cloud::Settings settings;
+    std::unique_ptr<cloud::AuthService> service;
+    cloud::Router router;
+};
+
+}  // namespace citybus::authtest

@@ -1,0 +1,101 @@
+#pragma once
+// An in-process database service on a temp folder, with a fake token verifier: "token-<uid>"
+// signs in as <uid>, anything else is a forged or expired token.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/cloud/Http.h"
+#include "server/cloud/Settings.h"
+#include "server/cloud/rtdb/RtdbService.h"
+
+namespace citybus::test {
+
+struct Reply {
+    int status = 0;
+    std::string body;
+    nlohmann::json Json() const { return nlohmann::json::parse(body); }
+    std::string Error() const { return Json().value("error", std::string()); }
+};
+
+class RtdbFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "rtdb-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        settings.dataDir = dir.string();
+        settings.apiKey = "test-key";
+        settings.adminCredential = "admin-" + std::to_string(::getpid());
+        Open();
+    }
+
+    void TearDown() override {
+        service.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    void Open() {
+        service.reset();
+        service = std::make_unique<cloud::RtdbService>(settings, [](const std::string& token) -> std::optional<cloud::AuthClaims> {
+            if (token.rfind("token-", 0) != 0) return std::nullopt;
+            cloud::AuthClaims claims;
+            claims.uid = token.substr(6);
+            claims.token = {{"sub", claims.uid}, {"firebase", {{"sign_in_provider", "password"}}}};
+            return claims;
+        });
+        router = cloud::Router();
+        service->Register(router);
+    }
+
+    // target: "/path.json?a=b&c=d" (query values unencoded)
+    Reply Call(const std::string& method, const std::string& target, const std::string& body = "") {
+        cloud::Request req;
+        req.method = method;
+        const auto q = target.find('?');
+        req.path = target.substr(0, q);
+        if (q != std::string::npos) {
+            std::string rest = target.substr(q + 1);
+            std::size_t start = 0;
+            while (start <= rest.size()) {
+                std::size_t end = rest.find('&', start);
+                if (end == std::string::npos) end = rest.size();
+                const std::string pair = rest.substr(start, end - start);
+                const auto eq = pair.find('=');
+                if (!pair.empty()) req.query.emplace(pair.substr(0, eq), eq == std::string::npos ? "" : pair.substr(eq + 1));
+                start = end + 1;
+            }
+        }
+        req.body = body;
+        auto res = router.Dispatch(req);
+        if (!res) return {404, ""};
+        return {res->status, res->body};
+    }
+
+    // As the admin credential, which the rules never see.
+    Reply Admin(const std::string& method, const std::string& path, const std::string& body = "",
+                const std::string& extraQuery = "") {
+        return Call(method, path + "?auth=" + settings.adminCredential + extraQuery, body);
+    }
+    Reply As(const std::string& uid, const std::string& method, const std::string& path, const std::string& body = "",
+             const std::string& extraQuery = "") {
+        return Call(method, path + "?auth=token-" + uid + extraQuery, body);
+    }
+
+    std::filesystem::path dir;
+    cloud::Settings settings;
+    std::unique_ptr<cloud::RtdbService> service;
+    cloud::Router router;
+};
+
+}  // namespace citybus::test

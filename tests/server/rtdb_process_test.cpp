@@ -1,0 +1,350 @@
+// The real citybus-cloud process over HTTP: limits, hostile input, tokens of the identity
+// service, logs, parallel clients, and durability across kill -9.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/support/CloudProcess.h"
+
+namespace citybus::test {
+namespace {
+
+using nlohmann::json;
+
+std::string Admin(const CloudProcess& cloud) { return "?auth=" + cloud.AdminCredential(); }
+
+// For what httplib's client will not send: unknown methods, broken request lines.
+std::string RawExchange(int port, const std::string& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        char buf[4096];
+        ssize_t n;
+        // Until the whole reply is in: the server may keep the connection open afterwards.
+        while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) {
+            reply.append(buf, static_cast<std::size_t>(n));
+            const auto end = reply.find("\r\n\r\n");
+            if (end == std::string::npos) continue;
+            const auto cl = reply.find("Content-Length: ");
+            const std::size_t length = cl < end ? std::stoul(reply.substr(cl + 16)) : 0;
+            if (reply.size() >= end + 4 + length) break;
+        }
+    }
+    ::close(fd);
+    return reply;
+}
+
+struct Account {
+    std::string uid;
+    std::string idToken;
+};
+
+Account SignUp(httplib::Client& http, const CloudProcess& cloud, const std::string& email) {
+    auto r = http.Post("/v1/accounts:signUp?key=" + cloud.ApiKey(),
+                       json{{"email", email}, {"password", "secret-123"}, {"returnSecureToken", true}}.dump(),
+                       "application/json");
+    if (!r || r->status != 200) throw std::runtime_error("signUp failed: " + (r ? r->body : std::string("no answer")));
+    const json body = json::parse(r->body);
+    return {body.at("localId").get<std::string>(), body.at("idToken").get<std::string>()};
+}
+
+class CloudServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { cloud = new CloudProcess(json{{"maxBodyBytes", 4096}}); }
+    static void TearDownTestSuite() {
+        delete cloud;
+        cloud = nullptr;
+    }
+    void SetUp() override {
+        http = std::make_unique<httplib::Client>("127.0.0.1", cloud->Port());
+        http->set_read_timeout(10);
+    }
+    static CloudProcess* cloud;
+    std::unique_ptr<httplib::Client> http;
+};
+CloudProcess* CloudServerTest::cloud = nullptr;
+
+TEST_F(CloudServerTest, ServesBothNamespacesOverHttp) {
+    auto put = http->Put("/http/a/.json" + Admin(*cloud), R"({"coins":12.5,"n":3})", "application/json");
+    ASSERT_TRUE(put);
+    EXPECT_EQ(put->status, 200);
+    EXPECT_EQ(json::parse(put->body), json::parse(R"({"coins":12.5,"n":3})"));
+    EXPECT_EQ(put->get_header_value("Content-Type").rfind("application/json", 0), 0u);
+
+    auto get = http->Get("/http/a/coins.json" + Admin(*cloud));
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->body, "12.5");
+
+    auto account = http->Put("/user/x.json" + Admin(*cloud) + "&ns=accounts", R"("acc")", "application/json");
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->status, 200);
+    EXPECT_EQ(http->Get("/user/x.json" + Admin(*cloud))->body, "null") << "the game namespace is the default";
+
+    auto silent = http->Delete("/http.json" + Admin(*cloud) + "&print=silent");
+    ASSERT_TRUE(silent);
+    EXPECT_EQ(silent->status, 204);
+    EXPECT_EQ(silent->body, "");
+
+    auto percent = http->Put("/http/with%20space.json" + Admin(*cloud), "1", "application/json");
+    ASSERT_TRUE(percent);
+    EXPECT_EQ(http->Get("/http.json" + Admin(*cloud))->body, R"({"with space":1})");
+}
+
+TEST_F(CloudServerTest, RefusesBadBodiesWithFirebaseErrors) {
+    auto big = http->Put("/limits.json" + Admin(*cloud), "\"" + std::string(5000, 'x') + "\"", "application/json");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->status, 400);
+    EXPECT_EQ(json::parse(big->body).at("error").get<std::string>().rfind("Invalid data; ", 0), 0u) << big->body;
+
+    auto malformed = http->Patch("/limits.json" + Admin(*cloud), "{\"a\":", "application/json");
+    ASSERT_TRUE(malformed);
+    EXPECT_EQ(malformed->status, 400);
+    EXPECT_EQ(malformed->body, R"({"error" : "Invalid data; couldn't parse JSON object, array, or value."})");
+
+    auto fits = http->Put("/limits.json" + Admin(*cloud), "\"" + std::string(1000, 'x') + "\"", "application/json");
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->status, 200);
+}
+
+TEST_F(CloudServerTest, SurvivesHostileRequests) {
+    const std::string unknown = RawExchange(cloud->Port(), "BREW /a.json HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(unknown.rfind("HTTP/1.1 400", 0) == 0 || unknown.rfind("HTTP/1.1 405", 0) == 0) << unknown;
+    EXPECT_NE(unknown.find("\"error\""), std::string::npos) << unknown;
+
+    const std::string head = RawExchange(cloud->Port(), "OPTIONS /a.json HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(head.rfind("HTTP/1.1 405", 0), 0u) << head;
+
+    RawExchange(cloud->Port(), "\x16\x03\x01 garbage\r\n\r\n");
+
+    auto longPath = http->Get("/" + std::string(7000, 'p') + ".json" + Admin(*cloud));
+    ASSERT_TRUE(longPath);
+    EXPECT_EQ(longPath->status, 400);
+
+    auto deep = http->Put("/deep.json" + Admin(*cloud), std::string(3000, '{'), "application/json");
+    ASSERT_TRUE(deep);
+    EXPECT_EQ(deep->status, 400);
+
+    auto binary = http->Put("/bin.json" + Admin(*cloud), std::string("\0\xff\xfe{", 4), "application/json");
+    ASSERT_TRUE(binary);
+    EXPECT_EQ(binary->status, 400);
+
+    auto alive = http->Get("/.json" + Admin(*cloud));
+    ASSERT_TRUE(alive) << "the server is still up";
+    EXPECT_EQ(alive->status, 200);
+}
+
+TEST_F(CloudServerTest, IdentityTokensDecideWhoIsWriting) {
+    const Account alice = SignUp(*http, *cloud, "alice@example.com");
+    const Account bob = SignUp(*http, *cloud, "bob@example.com");
+    const std::string own = "/users/" + alice.uid + ".json";
+
+    auto write = http->Patch(own + "?auth=" + alice.idToken, R"({"coins":30.5})", "application/json");
+    ASSERT_TRUE(write);
+    EXPECT_EQ(write->status, 200) << write->body;
+    EXPECT_EQ(http->Get("/users/" + alice.uid + "/coins.json?auth=" + alice.idToken)->body, "30.5");
+
+    auto other = http->Get(own + "?auth=" + bob.idToken);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 401);
+    EXPECT_EQ(other->body, R"({"error" : "Permission denied"})");
+
+    std::string forged = alice.idToken;
+    forged[forged.size() - 3] = forged[forged.size() - 3] == 'A' ? 'B' : 'A';
+    EXPECT_EQ(http->Get(own + "?auth=" + forged)->status, 401);
+    EXPECT_EQ(http->Get("/news.json?auth=garbage")->status, 401) << "a bad token is refused even for shared nodes";
+    EXPECT_EQ(http->Get("/news.json?auth=" + bob.idToken)->status, 200);
+    EXPECT_EQ(http->Get(own)->status, 401) << "no token";
+
+    auto account = http->Put("/user/" + alice.uid + ".json?ns=accounts&auth=" + alice.idToken, R"({"UID":"x"})",
+                             "application/json");
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->status, 200);
+}
+
+TEST_F(CloudServerTest, LogsOneLinePerRequestWithoutSecrets) {
+    const Account carol = SignUp(*http, *cloud, "carol@example.com");
+    ASSERT_EQ(http->Put("/users/" + carol.uid + ".json?auth=" + carol.idToken, "1", "application/json")->status, 200);
+    ASSERT_EQ(http->Get("/logcheck.json" + Admin(*cloud))->status, 200);
+    ASSERT_EQ(http->Get("/logcheck.json?auth=not-a-token-" + cloud->ApiKey())->status, 401);
+
+    std::ifstream in(cloud->LogFile());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    EXPECT_NE(log.find("PUT /users/" + carol.uid + ".json 200"), std::string::npos) << log;
+    EXPECT_NE(log.find("GET /logcheck.json 200"), std::string::npos);
+    EXPECT_NE(log.find("GET /logcheck.json 401"), std::string::npos);
+    EXPECT_EQ(log.find(cloud->AdminCredential()), std::string::npos);
+    EXPECT_EQ(log.find(cloud->ApiKey()), std::string::npos);
+    EXPECT_EQ(log.find(carol.idToken), std::string::npos);
+    EXPECT_EQ(log.find("secret-123"), std::string::npos);
+}
+
+TEST_F(CloudServerTest, ParallelClientsLoseNothingAndSeeWholeUpdates) {
+    constexpr int kWriters = 12;
+    constexpr int kWrites = 25;
+    std::atomic<bool> done{false};
+    std::atomic<int> tornReads{0}, reads{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r) {
+        readers.emplace_back([&] {
+            httplib::Client c("127.0.0.1", cloud->Port());
+            while (!done) {
+                auto res = c.Get("/pair.json" + Admin(*cloud));
+                if (!res || res->status != 200) continue;
+                const json v = json::parse(res->body);
+                ++reads;
+                if (!v.is_null() && v["a"] != v["b"]) ++tornReads;
+            }
+        });
+    }
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    std::set<std::string> names;
+    std::mutex namesMutex;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            httplib::Client c("127.0.0.1", cloud->Port());
+            for (int i = 0; i < kWrites; ++i) {
+                const std::string key = "w" + std::to_string(w) + "/n" + std::to_string(i);
+                auto patch = c.Patch("/par.json" + Admin(*cloud), json{{key, i}}.dump(), "application/json");
+                auto pair = c.Patch("/pair.json" + Admin(*cloud), json{{"a", w * 1000 + i}, {"b", w * 1000 + i}}.dump(),
+                                    "application/json");
+                auto post = c.Post("/pushed.json" + Admin(*cloud), "true", "application/json");
+                if (!patch || patch->status != 200 || !pair || pair->status != 200 || !post || post->status != 200) {
+                    ++failures;
+                    continue;
+                }
+                std::lock_guard lock(namesMutex);
+                names.insert(json::parse(post->body).at("name").get<std::string>());
+            }
+        });
+    }
+    for (auto& t : writers) t.join();
+    done = true;
+    for (auto& t : readers) t.join();
+
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(tornReads, 0) << "of " << reads << " reads";
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(kWriters * kWrites)) << "push ids are unique";
+    const json all = json::parse(http->Get("/par.json" + Admin(*cloud))->body);
+    for (int w = 0; w < kWriters; ++w) {
+        for (int i = 0; i < kWrites; ++i) {
+            EXPECT_EQ(all["w" + std::to_string(w)]["n" + std::to_string(i)], i) << w << "/" << i;
+        }
+    }
+    EXPECT_EQ(json::parse(http->Get("/pushed.json" + Admin(*cloud) + "&shallow=true")->body).size(), names.size());
+}
+
+TEST(CloudDurabilityTest, KillNineLosesNoAcknowledgedWrite) {
+    CloudProcess cloud;
+    const std::string auth = Admin(cloud);
+    std::vector<int> acknowledged;
+    std::atomic<int> ackCount{0};
+    std::thread writer([&] {
+        httplib::Client c("127.0.0.1", cloud.Port());
+        c.set_read_timeout(5);
+        for (int i = 0; i < 20000; ++i) {
+            httplib::Result r = i % 2 == 0
+                                    ? c.Put("/kill/put/p" + std::to_string(i) + ".json" + auth,
+                                            json{{"i", i}, {"f", i + 0.5}}.dump(), "application/json")
+                                    : c.Patch("/kill/patch.json" + auth,
+                                              json{{"k" + std::to_string(i), i}, {"m/k" + std::to_string(i), true}}.dump(),
+                                              "application/json");
+            if (!r) break;  // the server is gone
+            if (r->status != 200) continue;
+            acknowledged.push_back(i);
+            ++ackCount;
+        }
+    });
+    while (ackCount < 300) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    cloud.Kill();
+    writer.join();
+    ASSERT_GE(acknowledged.size(), 300u);
+
+    cloud.Restart();
+    httplib::Client c("127.0.0.1", cloud.Port());
+    auto res = c.Get("/kill.json" + auth);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    const json tree = json::parse(res->body);
+    for (int i : acknowledged) {
+        if (i % 2 == 0) {
+            EXPECT_EQ(tree["put"]["p" + std::to_string(i)], (json{{"i", i}, {"f", i + 0.5}})) << i;
+        } else {
+            EXPECT_EQ(tree["patch"]["k" + std::to_string(i)], i) << i;
+            EXPECT_EQ(tree["patch"]["m"]["k" + std::to_string(i)], true) << i;
+        }
+    }
+    auto after = c.Put("/kill/again.json" + auth, "1", "application/json");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200) << "the restarted server writes again";
+}
+
+TEST(CloudDurabilityTest, CleanStopAndRestartKeepData) {
+    CloudProcess cloud;
+    httplib::Client c("127.0.0.1", cloud.Port());
+    ASSERT_EQ(c.Put("/gameVersion.json" + Admin(cloud), R"({"androidVersion":"1.2"})", "application/json")->status, 200);
+    cloud.Stop();
+    EXPECT_FALSE(std::filesystem::exists(cloud.DataDir() / "port")) << "a clean stop removes the port file";
+    cloud.Restart();
+    httplib::Client again("127.0.0.1", cloud.Port());
+    EXPECT_EQ(again.Get("/gameVersion/androidVersion.json" + Admin(cloud))->body, "\"1.2\"");
+}
+
+std::pair<int, std::string> RunBinary(const std::string& envPrefix, const std::string& args) {
+    const std::string cmd = "env -u CITYBUS_API_KEY -u CITYBUS_ADMIN_CREDENTIAL " + envPrefix + " " + CITYBUS_CLOUD_BIN +
+                            " " + args + " 2>&1";
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (pipe && std::fgets(buf, sizeof buf, pipe)) out += buf;
+    const int status = pipe ? ::pclose(pipe) : -1;
+    return {WEXITSTATUS(status), out};
+}
+
+TEST(CloudCommandLineTest, HelpAndMissingSecrets) {
+    auto [helpStatus, help] = RunBinary("", "--help");
+    EXPECT_EQ(helpStatus, 0);
+    EXPECT_NE(help.find("--data-dir"), std::string::npos);
+    EXPECT_NE(help.find("CITYBUS_ADMIN_CREDENTIAL"), std::string::npos);
+
+    const std::string dir = (std::filesystem::temp_directory_path() / ("cloud-cli-" + std::to_string(::getpid()))).string();
+    auto [noKeyStatus, noKey] = RunBinary("", "--data-dir " + dir + " --port 0");
+    EXPECT_NE(noKeyStatus, 0);
+    EXPECT_NE(noKey.find("no API key"), std::string::npos) << noKey;
+
+    auto [noAdminStatus, noAdmin] = RunBinary("CITYBUS_API_KEY=k", "--data-dir " + dir + " --port 0");
+    EXPECT_NE(noAdminStatus, 0);
+    EXPECT_NE(noAdmin.find("no admin credential"), std::string::npos) << noAdmin;
+
+    auto [badStatus, bad] = RunBinary("CITYBUS_API_KEY=k CITYBUS_ADMIN_CREDENTIAL=a", "--data-dir " + dir + " --bogus 1");
+    EXPECT_NE(badStatus, 0);
+    EXPECT_NE(bad.find("--bogus"), std::string::npos) << bad;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
+}  // namespace citybus::test
