@@ -188,10 +188,16 @@ TEST_F(CloudServerTest, LogsOneLinePerRequestWithoutSecrets) {
     ASSERT_EQ(http->Get("/logcheck.json" + Admin(*cloud))->status, 200);
     ASSERT_EQ(http->Get("/logcheck.json?auth=not-a-token-" + cloud->ApiKey())->status, 401);
 
-    std::ifstream in(cloud->LogFile());
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string log = text.str();
+    // The server writes its line after the reply has gone out, so give it a moment.
+    std::string log;
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(cloud->LogFile());
+        std::stringstream text;
+        text << in.rdbuf();
+        log = text.str();
+        if (log.find("GET /logcheck.json 401") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_NE(log.find("PUT /users/" + carol.uid + ".json 200"), std::string::npos) << log;
     EXPECT_NE(log.find("GET /logcheck.json 200"), std::string::npos);
     EXPECT_NE(log.find("GET /logcheck.json 401"), std::string::npos);

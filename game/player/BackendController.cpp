@@ -1,0 +1,390 @@
+#include "game/player/BackendController.h"
+
+#include <stdexcept>
+
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
+#include "engine/core/PlayerPrefs.h"
+#include "game/GameSettings.h"
+#include "game/player/DataManager.h"
+#include "game/player/Global.h"
+
+namespace game {
+
+namespace {
+
+using firebase::FlagCallback;
+using firebase::NoValueCallback;
+using firebase::TableCallback;
+using firebase::TextCallback;
+using firebase::ValueCallback;
+
+// Texts the layout keeps as JSON strings go out as such even when they look like JSON.
+engine::Json Text(const std::string& text) { return engine::Json(text); }
+
+std::string BusPath(const std::string& uID, bool isPremium, const std::string& pushID) {
+    return "users/" + uID + "/" + (isPremium ? "buses/premium" : "buses/normal") + "/" + pushID;
+}
+
+template <class Callback>
+Callback Failed(const std::string& message) {
+    Callback callback;
+    callback.Fail(firebase::RequestException(firebase::RequestException::Kind::Data, 0, {}, {}, message));
+    return callback;
+}
+
+}  // namespace
+
+void BackendController::Awake() {
+    if (!instance)
+        instance = this;
+    else
+        engine::Object::Destroy(gameObject());
+    db = std::make_unique<firebase::DatabaseClient>(GameSettings::GetString("gameDatabaseUrl", "http://127.0.0.1:9000"));
+    Analytics = std::make_shared<GoogleAnalytics>(GoogleAnalytics::MeasurementIdSetting(),
+                                                  GoogleAnalytics::ApiSecretSetting());
+}
+
+bool BackendController::IsValidKey(const std::string& segment) {
+    if (segment.empty()) return false;
+    for (unsigned char c : segment) {
+        if (c < 0x20 || c == 0x7F) return false;
+        switch (c) {
+            case '.': case '$': case '#': case '[': case ']': case '/': return false;
+            default: break;
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> BackendController::Refusal(const Segments& segments) {
+    for (const auto& segment : segments) {
+        if (IsValidKey(segment.value)) continue;
+        std::string shown = engine::Json(segment.value).dump(-1, ' ', false, engine::Json::error_handler_t::replace);
+        std::string message = "Refused database path: the " + segment.role + " " + shown +
+                              " is empty or holds . $ # [ ] / or a control character";
+        engine::Debug::LogError(message);
+        return message;
+    }
+    return std::nullopt;
+}
+
+BackendController::Segments BackendController::PathSegments(const std::string& path) {
+    Segments segments;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t slash = path.find('/', start);
+        segments.push_back({"path segment", path.substr(start, slash - start)});
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return segments;
+}
+
+void BackendController::UseCurrentToken() { db->SetAuthToken(engine::SecureStore::Get("idToken")); }
+
+template <class Callback, class Send>
+Callback BackendController::Checked(const Segments& segments, Send send) {
+    if (auto refusal = Refusal(segments)) return Failed<Callback>(*refusal);
+    UseCurrentToken();
+    return send(*db);
+}
+
+// ---- store operations
+
+NoValueCallback BackendController::StoreCoins(const std::string& uID, float coins) {
+    Global::coins = coins;
+    if (DataManager::self) DataManager::self->SaveCoin(coins);
+    return Checked<NoValueCallback>({{"uid", uID}}, [&](auto& d) { return d.MergeKey("users/" + uID, "coins", coins); });
+}
+
+NoValueCallback BackendController::StoreMultiplayerTicket(const std::string& uID, int count) {
+    Global::multiplayerTicket = count;
+    if (DataManager::self) DataManager::self->SaveMultiplayerTicket(count);
+    return Checked<NoValueCallback>({{"uid", uID}},
+                                    [&](auto& d) { return d.MergeKey("users/" + uID, "multiplayerTicket", count); });
+}
+
+NoValueCallback BackendController::StoreSpin(const std::string& uID, int count) {
+    Global::dailySpin = count;
+    return Checked<NoValueCallback>({{"uid", uID}}, [&](auto& d) { return d.MergeKey("users/" + uID, "dailySpin", count); });
+}
+
+NoValueCallback BackendController::StoreValueQIRO(const std::string& uID, const std::string& value) {
+    return Checked<NoValueCallback>({{"uid", uID}},
+                                    [&](auto& d) { return d.MergeKey("users/" + uID, "qiroValue", Text(value)); });
+}
+
+NoValueCallback BackendController::StoreStatistics(const std::string& uID, const std::optional<Statistics>& statistics) {
+    if (!statistics) {
+        engine::Debug::LogError("Statistics cannot be null");
+        return Failed<NoValueCallback>("Statistics cannot be null");
+    }
+    if (DataManager::self) DataManager::self->SaveStat(*statistics);
+    return Checked<NoValueCallback>({{"uid", uID}},
+                                    [&](auto& d) { return d.Replace("users/" + uID + "/statistics", *statistics); });
+}
+
+NoValueCallback BackendController::StoreBus(const std::string& uID, const OwnBus& bus, bool isPremium) {
+    return Checked<NoValueCallback>({{"uid", uID}, {"bus push id", bus.pushID}},
+                                    [&](auto& d) { return d.Replace(BusPath(uID, isPremium, bus.pushID), bus); });
+}
+
+NoValueCallback BackendController::StoreSelectedSkin(const std::string& uID, const std::string& skinID,
+                                                     const std::string& pushID, bool isPremium) {
+    return Checked<NoValueCallback>({{"uid", uID}, {"bus push id", pushID}}, [&](auto& d) {
+        return d.Replace(BusPath(uID, isPremium, pushID) + "/selectedSkin", Text(skinID));
+    });
+}
+
+NoValueCallback BackendController::StoreProps(const std::string& uID, const std::string& propCategory,
+                                              const Props& prop) {
+    return Checked<NoValueCallback>({{"uid", uID}, {"prop category", propCategory}}, [&](auto& d) {
+        return d.Replace("users/" + uID + "/props/" + propCategory + "/" + GetPushID(), prop);
+    });
+}
+
+NoValueCallback BackendController::StoreTerminal(const std::string& uID,
+                                                 const std::optional<TerminalRouteObject>& terminal) {
+    if (!terminal) {
+        engine::Debug::LogError("Terminal cannot be null");
+        return Failed<NoValueCallback>("Terminal cannot be null");
+    }
+    return Checked<NoValueCallback>({{"uid", uID}, {"terminal push id", terminal->pushID}}, [&](auto& d) {
+        return d.Replace("users/" + uID + "/terminals/" + terminal->pushID, *terminal);
+    });
+}
+
+NoValueCallback BackendController::StoreRoute(const std::string& uID, const std::string& terminalId,
+                                              const std::optional<TerminalRouteObject>& route) {
+    if (!route) {
+        engine::Debug::LogError("Terminal cannot be null");
+        return Failed<NoValueCallback>("Terminal cannot be null");
+    }
+    return Checked<NoValueCallback>(
+        {{"uid", uID}, {"terminal id", terminalId}, {"route push id", route->pushID}},
+        [&](auto& d) { return d.Replace("users/" + uID + "/routes/" + terminalId + "/" + route->pushID, *route); });
+}
+
+NoValueCallback BackendController::StoreSeasonPass(const std::string& uID, const SeasonPassConfigForDatabase& data) {
+    if (DataManager::self) DataManager::self->SaveSeasonPassData(data);
+    return Checked<NoValueCallback>({{"uid", uID}}, [&](auto& d) {
+        return d.Replace("users/" + uID + "/cs/", data);
+    });
+}
+
+NoValueCallback BackendController::StorePremiumUser(const std::string& uID, const std::string& id) {
+    if (DataManager::self) DataManager::self->SavePremiumUser(true);
+    return Checked<NoValueCallback>({{"uid", uID}, {"season id", id}},
+                                    [&](auto& d) { return d.Replace("users/" + uID + "/seasons/" + id, 1); });
+}
+
+NoValueCallback BackendController::StoreNewSeason(const std::string& uID, const std::string& id) {
+    return Checked<NoValueCallback>({{"uid", uID}, {"season id", id}},
+                                    [&](auto& d) { return d.Replace("users/" + uID + "/seasons/" + id, 0); });
+}
+
+NoValueCallback BackendController::StoreEvent(const std::string& uID, const EventsConfigForDataBase& data,
+                                              const std::string& eventIndex) {
+    if (DataManager::self) DataManager::self->SaveSeasonalEventData(data);
+    return Checked<NoValueCallback>({{"uid", uID}, {"event index", eventIndex}}, [&](auto& d) {
+        return d.Replace("users/" + uID + "/ce/" + eventIndex, data);
+    });
+}
+
+NoValueCallback BackendController::StoreGeoData(const IpData& ipData, const std::string& uID) {
+    return Checked<NoValueCallback>({{"uid", uID}}, [&](auto& d) {
+        return d.Replace("users/" + uID + "/info/GeoData", ipData);
+    });
+}
+
+NoValueCallback BackendController::StoreUsername(const std::string& uID, const std::string& username,
+                                                 const std::string& oldUsername) {
+    Segments segments{{"uid", uID}, {"username", username}};
+    if (!oldUsername.empty()) segments.push_back({"old username", oldUsername});
+    return Checked<NoValueCallback>(segments, [&](auto& d) {
+        if (!oldUsername.empty()) d.Remove("usernames/" + oldUsername);
+        d.Replace("uids/" + uID, Text(username));
+        d.Replace("users/" + uID + "/info/DisplayName", Text(username));
+        d.Replace("users/" + uID + "/info/Username", Text(username));
+        if (DataManager::self) DataManager::self->SaveUserData();
+        return d.Replace("usernames/" + username, Text(uID));
+    });
+}
+
+void BackendController::StoreNewUserInfo(const std::string& uID, const UserData& userData,
+                                         std::function<void()> batchedWorks) {
+    // Checked up front so a bad name cannot leave a profile without its name records.
+    if (Refusal({{"uid", uID}, {"username", userData.Username}})) return;
+    UseCurrentToken();
+    engine::Ref<BackendController> self = this;
+    db->Exists("users/" + uID + "/info")
+        .OnSuccess([self, uID, userData, batchedWorks = std::move(batchedWorks)](bool exists) {
+            engine::Debug::Log(exists ? "True" : "False");
+            if (exists) return;
+            if (!self) {
+                engine::Debug::LogError("Something wrong happened, error - the database gateway is gone");
+                return;
+            }
+            self->UseCurrentToken();
+            self->db->Replace("users/" + uID + "/info", userData);
+            self->StoreUsername(uID, userData.Username, "").OnSuccess([batchedWorks] {
+                if (batchedWorks) batchedWorks();
+            });
+        })
+        .OnError([](const firebase::RequestException& e) {
+            engine::Debug::LogError(std::string("Something wrong happened, error - ") + e.what());
+        });
+}
+
+NoValueCallback BackendController::StoreMPStatus(const std::string& uID, const std::string& userName) {
+    return Checked<NoValueCallback>({{"uid", uID}}, [&](auto& d) { return d.MergeKey("mp", uID, Text(userName)); });
+}
+
+NoValueCallback BackendController::RemoveMPStatus(const std::string& uID) {
+    return Checked<NoValueCallback>({{"uid", uID}}, [&](auto& d) { return d.Remove("mp/" + uID); });
+}
+
+NoValueCallback BackendController::StoreVersion(const GameVersion& gv) {
+    return Checked<NoValueCallback>({}, [&](auto& d) { return d.Replace("gameVersion", gv); });
+}
+
+NoValueCallback BackendController::StoreTesting(int canTest) {
+    return Checked<NoValueCallback>({}, [&](auto& d) { return d.Replace("testing", engine::Json{{"canTest", canTest}}); });
+}
+
+NoValueCallback BackendController::RemovePath(const std::string& path) {
+    return Checked<NoValueCallback>(PathSegments(path), [&](auto& d) { return d.Remove(path); });
+}
+
+// ---- reads
+
+TextCallback BackendController::GetUserData(const std::optional<ZarvoUser>& user) {
+    if (!user) throw std::invalid_argument("user cannot be null");
+    return Checked<TextCallback>({{"uid", user->UID}}, [&](auto& d) { return d.GetJson("users/" + user->UID + "/info"); });
+}
+
+TextCallback BackendController::GetStatistics(const std::string& uID) {
+    if (uID.empty()) throw std::invalid_argument("UID cannot be null");
+    return Checked<TextCallback>({{"uid", uID}}, [&](auto& d) { return d.GetJson("users/" + uID + "/statistics"); });
+}
+
+ValueCallback BackendController::GetCoins(const std::string& uID) {
+    return Checked<ValueCallback>({{"uid", uID}}, [&](auto& d) { return d.GetValue("users/" + uID + "/coins"); });
+}
+
+ValueCallback BackendController::GetMultiplayerTicket(const std::string& uID) {
+    return Checked<ValueCallback>({{"uid", uID}},
+                                  [&](auto& d) { return d.GetValue("users/" + uID + "/multiplayerTicket"); });
+}
+
+ValueCallback BackendController::GetSpin(const std::string& uID) {
+    return Checked<ValueCallback>({{"uid", uID}}, [&](auto& d) { return d.GetValue("users/" + uID + "/dailySpin"); });
+}
+
+ValueCallback BackendController::GetValueQIRO(const std::string& uID) {
+    return Checked<ValueCallback>({{"uid", uID}}, [&](auto& d) { return d.GetValue("users/" + uID + "/qiroValue"); });
+}
+
+TableCallback<OwnBus> BackendController::GetBuses(const std::string& uID, bool isPremium) {
+    return Checked<TableCallback<OwnBus>>({{"uid", uID}}, [&](auto& d) {
+        return d.template GetTable<OwnBus>("users/" + uID + "/" + (isPremium ? "buses/premium" : "buses/normal"));
+    });
+}
+
+TableCallback<OwnBus> BackendController::GetSkins(const std::string& uID, bool isPremium) {
+    return GetBuses(uID, isPremium);
+}
+
+TableCallback<Props> BackendController::GetProps(const std::string& uID, const std::string& propCategory) {
+    return Checked<TableCallback<Props>>({{"uid", uID}, {"prop category", propCategory}}, [&](auto& d) {
+        return d.template GetTable<Props>("users/" + uID + "/props/" + propCategory);
+    });
+}
+
+TableCallback<TerminalRouteObject> BackendController::GetTerminals(const std::string& uID) {
+    return Checked<TableCallback<TerminalRouteObject>>({{"uid", uID}}, [&](auto& d) {
+        return d.template GetTable<TerminalRouteObject>("users/" + uID + "/terminals");
+    });
+}
+
+TableCallback<TerminalRouteObject> BackendController::GetRoutes(const std::string& uID, const std::string& terminalId) {
+    return Checked<TableCallback<TerminalRouteObject>>({{"uid", uID}, {"terminal id", terminalId}}, [&](auto& d) {
+        return d.template GetTable<TerminalRouteObject>("users/" + uID + "/routes/" + terminalId);
+    });
+}
+
+TableCallback<int> BackendController::GetSeasonBadge(const std::string& uID) {
+    return Checked<TableCallback<int>>({{"uid", uID}},
+                                       [&](auto& d) { return d.template GetTable<int>("users/" + uID + "/seasons"); });
+}
+
+ValueCallback BackendController::ValidatePremiumUser(const std::string& uID, const std::string& seasonID) {
+    return Checked<ValueCallback>({{"uid", uID}, {"season id", seasonID}},
+                                  [&](auto& d) { return d.GetValue("users/" + uID + "/seasons/" + seasonID); });
+}
+
+TextCallback BackendController::GetSeasonPass(const std::string& uID) {
+    return Checked<TextCallback>({{"uid", uID}}, [&](auto& d) { return d.GetJson("users/" + uID + "/cs"); });
+}
+
+TextCallback BackendController::GetEvent(const std::string& uID, const std::string& eventIndex) {
+    return Checked<TextCallback>({{"uid", uID}, {"event index", eventIndex}},
+                                 [&](auto& d) { return d.GetJson("users/" + uID + "/ce/" + eventIndex); });
+}
+
+TextCallback BackendController::GetSeasonPassExpireDate() {
+    return Checked<TextCallback>({}, [](auto& d) { return d.GetJson("CloudControl/seasonExpireDate"); });
+}
+
+TextCallback BackendController::ValidateVersion() {
+    return Checked<TextCallback>({}, [](auto& d) { return d.GetJson("gameVersion"); });
+}
+
+ValueCallback BackendController::GetTestingVersion() {
+    return Checked<ValueCallback>({}, [](auto& d) { return d.GetValue("testing/canTest"); });
+}
+
+TextCallback BackendController::GetNews() {
+    return Checked<TextCallback>({}, [](auto& d) { return d.GetJson("news"); });
+}
+
+FlagCallback BackendController::ValidateUsername(const std::string& username) {
+    return Checked<FlagCallback>({{"username", username}}, [&](auto& d) { return d.Exists("usernames/" + username); });
+}
+
+FlagCallback BackendController::ValidateUser(const std::string& uid) {
+    return Checked<FlagCallback>({{"uid", uid}}, [&](auto& d) { return d.Exists("users/" + uid); });
+}
+
+FlagCallback BackendController::ValidatePath(const std::string& validationPath) {
+    return Checked<FlagCallback>(PathSegments(validationPath), [&](auto& d) { return d.Exists(validationPath); });
+}
+
+ValueCallback BackendController::GetUserIdFromUsername(const std::string& username) {
+    return Checked<ValueCallback>({{"username", username}}, [&](auto& d) { return d.GetValue("usernames/" + username); });
+}
+
+ValueCallback BackendController::GetUsernameFromUserId(const std::string& uid) {
+    return Checked<ValueCallback>({{"uid", uid}}, [&](auto& d) { return d.GetValue("uids/" + uid); });
+}
+
+ValueCallback BackendController::GetDisplayName(const std::string& uid) {
+    return Checked<ValueCallback>({{"uid", uid}},
+                                  [&](auto& d) { return d.GetValue("users/" + uid + "/info/DisplayName"); });
+}
+
+NoValueCallback BackendController::UpdateUsername(const std::optional<ZarvoUser>& user, const std::string& username) {
+    if (!user) {
+        engine::Debug::LogError("User cannot be null");
+        throw std::invalid_argument("User cannot be null");
+    }
+    return Checked<NoValueCallback>({{"uid", user->UID}}, [&](auto& d) {
+        return d.Replace("users/" + user->UID + "/info/Username", Text(username));
+    });
+}
+
+std::string BackendController::GetPushID() { return firebase::DatabaseClient::GetPushID(); }
+
+}  // namespace game

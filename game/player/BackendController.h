@@ -1,0 +1,130 @@
+#pragma once
+// The one road to the game database. Every operation builds its node path, sends the request
+// and hands back a callback object for the caller's next step. Some store operations change
+// Global and the local cache first; a failed request never undoes that.
+//
+// Every request carries the signed-in player's ID token (secure storage "idToken", read when
+// the request is sent) so the database rules see who asks. Path segments that come from
+// outside (uids, user names, push ids, categories, indices, season ids) are checked before
+// anything is sent: an empty segment, or one holding . $ # [ ] / or a control character,
+// fails the operation through OnError and sends nothing.
+//
+// Settings: "gameDatabaseUrl" (the root; may carry "?ns=<namespace>").
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "game/menu/SeasonPassRecords.h"
+#include "game/menu/SeasonalEventRecords.h"
+#include "game/player/GameVersion.h"
+#include "game/player/GoogleAnalytics.h"
+#include "game/player/IpData.h"
+#include "game/player/OwnBus.h"
+#include "game/player/Props.h"
+#include "game/player/Statistics.h"
+#include "game/player/TerminalRouteObject.h"
+#include "game/player/UserData.h"
+#include "game/player/ZarvoUser.h"
+#include "packages/firebase/DatabaseClient.h"
+
+namespace game {
+
+class BackendController : public engine::MonoBehaviour {
+public:
+    static inline engine::Ref<BackendController> instance;
+
+    std::unique_ptr<firebase::DatabaseClient> db;
+    std::shared_ptr<GoogleAnalytics> Analytics;
+
+    void Awake() override;
+
+    // Store operations.
+    firebase::NoValueCallback StoreCoins(const std::string& uID, float coins);
+    firebase::NoValueCallback StoreMultiplayerTicket(const std::string& uID, int count);
+    firebase::NoValueCallback StoreSpin(const std::string& uID, int count);
+    firebase::NoValueCallback StoreValueQIRO(const std::string& uID, const std::string& value);
+    firebase::NoValueCallback StoreStatistics(const std::string& uID, const std::optional<Statistics>& statistics);
+    firebase::NoValueCallback StoreBus(const std::string& uID, const OwnBus& bus, bool isPremium);
+    firebase::NoValueCallback StoreSelectedSkin(const std::string& uID, const std::string& skinID,
+                                                const std::string& pushID, bool isPremium);
+    // Stored under a fresh push id, not prop.pushID.
+    firebase::NoValueCallback StoreProps(const std::string& uID, const std::string& propCategory, const Props& prop);
+    firebase::NoValueCallback StoreTerminal(const std::string& uID, const std::optional<TerminalRouteObject>& terminal);
+    firebase::NoValueCallback StoreRoute(const std::string& uID, const std::string& terminalId,
+                                         const std::optional<TerminalRouteObject>& route);
+    firebase::NoValueCallback StoreSeasonPass(const std::string& uID, const SeasonPassConfigForDatabase& data);
+    firebase::NoValueCallback StorePremiumUser(const std::string& uID, const std::string& id);
+    firebase::NoValueCallback StoreNewSeason(const std::string& uID, const std::string& id);
+    firebase::NoValueCallback StoreEvent(const std::string& uID, const EventsConfigForDataBase& data,
+                                         const std::string& eventIndex);
+    firebase::NoValueCallback StoreGeoData(const IpData& ipData, const std::string& uID);
+    // Five writes sent back to back; the callback is the last one's (usernames/<name>). An empty
+    // old name removes nothing. A bad segment anywhere refuses the whole sequence.
+    firebase::NoValueCallback StoreUsername(const std::string& uID, const std::string& username,
+                                            const std::string& oldUsername);
+    // A new player's profile: never overwrites an existing one; batchedWorks runs once the
+    // user name's last write has succeeded.
+    void StoreNewUserInfo(const std::string& uID, const UserData& userData, std::function<void()> batchedWorks);
+    firebase::NoValueCallback StoreMPStatus(const std::string& uID, const std::string& userName);
+    firebase::NoValueCallback RemoveMPStatus(const std::string& uID);
+    firebase::NoValueCallback StoreVersion(const GameVersion& gv);
+    firebase::NoValueCallback StoreTesting(int canTest);
+    firebase::NoValueCallback RemovePath(const std::string& path);
+
+    // Reads. GetUserData and GetStatistics throw std::invalid_argument for a missing account / uid.
+    firebase::TextCallback GetUserData(const std::optional<ZarvoUser>& user);
+    firebase::TextCallback GetStatistics(const std::string& uID);
+    firebase::ValueCallback GetCoins(const std::string& uID);
+    firebase::ValueCallback GetMultiplayerTicket(const std::string& uID);
+    firebase::ValueCallback GetSpin(const std::string& uID);
+    firebase::ValueCallback GetValueQIRO(const std::string& uID);
+    firebase::TableCallback<OwnBus> GetBuses(const std::string& uID, bool isPremium);
+    firebase::TableCallback<OwnBus> GetSkins(const std::string& uID, bool isPremium);
+    firebase::TableCallback<Props> GetProps(const std::string& uID, const std::string& propCategory);
+    firebase::TableCallback<TerminalRouteObject> GetTerminals(const std::string& uID);
+    firebase::TableCallback<TerminalRouteObject> GetRoutes(const std::string& uID, const std::string& terminalId);
+    firebase::TableCallback<int> GetSeasonBadge(const std::string& uID);
+    firebase::ValueCallback ValidatePremiumUser(const std::string& uID, const std::string& seasonID);
+    firebase::TextCallback GetSeasonPass(const std::string& uID);
+    firebase::TextCallback GetEvent(const std::string& uID, const std::string& eventIndex);
+    firebase::TextCallback GetSeasonPassExpireDate();
+    firebase::TextCallback ValidateVersion();
+    firebase::ValueCallback GetTestingVersion();
+    firebase::TextCallback GetNews();
+    firebase::FlagCallback ValidateUsername(const std::string& username);
+    firebase::FlagCallback ValidateUser(const std::string& uid);
+    firebase::FlagCallback ValidatePath(const std::string& validationPath);
+    firebase::ValueCallback GetUserIdFromUsername(const std::string& username);
+    firebase::ValueCallback GetUsernameFromUserId(const std::string& uid);
+    firebase::ValueCallback GetDisplayName(const std::string& uid);
+    // Throws std::invalid_argument (after logging "User cannot be null") when no user is given.
+    firebase::NoValueCallback UpdateUsername(const std::optional<ZarvoUser>& user, const std::string& username);
+
+    static std::string GetPushID();
+
+    // A segment the database accepts as a key: non-empty, none of . $ # [ ] / or control characters.
+    static bool IsValidKey(const std::string& segment);
+
+private:
+    // One outside path segment and what it stands for, named in the refusal.
+    struct Segment {
+        std::string role;
+        std::string value;
+    };
+    using Segments = std::vector<Segment>;
+
+    // Sends through `send` with the current ID token, or fails a fresh callback when a segment
+    // is refused.
+    template <class Callback, class Send>
+    Callback Checked(const Segments& segments, Send send);
+    // The refusal's text when a segment is bad (also logged), else none.
+    static std::optional<std::string> Refusal(const Segments& segments);
+    static Segments PathSegments(const std::string& path);
+    void UseCurrentToken();
+};
+
+}  // namespace game
