@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -103,14 +104,37 @@ struct WaitForSecondsRealtime : WaitBase {
     float seconds;
     void await_suspend(Routine::Handle h) const;
 };
+// GCC 12 destroys a lambda temporary written inside a co_await expression twice. A predicate
+// that owns something (captures a shared_ptr or a string by value) must therefore be named
+// first: `auto ready = [req] { return req->isDone; }; co_await WaitUntil(ready);`. Predicates
+// that capture by reference or raw pointer may be written in place. The constructors below turn
+// the dangerous form into a compile error.
+template <class F>
+inline constexpr bool kSafeInCoAwait =
+    std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+
+template <class F>
+concept PredicateFunctor =
+    !std::is_same_v<std::remove_cvref_t<F>, std::function<bool()>> && std::is_invocable_r_v<bool, F&>;
+
 // Checked once a frame after Update.
 struct WaitUntil : WaitBase {
-    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
+    template <PredicateFunctor F>
+    explicit WaitUntil(F&& p) : predicate(std::forward<F>(p)) {
+        static_assert(kSafeInCoAwait<F>, "name a predicate that owns captures before co_await (see above)");
+    }
+    explicit WaitUntil(const std::function<bool()>& p) : predicate(p) {}
+    WaitUntil(std::function<bool()>&&) = delete;
     std::function<bool()> predicate;
     void await_suspend(Routine::Handle h) const;
 };
 struct WaitWhile : WaitBase {
-    explicit WaitWhile(std::function<bool()> p) : predicate(std::move(p)) {}
+    template <PredicateFunctor F>
+    explicit WaitWhile(F&& p) : predicate(std::forward<F>(p)) {
+        static_assert(kSafeInCoAwait<F>, "name a predicate that owns captures before co_await (see above)");
+    }
+    explicit WaitWhile(const std::function<bool()>& p) : predicate(p) {}
+    WaitWhile(std::function<bool()>&&) = delete;
     std::function<bool()> predicate;
     void await_suspend(Routine::Handle h) const;
 };

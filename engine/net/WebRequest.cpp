@@ -271,7 +271,8 @@ WebRequest::SendOperation WebRequest::SendWebRequest() {
 }
 
 void WebRequest::await_suspend(Routine::Handle h) {
-    WaitUntil([self = shared_from_this()] { return self->isDone; }).await_suspend(h);
+    auto done = [self = shared_from_this()] { return self->isDone; };
+    WaitUntil(done).await_suspend(h);
 }
 
 void WebRequest::Complete(Outcome outcome) {

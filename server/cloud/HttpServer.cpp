@@ -91,6 +91,8 @@ HttpServer::HttpServer(const Settings& settings, const Router& router) : impl_(s
     auto& svr = impl_->server;
     const int threads = std::max(1, settings.threads);
     svr.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    // Stopping waits for idle keep-alive connections; a short idle limit keeps shutdown quick.
+    svr.set_keep_alive_timeout(1);
     svr.set_payload_max_length(settings.maxBodyBytes);
     // Replies go out as header and body writes; without this a keep-alive client's delayed ACK
     // holds every second write back by tens of milliseconds.
