@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/Pump.h"
 #include "engine/core/MainLoop.h"
 
 namespace citybus::nettest {
@@ -77,18 +78,7 @@ public:
         return requests_;
     }
 
-    // A loopback port with nobody listening.
-    static int UnusedPort() {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        ::close(fd);
-        return ntohs(addr.sin_port);
-    }
+    static int UnusedPort() { return citybus::test::UnusedLoopbackPort(); }
 
 private:
     bool Stopping() {
@@ -187,17 +177,7 @@ private:
     std::vector<std::thread> connections_;  // acceptor thread only, joined after it ends
 };
 
-// Steps frames until `done` or until `wallSeconds` of real time pass: the answer comes from a
-// real server on another thread, so frames alone do not bring it.
-inline bool PumpUntil(const std::function<bool()>& done, double wallSeconds = 5.0) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        engine::MainLoop::Step();
-        if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using citybus::test::PumpUntil;
 
 // Waits, without stepping, until another thread has posted work for the next frame.
 inline bool WaitForPosted(double wallSeconds = 5.0) {

@@ -52,18 +52,7 @@ Outcome<R...> Await(firebase::DatabaseCallback<R...> callback, double limitSecon
     return *outcome;
 }
 
-// A loopback port nothing listens on.
-inline int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+inline int ClosedPort() { return UnusedLoopbackPort(); }
 
 inline nlohmann::json ParseJson(const std::string& text) { return nlohmann::json::parse(text); }
 

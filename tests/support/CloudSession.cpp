@@ -13,17 +13,6 @@
 
 namespace citybus::test {
 
-bool PumpUntil(const std::function<bool()>& done, double limitSeconds) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-    for (;;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        engine::MainLoop::Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 HttpReply SendHttp(const std::string& method, const std::string& url, const std::string& body) {
     auto request = engine::WebRequest::Create(method, url);
     request->timeout = 10;

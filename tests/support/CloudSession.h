@@ -19,12 +19,11 @@
 #include "game/GameSettings.h"
 #include "game/player/Global.h"
 #include "tests/support/CloudProcess.h"
+#include "tests/support/Pump.h"
 
 namespace citybus::test {
 
 // Steps engine frames, sleeping about 1 ms between them, until `done` answers true or
-// `limitSeconds` of wall-clock time have passed; true when done. For waits on real replies.
-bool PumpUntil(const std::function<bool()>& done, double limitSeconds = 10);
 
 struct HttpReply {
     long status = 0;  // 0: no answer
