@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "scenes/StartupScene.h"
 
 int main(int argc, char** argv) {
     long long frames = 600;
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     }
     engine::Debug::Log("citybus " + engine::Application::version + " data folder " +
                        engine::Application::persistentDataPath());
+    scenes::RegisterScenes();
+    engine::SceneManager::LoadScene(0);
     for (long long f = 0; f < frames && !engine::Application::QuitRequested(); ++f) engine::MainLoop::Step();
     engine::Debug::Log("citybus stopped after " + std::to_string(engine::Time::frameCount) + " frames");
     return 0;
