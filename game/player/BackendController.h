@@ -6,8 +6,9 @@
 // Every request carries the signed-in player's ID token (secure storage "idToken", read when
 // the request is sent) so the database rules see who asks. Path segments that come from
 // outside (uids, user names, push ids, categories, indices, season ids) are checked before
-// anything is sent: an empty segment, or one holding . $ # [ ] / or a control character,
-// fails the operation through OnError and sends nothing.
+// anything is sent: an empty segment, one longer than 768 bytes, one that is not UTF-8, or one
+// holding . $ # [ ] / or a control character, fails the operation through OnError and sends
+// nothing. Legal keys holding spaces, "?" or "%" reach the database as themselves.
 //
 // Settings: "gameDatabaseUrl" (the root; may carry "?ns=<namespace>").
 #include <functional>
@@ -106,7 +107,8 @@ public:
 
     static std::string GetPushID();
 
-    // A segment the database accepts as a key: non-empty, none of . $ # [ ] / or control characters.
+    // A segment the database accepts as a key: 1 to 768 bytes of UTF-8, none of . $ # [ ] / or
+    // control characters.
     static bool IsValidKey(const std::string& segment);
 
 private:

@@ -13,7 +13,8 @@ std::string DatabaseClient::BuildUrl(const std::string& path) const {
     std::string root = rootUrl_.substr(0, q);
     while (!root.empty() && root.back() == '/') root.pop_back();
     size_t start = path.find_first_not_of('/');
-    std::string url = root + "/" + (start == std::string::npos ? std::string() : path.substr(start)) + ".json";
+    std::string segments = start == std::string::npos ? std::string() : Url::EncodePath(path.substr(start));
+    std::string url = root + "/" + segments + ".json";
     if (q != std::string::npos) url += rootUrl_.substr(q);
     QueryParams params;
     if (!authToken_.empty()) params.emplace_back("auth", authToken_);

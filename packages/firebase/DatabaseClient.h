@@ -1,7 +1,7 @@
 #pragma once
 // The realtime database over REST: every node path is sent to root + "/" + path + ".json".
 // The root may carry a query ("http://host:port?ns=game"); the auth token, when set, joins it as
-// auth=. Paths are used as given: the caller checks its segments.
+// auth=. Each path segment is percent-encoded; whether a segment is a legal key is the caller's check.
 #include <exception>
 #include <string>
 

@@ -21,6 +21,18 @@ std::string Url::Encode(std::string_view text) {
     return out;
 }
 
+std::string Url::EncodePath(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    for (size_t start = 0;;) {
+        size_t slash = path.find('/', start);
+        out += Encode(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos) return out;
+        out += '/';
+        start = slash + 1;
+    }
+}
+
 std::string Url::WithQuery(const std::string& base, const QueryParams& params) {
     if (params.empty()) return base;
     size_t q = base.find('?');

@@ -15,6 +15,9 @@
 namespace cloud {
 namespace {
 
+constexpr const char* kTooLarge =
+    "Invalid data; data to write exceeds the maximum size that can be modified with a single request.";
+
 std::string ErrorBody(const std::string& text) {
     return "{\"error\" : " + nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
 }
@@ -48,13 +51,19 @@ struct HttpServer::Impl {
 
     Impl(const Settings& s, const Router& r) : settings(s), router(r) {}
 
-    void Serve(const httplib::Request& in, httplib::Response& out) {
+    void Serve(const httplib::Request& in, std::string body, httplib::Response& out) {
         Request req;
         req.method = in.method;
         req.path = in.path;
-        for (const auto& [key, value] : in.params) req.query.emplace(key, value);
+        // From the request line alone: httplib also files a form-typed body's fields among the params.
+        const auto question = in.target.find('?');
+        if (question != std::string::npos) {
+            httplib::Params params;
+            httplib::detail::parse_query_text(in.target.substr(question + 1), params);
+            for (const auto& [key, value] : params) req.query.emplace(key, value);
+        }
         for (const auto& [key, value] : in.headers) req.headers[Lower(key)] = value;
-        req.body = in.body;
+        req.body = std::move(body);
         req.remoteAddr = in.remote_addr;
         Response res;
         try {
@@ -81,6 +90,42 @@ struct HttpServer::Impl {
         if (!res.body.empty() || !res.contentType.empty()) out.set_content(res.body, res.contentType);
     }
 
+    // Bodies are read here rather than by httplib, which caps form-typed bodies at 8 KiB and lets
+    // chunked and compressed ones grow past the payload limit.
+    void ServeWithBody(const httplib::Request& in, httplib::Response& out, const httplib::ContentReader& reader) {
+        std::string body;
+        bool tooLarge = false;
+        const auto append = [&](const char* data, std::size_t length) {
+            if (length > settings.maxBodyBytes - body.size()) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, length);
+            return true;
+        };
+        bool ok;
+        if (in.is_multipart_form_data()) {
+            // Nothing here takes multipart bodies: drained, they reach the handler as an empty body.
+            std::size_t drained = 0;
+            ok = reader([](const httplib::MultipartFormData&) { return true; },
+                        [&](const char*, std::size_t length) {
+                            drained += length;
+                            tooLarge = drained > settings.maxBodyBytes;
+                            return !tooLarge;
+                        });
+        } else {
+            ok = reader(append);
+        }
+        if (!ok) {
+            // httplib has put 413 in the status when the declared length was over the limit.
+            const bool refusedForSize = tooLarge || out.status == 413;
+            out.status = 400;
+            out.set_content(ErrorBody(refusedForSize ? kTooLarge : "Bad request"), "application/json; charset=utf-8");
+            return;
+        }
+        Serve(in, std::move(body), out);
+    }
+
     void Log(const std::string& line) {
         std::lock_guard lock(logMutex);
         std::cerr << line << std::endl;
@@ -97,12 +142,16 @@ HttpServer::HttpServer(const Settings& settings, const Router& router) : impl_(s
     // Replies go out as header and body writes; without this a keep-alive client's delayed ACK
     // holds every second write back by tens of milliseconds.
     svr.set_tcp_nodelay(true);
-    auto handler = [this](const httplib::Request& in, httplib::Response& out) { impl_->Serve(in, out); };
+    auto handler = [this](const httplib::Request& in, httplib::Response& out) { impl_->Serve(in, in.body, out); };
+    auto withBody = [this](const httplib::Request& in, httplib::Response& out, const httplib::ContentReader& reader) {
+        impl_->ServeWithBody(in, out, reader);
+    };
     svr.Get(".*", handler);
-    svr.Post(".*", handler);
-    svr.Put(".*", handler);
-    svr.Patch(".*", handler);
-    svr.Delete(".*", handler);
+    svr.Post(".*", withBody);
+    svr.Put(".*", withBody);
+    svr.Patch(".*", withBody);
+    svr.Delete(".*", withBody);
+    svr.Delete(".*", handler);  // a DELETE without a body
     svr.Options(".*", handler);
     // Refusals httplib makes on its own (body too large, unknown method, bad request line) get a
     // JSON error body like every other refusal.
@@ -110,9 +159,7 @@ HttpServer::HttpServer(const Settings& settings, const Router& router) : impl_(s
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         if (res.status == 413) {
             res.status = 400;
-            res.set_content(
-                ErrorBody("Invalid data; data to write exceeds the maximum size that can be modified with a single request."),
-                "application/json; charset=utf-8");
+            res.set_content(ErrorBody(kTooLarge), "application/json; charset=utf-8");
         } else {
             res.set_content(ErrorBody(StatusText(res.status)), "application/json; charset=utf-8");
         }

@@ -91,9 +91,12 @@ TEST_F(BackendSecurityTest, BadPathSegmentsAreRefusedBeforeAnythingIsSent) {
     const json before = Stored("");
 
     const std::vector<std::string> badNames = {"",    "a/b",   "../x", "a.b", "a$b", "a#b",
-                                               "a[b", "a]b", "a\x01", "a\x7f", "a\nb"};
+                                               "a[b", "a]b", "a\x01", "a\x7f", "a\nb",
+                                               // not UTF-8 (a stray byte, an overlong "/", a surrogate),
+                                               // and one byte past the database's key limit
+                                               "a\xff", "\xc0\xaf", "\xed\xa0\x80", std::string(769, 'n')};
     for (const auto& name : badNames) {
-        SCOPED_TRACE(json(name).dump());
+        SCOPED_TRACE(json(name).dump(-1, ' ', false, json::error_handler_t::replace));
         engine::Debug::Clear();
         EXPECT_TRUE(RefusedAtOnce(gateway->StoreUsername(uid, name, "")));
         EXPECT_TRUE(RefusedAtOnce(gateway->StoreUsername(uid, "fine_name", name.empty() ? "a/b" : name)));
@@ -135,6 +138,18 @@ TEST_F(BackendSecurityTest, BadPathSegmentsAreRefusedBeforeAnythingIsSent) {
     engine::MainLoop::Step(30);
     EXPECT_FALSE(batched);
     EXPECT_EQ(Stored(""), before);
+}
+
+TEST(BackendKeyTest, LegalKeysAreExactlyWhatTheDatabaseAccepts) {
+    const std::pair<std::string, bool> cases[] = {
+        {"Bus Driver", true},         {"who?a=b&c", true},   {"50%2F50", true},        {"Zürich", true},
+        {"\xF0\x9F\x9A\x8C", true},   {std::string(768, 'k'), true},                   {"-NpushId_0123", true},
+        {"", false},                  {"a/b", false},        {"a.b", false},           {"a\tb", false},
+        {"\xe2\x82", false},          {"\xf4\x90\x80\x80", false}, {std::string(769, 'k'), false},
+    };
+    for (const auto& [key, legal] : cases)
+        EXPECT_EQ(BackendController::IsValidKey(key), legal)
+            << json(key).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 // A short-lived token, waited out on the wall clock.

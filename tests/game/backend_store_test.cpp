@@ -282,6 +282,32 @@ TEST_F(BackendStoreTest, StoreUsernameWithAnEmptyOldNameRemovesNothing) {
     EXPECT_EQ(Stored("usernames/second"), uid);
 }
 
+TEST_F(BackendStoreTest, NamesWithSpacesQueriesAndPercentSignsAreStoredAsThemselves) {
+    // Only an empty name is refused by the name screen; these are all legal database keys.
+    const std::vector<std::string> names = {"Bus Driver", "who?auth=x&y=1", "50%2F50", "Zürich ünal"};
+    std::string previous;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        Global::user = game::UserData{};
+        Global::user->Username = name;
+        auto outcome = Await(gateway->StoreUsername(uid, name, previous));
+        ASSERT_TRUE(outcome.succeeded) << (outcome.error ? outcome.error->what() : "no reply");
+        PumpUntil([&] { return previous.empty() || Stored("usernames/" + previous).is_null(); }, 5);
+
+        EXPECT_EQ(Stored("usernames/" + name), uid);
+        if (!previous.empty()) {
+            EXPECT_TRUE(Stored("usernames/" + previous).is_null());
+        }
+        EXPECT_EQ(Stored("uids/" + uid), name);
+        EXPECT_EQ(Stored("users/" + uid + "/info/DisplayName"), name);
+        EXPECT_TRUE(std::get<0>(Await(gateway->ValidateUsername(name)).value));
+        EXPECT_EQ(std::get<0>(Await(gateway->GetUserIdFromUsername(name)).value), firebase::Value(uid));
+        previous = name;
+    }
+    EXPECT_TRUE(Stored("usernames/50").is_null());  // "%2F" did not become a path separator
+    EXPECT_TRUE(Stored("usernames/who").is_null());
+}
+
 TEST_F(BackendStoreTest, StoreNewUserInfoWritesAProfileAndItsNameThenRunsTheBatch) {
     game::UserData profile;
     profile.Username = "Rookie";

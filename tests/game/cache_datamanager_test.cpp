@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -421,6 +422,68 @@ TEST_F(Cache, AFileThatDoesNotReadBackEndsTheGameAndLeavesAFreshValidation) {
         EXPECT_EQ(engine::Json::parse(Plain("JpWnip"))["number"], engine::PlayerPrefs::GetString("_validateNumber"));
         citybus::test::ResetPlayerState();
     }
+}
+
+// Corrupting one kind's file must trip exactly that kind's check: a check that read another
+// kind's file would answer true here and keep the game running.
+TEST_F(Cache, EachHasDataCheckReadsItsOwnFile) {
+    struct Case {
+        const char* file;
+        std::function<bool(DataManager&)> check;
+    };
+    for (const Case& c : {
+             Case{"yWFsWN", [](DataManager& d) { return d.HasDataUser(); }},
+             Case{"pkjGIQ", [](DataManager& d) { return d.HasDataStat(); }},
+             Case{"AryjDe", [](DataManager& d) { return d.HasDataCoin(); }},
+             Case{"PmWClS", [](DataManager& d) { return d.HasDataTicket(); }},
+             Case{"ENCvrr", [](DataManager& d) { return d.HasDataBus(); }},
+             Case{"uPYdms", [](DataManager& d) { return d.HasDataSteering(); }},
+             Case{"PpBCqB", [](DataManager& d) { return d.HasDataHorn(); }},
+             Case{"DTeKRo", [](DataManager& d) { return d.HasDataCharm(); }},
+             Case{"LoDGHc", [](DataManager& d) { return d.HasDataBumper(); }},
+             Case{"eMmlFm", [](DataManager& d) { return d.HasDataSeasonExpireDate(); }},
+             Case{"lPyYld", [](DataManager& d) { return d.HasDataIsPremium(); }},
+             Case{"EfDjgo", [](DataManager& d) { return d.HasDataSeasonPass(); }},
+             Case{"jupTKQ", [](DataManager& d) { return d.HasDataSeasonalEvent("winter_run"); }},
+         }) {
+        SCOPED_TRACE(c.file);
+        DataManager* dm = Start();
+        SaveEverything(dm);
+        ASSERT_TRUE(c.check(*dm));
+        ASSERT_FALSE(engine::Application::QuitRequested());
+        ASSERT_TRUE(engine::WriteFileAtomic(Path(c.file), Scramble(R"({"broken")")));
+
+        EXPECT_FALSE(c.check(*dm));
+
+        EXPECT_TRUE(engine::Application::QuitRequested());
+        EXPECT_EQ(Files(), (std::set<std::string>{"JpWnip.uwu"}));
+        citybus::test::ResetPlayerState();
+    }
+}
+
+TEST_F(Cache, ValidateDataRenewsOnlyAValidCache) {
+    DataManager* dm = Start();
+    dm->SaveCoin(300);
+    std::string number = engine::PlayerPrefs::GetString("_validateNumber");
+    engine::PlayerPrefs::SetString("_validateNumber", "9999");
+    std::string before;
+    ASSERT_TRUE(engine::ReadFile(Path("JpWnip"), before));
+    engine::Debug::Clear();
+
+    EXPECT_FALSE(dm->ValidateData());
+    EXPECT_TRUE(engine::Debug::ContainsExact("Cached data validate: False"));
+    EXPECT_EQ(engine::PlayerPrefs::GetString("_validateNumber"), "9999");
+    std::string after;
+    ASSERT_TRUE(engine::ReadFile(Path("JpWnip"), after));
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(dm->PathExist(DataManager::kCoinFile)) << "deleting is the caller's step";
+
+    engine::PlayerPrefs::SetString("_validateNumber", number);
+    EXPECT_TRUE(dm->ValidateData());
+    std::string renewed = engine::PlayerPrefs::GetString("_validateNumber");
+    EXPECT_NE(renewed, number);
+    EXPECT_EQ(engine::Json::parse(Plain("JpWnip"))["number"], renewed);
+    EXPECT_EQ(dm->validate.number, renewed);
 }
 
 TEST_F(Cache, ACorruptFileFoundAtStartEndsTheGame) {

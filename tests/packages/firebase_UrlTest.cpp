@@ -16,6 +16,13 @@ TEST(FirebaseUrl, QueryValuesArePercentEncoded) {
     EXPECT_EQ(Url::Encode("é"), "%C3%A9");
 }
 
+TEST(FirebaseUrl, PathSegmentsAreEncodedOneByOne) {
+    EXPECT_EQ(Url::EncodePath("users/u1/cs/"), "users/u1/cs/");
+    EXPECT_EQ(Url::EncodePath("a b/c?d/e%2Ff"), "a%20b/c%3Fd/e%252Ff");
+    EXPECT_EQ(Url::EncodePath(""), "");
+    EXPECT_EQ(Url::EncodePath("//"), "//");
+}
+
 struct QueryCase {
     std::string base;
     firebase::QueryParams params;
@@ -48,8 +55,11 @@ TEST(FirebaseUrl, DatabaseAddressIsRootPathDotJsonWithTheRootQueryAndAuth) {
         {"http://127.0.0.1:9000?ns=game", "", "gameVersion", "http://127.0.0.1:9000/gameVersion.json?ns=game"},
         {"http://127.0.0.1:9000/?ns=game", "tok", "users/u1/cs/", "http://127.0.0.1:9000/users/u1/cs/.json?ns=game&auth=tok"},
         {"https://db.example.test", "a b&c", "mp", "https://db.example.test/mp.json?auth=a%20b%26c"},
-        // Segments are the caller's to check: the client sends them as given.
-        {"http://h", "", "usernames/Bus Driver", "http://h/usernames/Bus Driver.json"},
+        // Each segment is encoded, so it names exactly one key and cannot reach into the query.
+        {"http://h", "", "usernames/Bus Driver", "http://h/usernames/Bus%20Driver.json"},
+        {"http://h?ns=game", "t", "usernames/a?auth=x&b", "http://h/usernames/a%3Fauth%3Dx%26b.json?ns=game&auth=t"},
+        {"http://h", "", "usernames/a%2Fb", "http://h/usernames/a%252Fb.json"},
+        {"http://h", "", "users/Zürich/info", "http://h/users/Z%C3%BCrich/info.json"},
         {"http://h?ns=game", "", "", "http://h/.json?ns=game"},
     };
     for (const auto& c : cases) {

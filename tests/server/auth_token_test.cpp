@@ -123,6 +123,9 @@ TEST_F(AuthTokenTest, EndpointsTellAnExpiredTokenFromAnInvalidOne) {
     EXPECT_EQ(Post("lookup", {{"idToken", "x.y.z"}}).Error(), "INVALID_ID_TOKEN");
     EXPECT_EQ(Post("lookup", json::object()).Error(), "INVALID_ID_TOKEN");
     EXPECT_EQ(Post("update", {{"idToken", SignWithServerKey(expired)}}).Error(), "TOKEN_EXPIRED");
+    // A header whose alg is not text is a bad token, not a bad request body.
+    const std::string oddHeader = Unsigned({{"alg", 256}, {"typ", "JWT"}}, GoodClaims()) + cloud::Base64UrlEncode(std::string(64, 'x'));
+    EXPECT_EQ(Post("lookup", {{"idToken", oddHeader}}).Error(), "INVALID_ID_TOKEN");
 }
 
 TEST_F(AuthTokenTest, TheSigningKeyIsPrivateAndSurvivesARestart) {

@@ -127,6 +127,52 @@ TEST_F(CloudServerTest, RefusesBadBodiesWithFirebaseErrors) {
     EXPECT_EQ(fits->status, 200);
 }
 
+TEST_F(CloudServerTest, TheBodyLimitHoldsForChunkedAndCompressedBodies) {
+    const std::string value = "\"" + std::string(6000, 'x') + "\"";
+    std::ostringstream chunked;
+    chunked << "PUT /limits.json" << Admin(*cloud) << " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+            << "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t at = 0; at < value.size(); at += 1000) {
+        const std::string part = value.substr(at, 1000);
+        chunked << std::hex << part.size() << "\r\n" << part << "\r\n";
+    }
+    chunked << "0\r\n\r\n";
+    const std::string reply = RawExchange(cloud->Port(), chunked.str());
+    EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << reply.substr(0, 200);
+    EXPECT_NE(reply.find("exceeds the maximum size"), std::string::npos) << reply.substr(0, 200);
+
+    // A few hundred bytes on the wire, 6 kB once inflated.
+    httplib::Client gzip("127.0.0.1", cloud->Port());
+    gzip.set_compress(true);
+    auto inflated = gzip.Put("/limits.json" + Admin(*cloud), value, "application/json");
+    ASSERT_TRUE(inflated);
+    EXPECT_EQ(inflated->status, 400) << inflated->body;
+    EXPECT_EQ(http->Get("/limits.json" + Admin(*cloud))->body, "null");
+
+    auto small = gzip.Put("/limits.json" + Admin(*cloud), "\"fits\"", "application/json");
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->status, 200);
+    EXPECT_EQ(http->Get("/limits.json" + Admin(*cloud))->body, "\"fits\"");
+    http->Delete("/limits.json" + Admin(*cloud));
+}
+
+TEST(CloudBodyTest, AFormTypedBodyIsReadAsJsonUpToTheLimit) {
+    // curl -d labels its body a form; the database reads it as JSON all the same.
+    CloudProcess cloud;
+    httplib::Client http("127.0.0.1", cloud.Port());
+    const std::string value = "\"" + std::string(20000, 'x') + "\"";
+    auto put = http.Put("/form.json" + Admin(cloud) + "&print=silent", value, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(put);
+    EXPECT_EQ(put->status, 204) << put->body;
+    EXPECT_EQ(http.Get("/form.json" + Admin(cloud))->body, value);
+
+    // Nor do a form body's fields pass for query parameters.
+    auto fields = http.Put("/form.json" + Admin(cloud), "print=silent", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->status, 400);
+    EXPECT_EQ(fields->body, R"({"error" : "Invalid data; couldn't parse JSON object, array, or value."})");
+}
+
 TEST_F(CloudServerTest, SurvivesHostileRequests) {
     const std::string unknown = RawExchange(cloud->Port(), "BREW /a.json HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(unknown.rfind("HTTP/1.1 400", 0) == 0 || unknown.rfind("HTTP/1.1 405", 0) == 0) << unknown;

@@ -223,6 +223,20 @@ TEST_F(WebServicesTest, CollectorAcceptsEveryHitAndKeepsItWithoutTheSecret) {
     EXPECT_EQ(Get("/admin/mp", {{"auth", kAdmin}}).Json().size(), 3u);
 }
 
+TEST_F(WebServicesTest, ADeeplyNestedHitIsKeptAsText) {
+    // Writing it back out as JSON would recurse once per level and take the server down.
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::multimap<std::string, std::string> query = {{"measurement_id", "G-TEST"}, {"api_secret", "secret"}};
+    EXPECT_EQ(Send("POST", "/mp/collect", query, deep).status, 204);
+    auto debug = Send("POST", "/debug/mp/collect", query, deep);
+    ASSERT_EQ(debug.status, 200);
+    EXPECT_EQ(debug.Json()["validationMessages"][0]["validationCode"], "VALUE_INVALID");
+    const json hits = Get("/admin/mp", {{"auth", kAdmin}}).Json();
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0]["bodyText"], deep);
+    EXPECT_EQ(hits[0]["valid"], false);
+}
+
 TEST_F(WebServicesTest, DebugCollectorReportsWhatTheRealOneWouldDrop) {
     const std::multimap<std::string, std::string> query = {{"measurement_id", "G-TEST"}, {"api_secret", "secret"}};
     const auto event = [](const std::string& name, json params = json::object()) {

@@ -23,8 +23,6 @@
 
 namespace citybus::test {
 
-// Steps engine frames, sleeping about 1 ms between them, until `done` answers true or
-
 struct HttpReply {
     long status = 0;  // 0: no answer
     std::string body;
@@ -55,6 +53,7 @@ public:
     std::string GameDatabaseUrl() const { return cloud_.BaseUrl() + "?ns=" + kGameNamespace; }
 
     // The game database with the admin credential, past the rules: for seeding and reading back.
+    // The path's segments are encoded as the game's client encodes them.
     HttpReply AdminGet(const std::string& path) const { return SendHttp("GET", AdminUrl(path)); }
     HttpReply AdminPut(const std::string& path, const std::string& json) const {
         return SendHttp("PUT", AdminUrl(path), json);

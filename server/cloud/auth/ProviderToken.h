@@ -59,7 +59,7 @@ inline std::optional<ProviderIdentity> VerifyProviderToken(const std::string& se
         return std::nullopt;
     const auto header = nlohmann::json::parse(*headerText, nullptr, false);
     const auto claims = nlohmann::json::parse(*claimsText, nullptr, false);
-    if (!header.is_object() || header.value("alg", "") != "HS256") return std::nullopt;
+    if (!header.is_object() || !header.contains("alg") || header["alg"] != "HS256") return std::nullopt;
     if (!claims.is_object()) return std::nullopt;
     const auto text = [&](const char* key) {
         auto it = claims.find(key);

@@ -161,7 +161,7 @@ std::optional<nlohmann::json> TokenSigner::Verify(const std::string& jwt) const 
     const auto raw = Base64UrlDecode(std::string_view(jwt).substr(dot2 + 1));
     if (!headerText || !claimsText || !raw || raw->size() != 2 * kCoordinateBytes) return std::nullopt;
     const auto header = nlohmann::json::parse(*headerText, nullptr, false);
-    if (!header.is_object() || header.value("alg", "") != "ES256") return std::nullopt;
+    if (!header.is_object() || !header.contains("alg") || header["alg"] != "ES256") return std::nullopt;
 
     const auto* bytes = reinterpret_cast<const unsigned char*>(raw->data());
     SigPtr sig(ECDSA_SIG_new());

@@ -59,6 +59,26 @@ bool SafeFileName(const std::string& name) {
     return name.find("..") == std::string::npos;
 }
 
+// Hits are a few levels deep; anything nested past this is kept as text, since writing it back
+// out as JSON would recurse once per level.
+constexpr int kMaxHitDepth = 64;
+
+struct TooDeep {};
+
+json ParseHit(const std::string& body) {
+    try {
+        return json::parse(
+            body,
+            [](int depth, json::parse_event_t, json&) {
+                if (depth > kMaxHitDepth) throw TooDeep{};
+                return true;
+            },
+            false);
+    } catch (const TooDeep&) {
+        return json::value_t::discarded;
+    }
+}
+
 std::string IsoTime(std::time_t t) {
     std::tm tm{};
     gmtime_r(&t, &tm);
@@ -165,7 +185,7 @@ struct WebServices::Impl {
         json query = json::object();
         for (const auto& [k, v] : req.query)
             if (k != "api_secret") query[k] = v;
-        const json payload = json::parse(req.body, nullptr, false);
+        const json payload = ParseHit(req.body);
         const json messages = ValidateMeasurement(req.Has("measurement_id"), req.Has("api_secret"), payload);
         json entry = {{"time", IsoTime(std::time(nullptr))},
                       {"path", req.path},
