@@ -66,8 +66,8 @@ std::string GameSettings::GetString(const std::string& key, const std::string& f
     if (!s.filesRead) {
         const char* userPath = std::getenv("CITYBUS_SETTINGS");
         s.userFile = ReadSettingsFile(userPath ? userPath : "");
-#ifdef CITYBUS_DATA_DIR
-        s.repoFile = ReadSettingsFile(std::string(CITYBUS_DATA_DIR) + "/settings.json");
+#ifdef CITYBUS_REPO_DATA_DIR
+        s.repoFile = ReadSettingsFile(std::string(CITYBUS_REPO_DATA_DIR) + "/settings.json");
 #endif
         s.filesRead = true;
     }

@@ -198,8 +198,8 @@ std::shared_ptr<T> Cached(std::shared_ptr<T> (*load)(const std::string&)) {
 }  // namespace
 
 std::string CatalogLoader::DataDirectory() {
-#ifdef CITYBUS_DATA_DIR
-    return GameSettings::GetString("catalogDir", CITYBUS_DATA_DIR);
+#ifdef CITYBUS_REPO_DATA_DIR
+    return GameSettings::GetString("catalogDir", CITYBUS_REPO_DATA_DIR);
 #else
     return GameSettings::GetString("catalogDir", "data");
 #endif
