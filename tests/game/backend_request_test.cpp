@@ -50,12 +50,14 @@ protected:
     }
 
 public:
-    // Waits for the callback and returns the one request it sent.
-    template <class... R>
-    HttpExchange SentBy(firebase::DatabaseCallback<R...> callback) {
+    // Sends, waits for the callback and returns the one request it sent. The count is taken before
+    // sending: the server may record the request before the call returns.
+    template <class Send>
+    HttpExchange SentBy(Send send) {
         const std::size_t before = server->Requests().size();
+        auto callback = send();
         bool done = false;
-        callback.OnSuccess([&](const R&...) { done = true; }).OnError([&](const firebase::RequestException&) {
+        callback.OnSuccess([&](const auto&...) { done = true; }).OnError([&](const firebase::RequestException&) {
             done = true;
         });
         EXPECT_TRUE(PumpUntil([&] { return done; }));
@@ -85,7 +87,7 @@ game::ZarvoUser Account(const std::string& uid) {
     return user;
 }
 
-#define SENT(call) [](BackendRequestTest& t, BackendController& g) { return t.SentBy(g.call); }
+#define SENT(call) [](BackendRequestTest& t, BackendController& g) { return t.SentBy([&] { return g.call; }); }
 
 TEST_F(BackendRequestTest, EachOperationSendsItsVerbNodeAndBodyWithTheToken) {
     const game::Statistics stats{3, 1200, 45.5f, 2, 7, 4, 57.25f, 9};
@@ -94,7 +96,7 @@ TEST_F(BackendRequestTest, EachOperationSendsItsVerbNodeAndBodyWithTheToken) {
         {"tickets", SENT(StoreMultiplayerTicket("u1", 3)), "PATCH", "/users/u1", R"({"multiplayerTicket":3})"},
         {"spin", SENT(StoreSpin("u1", 2)), "PATCH", "/users/u1", R"({"dailySpin":2})"},
         {"qiro looks like json", SENT(StoreValueQIRO("u1", "{x}")), "PATCH", "/users/u1", R"({"qiroValue":"{x}"})"},
-        {"statistics", [&](auto& t, auto& g) { return t.SentBy(g.StoreStatistics("u1", stats)); }, "PUT",
+        {"statistics", [&](auto& t, auto& g) { return t.SentBy([&] { return g.StoreStatistics("u1", stats); }); }, "PUT",
          "/users/u1/statistics",
          R"({"level":3,"totalXP":1200,"travelledDistance":45.5,"totalBusOwned":2,"totalMatchesMP":7,)"
          R"("totalMatchesWin":4,"matchWinRate":57.25,"totalMatchesPlayed":9})"},
@@ -162,7 +164,7 @@ TEST_F(BackendRequestTest, EachOperationSendsItsVerbNodeAndBodyWithTheToken) {
 #undef SENT
 
 TEST_F(BackendRequestTest, PropsGoUnderAFreshPushIdNotTheirOwn) {
-    HttpExchange seen = SentBy(gateway->StoreProps("u1", "paint", game::Props{"p7", "OWNPUSHID"}));
+    HttpExchange seen = SentBy([&] { return gateway->StoreProps("u1", "paint", game::Props{"p7", "OWNPUSHID"}); });
     const std::string prefix = "/users/u1/props/paint/";
     ASSERT_EQ(seen.target.rfind(prefix, 0), 0u) << seen.target;
     std::string key = seen.target.substr(prefix.size(), seen.target.find(".json") - prefix.size());
