@@ -157,14 +157,16 @@ using BackendExpiredTokenTest = PlayerStateTest;
 
 TEST_F(BackendExpiredTokenTest, AnExpiredTokenIsRefused) {
     game::GameSettings::Reload();
-    CloudProcess shortLived(json{{"idTokenSeconds", 1}});
+    // Token times are whole seconds, so a lifetime of 3 s leaves at least 2 s for the first write
+    // even on a loaded machine.
+    CloudProcess shortLived(json{{"idTokenSeconds", 3}});
     CloudSession session(shortLived);
     CloudPlayer player = session.SignUp();
     session.UseGame(player);
     auto* gateway = engine::GameObject::Create("Backend")->AddComponent<BackendController>();
     ASSERT_TRUE(Await(gateway->StoreCoins(player.uid, 1)).succeeded);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(4200));
     EXPECT_EQ(Await(gateway->StoreCoins(player.uid, 2)).Status(), 401);
     EXPECT_EQ(Await(gateway->GetCoins(player.uid)).Status(), 401);
     EXPECT_EQ(ParseJson(session.AdminGet("users/" + player.uid + "/coins").body), 1);
