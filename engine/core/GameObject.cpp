@@ -59,13 +59,13 @@ GameObject* Instantiate(const Prefab& prefab, Transform* parent) {
 }
 
 GameObject* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotation, Transform* parent) {
-    World& w = World::Get();
-    w.BeginBuild();
-    GameObject* go = GameObject::Create("New Game Object", parent);
-    World::Guard(nullptr, "Instantiate", [&] { if (prefab) prefab(*go); });
-    go->transform()->SetPositionAndRotation(position, rotation);
-    w.EndBuild();
-    return go;
+    // The pose is placed inside the batch, so Awake already sees it.
+    return Instantiate(
+        [&](GameObject& go) {
+            if (prefab) prefab(go);
+            go.transform()->SetPositionAndRotation(position, rotation);
+        },
+        parent);
 }
 
 // ---------------------------------------------------------------- Component

@@ -1,9 +1,10 @@
 #include "tests/support/CloudSession.h"
 
+#include "packages/firebase/Url.h"
+
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -13,27 +14,6 @@
 #include "engine/net/WebRequest.h"
 
 namespace citybus::test {
-
-namespace {
-
-// Percent-encodes each segment, keeping the "/" between them (test_support does not link the
-// game's client, which does the same).
-std::string EncodePath(const std::string& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 HttpReply SendHttp(const std::string& method, const std::string& url, const std::string& body) {
     auto request = engine::WebRequest::Create(method, url);
@@ -66,7 +46,7 @@ CloudPlayer CloudSession::SignUp(const std::string& email, const std::string& pa
 }
 
 std::string CloudSession::AdminUrl(const std::string& path) const {
-    return cloud_.BaseUrl() + "/" + EncodePath(path) + ".json?ns=" + kGameNamespace + "&auth=" + cloud_.AdminCredential();
+    return cloud_.BaseUrl() + "/" + firebase::Url::EncodePath(path) + ".json?ns=" + kGameNamespace + "&auth=" + cloud_.AdminCredential();
 }
 
 }  // namespace citybus::test
