@@ -9,6 +9,8 @@
 #include "engine/media/Light.h"
 #include "engine/media/Material.h"
 #include "engine/media/MaterialPropertyBlock.h"
+#include "engine/media/Mesh.h"
+#include "engine/media/MeshFilter.h"
 #include "engine/media/MeshRenderer.h"
 #include "engine/media/ParticleSystem.h"
 #include "engine/media/RenderSettings.h"

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/media/Mesh.h"
+
+using namespace engine;
+
+namespace {
+
+// Positive and equal to the enclosed volume only when every face winds with its front outward.
+float SignedVolume(const Mesh& m) {
+    double v = 0;
+    for (std::size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
+        Vector3 a = m.vertices[m.triangles[t]], b = m.vertices[m.triangles[t + 1]], c = m.vertices[m.triangles[t + 2]];
+        v += Vector3::Dot(a, Vector3::Cross(b, c)) / 6.0;
+    }
+    return static_cast<float>(v);
+}
+
+struct ClosedCase {
+    PrimitiveType type;
+    float volume;
+    Vector3 size;
+};
+
+}  // namespace
+
+class ClosedPrimitive : public ::testing::TestWithParam<ClosedCase> {};
+
+TEST_P(ClosedPrimitive, EnclosesItsVolumeWithOutwardFaces) {
+    const auto& c = GetParam();
+    auto m = Mesh::Primitive(c.type);
+    ASSERT_TRUE(m->IsValid());
+    EXPECT_NEAR(SignedVolume(*m), c.volume, c.volume * 0.04f);
+    EXPECT_NEAR(m->bounds().size().x, c.size.x, 1e-4f);
+    EXPECT_NEAR(m->bounds().size().y, c.size.y, 1e-4f);
+    EXPECT_NEAR(m->bounds().size().z, c.size.z, 1e-4f);
+    // Normals agree with the side they light: outward from the centre.
+    for (std::size_t i = 0; i < m->vertices.size(); ++i) {
+        Vector3 p = m->vertices[i];
+        if (p.magnitude() < 1e-4f) continue;
+        EXPECT_GE(Vector3::Dot(m->normals[i], p), -1e-4f) << "vertex " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ClosedPrimitive,
+                         ::testing::Values(ClosedCase{PrimitiveType::Cube, 1.f, {1, 1, 1}},
+                                           ClosedCase{PrimitiveType::Sphere, 4.f / 3 * Mathf::PI * 0.125f, {1, 1, 1}},
+                                           ClosedCase{PrimitiveType::Cylinder, Mathf::PI * 0.25f * 2, {1, 2, 1}},
+                                           ClosedCase{PrimitiveType::Capsule,
+                                                      Mathf::PI * 0.25f + 4.f / 3 * Mathf::PI * 0.125f, {1, 2, 1}}));
+
+TEST(FlatMesh, PlaneFacesUpAndQuadFacesTheViewer) {
+    auto plane = Mesh::Primitive(PrimitiveType::Plane);
+    auto quad = Mesh::Primitive(PrimitiveType::Quad);
+    for (const auto& [mesh, front] : {std::pair{plane, Vector3{0, 1, 0}}, std::pair{quad, Vector3{0, 0, -1}}}) {
+        ASSERT_TRUE(mesh->IsValid());
+        for (std::size_t t = 0; t < mesh->triangles.size(); t += 3) {
+            Vector3 a = mesh->vertices[mesh->triangles[t]], b = mesh->vertices[mesh->triangles[t + 1]],
+                    c = mesh->vertices[mesh->triangles[t + 2]];
+            EXPECT_GT(Vector3::Dot(Vector3::Cross(b - a, c - a), front), 0.f);
+        }
+    }
+    EXPECT_FLOAT_EQ(plane->bounds().size().x, 10.f);
+    EXPECT_FLOAT_EQ(quad->bounds().size().y, 1.f);
+}
+
+TEST(FlatMesh, StripFollowsItsLineAtItsWidth) {
+    auto s = Mesh::Strip({{0, 0, 0}, {0, 0, 10}, {10, 0, 20}}, 4.f);
+    ASSERT_TRUE(s->IsValid());
+    EXPECT_EQ(s->triangles.size(), 12u);
+    EXPECT_FLOAT_EQ(Vector3::Distance(s->vertices[0], s->vertices[1]), 4.f);
+    EXPECT_NEAR(s->uv.back().y, (10.f + std::sqrt(200.f)) / 4.f, 1e-4f);  // v runs with the distance
+    for (std::size_t t = 0; t < s->triangles.size(); t += 3) {
+        Vector3 a = s->vertices[s->triangles[t]], b = s->vertices[s->triangles[t + 1]], c = s->vertices[s->triangles[t + 2]];
+        EXPECT_GT(Vector3::Cross(b - a, c - a).y, 0.f);
+    }
+    EXPECT_TRUE(Mesh::Strip({{1, 2, 3}}, 4.f)->vertices.empty());  // a point is no road
+}
+
+TEST(MeshValidity, RefusesIndicesPastTheVertices) {
+    Mesh m;
+    m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    m.triangles = {0, 1, 3};
+    EXPECT_FALSE(m.IsValid());
+    m.triangles = {0, 1, 2};
+    EXPECT_TRUE(m.IsValid());
+    m.uv = {{0, 0}};
+    EXPECT_FALSE(m.IsValid());
+}
