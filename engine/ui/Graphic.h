@@ -10,6 +10,7 @@ class RectTransform;
 class Graphic : public Behaviour {
 public:
     Color color = Color::white();
+    bool raycastTarget = true;  // takes the pointer where it is drawn
     RectTransform* rectTransform() const;
 };
 

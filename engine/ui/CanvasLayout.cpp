@@ -1,0 +1,92 @@
+#include "engine/ui/CanvasLayout.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+
+namespace engine {
+
+namespace {
+
+void Collect(Transform* t, std::vector<Graphic*>& out) {
+    GameObject* go = t->gameObject();
+    if (!go->activeSelf()) return;
+    for (Graphic* g : go->GetComponents<Graphic>())
+        if (g->enabled()) out.push_back(g);
+    for (Transform* ch : t->children()) Collect(ch, out);
+}
+
+Rect Intersect(Rect a, Rect b) {
+    float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+    float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+}  // namespace
+
+Rect CanvasLayout::ScreenRect(const RectTransform* rt) {
+    if (!rt) return {};
+    Canvas* canvas = rt->GetComponentInParent<Canvas>();
+    Vector3 centre = canvas ? canvas->rootCanvas()->transform()->position() : Vector3::zero();
+    Rect local = rt->rect();
+    Vector3 a = rt->transform()->TransformPoint({local.xMin(), local.yMin(), 0});
+    Vector3 b = rt->transform()->TransformPoint({local.xMax(), local.yMax(), 0});
+    float half_w = static_cast<float>(Screen::width) * 0.5f, half_h = static_cast<float>(Screen::height) * 0.5f;
+    float x0 = std::min(a.x, b.x) - centre.x + half_w, x1 = std::max(a.x, b.x) - centre.x + half_w;
+    float y0 = std::min(a.y, b.y) - centre.y + half_h, y1 = std::max(a.y, b.y) - centre.y + half_h;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+std::vector<Canvas*> CanvasLayout::RootCanvases() {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : FindObjectsOfType<Canvas>())
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return roots;
+}
+
+std::vector<Graphic*> CanvasLayout::DrawOrder(Canvas* root) {
+    std::vector<Graphic*> out;
+    if (root) Collect(root->transform(), out);
+    return out;
+}
+
+Rect CanvasLayout::ClipRect(const Graphic* graphic) {
+    Rect clip{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+    for (const Transform* t = graphic->transform()->parent(); t; t = t->parent())
+        if (auto* scroll = t->gameObject()->GetComponent<ScrollRect>(); scroll && scroll->enabled())
+            if (auto* rt = t->gameObject()->GetComponent<RectTransform>()) clip = Intersect(clip, ScreenRect(rt));
+    return clip;
+}
+
+GameObject* CanvasLayout::Raycast(Vector2 p) {
+    auto roots = RootCanvases();
+    for (auto c = roots.rbegin(); c != roots.rend(); ++c) {
+        auto graphics = DrawOrder(*c);
+        for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
+            Graphic* gr = *g;
+            if (!gr->raycastTarget || !EventSystem::IsRaycastTarget(gr->gameObject())) continue;
+            if (ScreenRect(gr->rectTransform()).Contains(p) && ClipRect(gr).Contains(p)) return gr->gameObject();
+        }
+    }
+    return nullptr;
+}
+
+void CanvasLayout::ResizeScreen(int width, int height) {
+    std::vector<std::pair<RectTransform*, Vector2>> keep;
+    for (RectTransform* rt : FindObjectsOfType<RectTransform>(true)) keep.emplace_back(rt, rt->anchoredPosition());
+    Screen::width = width;
+    Screen::height = height;
+    for (auto& [rt, pos] : keep) rt->set_anchoredPosition(pos);
+}
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+// Where the canvases stand on the screen, in the order they are drawn and hit. The screen's
+// origin is its lower-left corner, y up, one unit a pixel, as pointer positions are.
+#include <vector>
+
+#include "engine/media/Rect.h"
+
+namespace engine {
+
+class Canvas;
+class GameObject;
+class Graphic;
+class RectTransform;
+
+class CanvasLayout {
+public:
+    // The rect's corners on the screen (axis-aligned; canvases are never rotated here).
+    static Rect ScreenRect(const RectTransform* rect);
+
+    // Root canvases of the loaded scenes that are active and enabled, lowest sorting order first
+    // (drawn first); equal orders keep their creation order.
+    static std::vector<Canvas*> RootCanvases();
+    // The graphics under a root canvas in the order they are drawn: parents before children,
+    // siblings in order. Only active, enabled ones.
+    static std::vector<Graphic*> DrawOrder(Canvas* root);
+    // The screen rect that clips `graphic`: the viewports of the scroll views above it, or the
+    // whole screen.
+    static Rect ClipRect(const Graphic* graphic);
+
+    // The object whose graphic is topmost under the point and takes raycasts, or none. Canvas
+    // groups that let raycasts through and graphics that are no raycast target are skipped.
+    static GameObject* Raycast(Vector2 screenPoint);
+
+    // The screen changes size: every anchored position stays, so anchored children re-flow.
+    static void ResizeScreen(int width, int height);
+};
+
+}  // namespace engine
