@@ -1,6 +1,7 @@
 // citybus-cloud: the local stand-in for the hosted database, identity service and web lookups.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,18 +58,25 @@ int main(int argc, char** argv) {
             if (!v) return std::nullopt;
             return std::string(v);
         });
+        // Everything the server writes is the operator's alone, however it was started.
+        ::umask(077);
         std::filesystem::create_directories(settings.dataDir);
+        if (::chmod(settings.dataDir.c_str(), 0700) != 0)
+            throw std::runtime_error("cannot make " + settings.dataDir + " private");
 
-        cloud::AuthService auth(settings);
-        cloud::WebServices web(settings);
-        cloud::RtdbService rtdb(settings, [&auth](const std::string& token) { return auth.VerifyIdToken(token); });
+        // Bound first, so the services know the port a free-port start picked (mail links name it).
         cloud::Router router;
+        cloud::HttpServer server(settings, router);
+        const int port = server.Bind();
+        cloud::Settings bound = settings;
+        bound.port = port;
+
+        cloud::AuthService auth(bound);
+        cloud::WebServices web(bound);
+        cloud::RtdbService rtdb(bound, [&auth](const std::string& token) { return auth.VerifyIdToken(token); });
         auth.Register(router);
         web.Register(router);
         rtdb.Register(router);
-
-        cloud::HttpServer server(settings, router);
-        const int port = server.Bind();
         WritePortFile(settings.dataDir, port);
         std::cout << "citybus-cloud listening on http://" << settings.host << ":" << port << std::endl;
 

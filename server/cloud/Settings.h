@@ -20,8 +20,14 @@ struct Settings {
     std::string filesDir;                   // the house-ad file host's folder (GET /files/<name>)
     std::string publicIp = "203.0.113.7";   // what the IP echo answers when the peer is on loopback
     std::size_t maxBodyBytes = 16u * 1024u * 1024u;
+    std::size_t maxValuesPerWrite = 100000;  // values (leaves and objects) in one database write request
     int idTokenSeconds = 3600;
     int threads = 16;
+    // argon2id for new password hashes; a stored hash is always checked with its own parameters.
+    int passwordHashMemoryKiB = 19 * 1024;
+    int passwordHashPasses = 2;
+    int hashThreads = 0;                    // password hashing pool; 0 = one per core
+    std::string publicBaseUrl;              // start of mail links ("https://example.org"); default http://host:port
 };
 
 }  // namespace cloud

@@ -9,6 +9,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::size_t kMinAdminCredentialLength = 32;
+
 int ToInt(const std::string& option, const std::string& text, int low, int high) {
     std::size_t used = 0;
     int value = 0;
@@ -41,7 +43,9 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
     static const char* const kKnown[] = {"host",           "port",           "dataDir",          "projectId",
                                          "apiKey",         "adminCredential", "providerSecret",  "gameNamespace",
                                          "accountNamespace", "gameRulesFile", "accountRulesFile", "filesDir",
-                                         "publicIp",       "maxBodyBytes",   "idTokenSeconds",   "threads"};
+                                         "publicIp",       "maxBodyBytes",   "idTokenSeconds",   "threads",
+                                         "maxValuesPerWrite", "passwordHashMemoryKiB", "passwordHashPasses",
+                                         "hashThreads",    "publicBaseUrl"};
     for (const auto& [key, value] : doc.items()) {
         bool known = false;
         for (const char* k : kKnown) known = known || key == k;
@@ -65,6 +69,24 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
     Field(doc, "maxBodyBytes", s.maxBodyBytes);
     Field(doc, "idTokenSeconds", s.idTokenSeconds);
     Field(doc, "threads", s.threads);
+    if (doc.contains("maxValuesPerWrite") && !doc["maxValuesPerWrite"].is_number_unsigned())
+        throw std::invalid_argument("settings field \"maxValuesPerWrite\" must be a positive whole number");
+    Field(doc, "maxValuesPerWrite", s.maxValuesPerWrite);
+    Field(doc, "passwordHashMemoryKiB", s.passwordHashMemoryKiB);
+    Field(doc, "passwordHashPasses", s.passwordHashPasses);
+    Field(doc, "hashThreads", s.hashThreads);
+    Field(doc, "publicBaseUrl", s.publicBaseUrl);
+    if (s.maxValuesPerWrite < 1) throw std::invalid_argument("settings field \"maxValuesPerWrite\" must be positive");
+    // Below these argon2id stops being a defence against offline guessing.
+    if (s.passwordHashMemoryKiB < 19 * 1024 || s.passwordHashMemoryKiB > 4 * 1024 * 1024)
+        throw std::invalid_argument("settings field \"passwordHashMemoryKiB\" must be 19456 to 4194304");
+    if (s.passwordHashPasses < 2 || s.passwordHashPasses > 64)
+        throw std::invalid_argument("settings field \"passwordHashPasses\" must be 2 to 64");
+    if (s.hashThreads < 0 || s.hashThreads > 256)
+        throw std::invalid_argument("settings field \"hashThreads\" must be 0 to 256");
+    if (!s.publicBaseUrl.empty() && s.publicBaseUrl.rfind("http://", 0) != 0 && s.publicBaseUrl.rfind("https://", 0) != 0)
+        throw std::invalid_argument("settings field \"publicBaseUrl\" must start with http:// or https://");
+    while (!s.publicBaseUrl.empty() && s.publicBaseUrl.back() == '/') s.publicBaseUrl.pop_back();
     if (s.port < 0 || s.port > 65535) throw std::invalid_argument("settings field \"port\" must be 0 to 65535");
     if (s.threads < 1 || s.threads > 1024) throw std::invalid_argument("settings field \"threads\" must be 1 to 1024");
     if (s.idTokenSeconds < 1) throw std::invalid_argument("settings field \"idTokenSeconds\" must be positive");
@@ -134,6 +156,10 @@ Settings SettingsLoader::Load(const std::vector<std::string>& args, const Enviro
         throw std::invalid_argument(
             "no admin credential: set CITYBUS_ADMIN_CREDENTIAL, --admin-credential or \"adminCredential\" in the settings "
             "file");
+    // It opens the whole database to whoever has it; a short one falls to guessing.
+    if (s.adminCredential.size() < kMinAdminCredentialLength)
+        throw std::invalid_argument("the admin credential must be at least " + std::to_string(kMinAdminCredentialLength) +
+                                    " characters long (try: openssl rand -hex 16)");
     if (s.dataDir.empty()) throw std::invalid_argument("the data folder must not be empty");
     return s;
 }
@@ -150,7 +176,9 @@ std::string SettingsLoader::Usage() {
            "  --settings <file.json>    any field of the settings: host, port, dataDir, projectId,\n"
            "                            apiKey, adminCredential, providerSecret, gameNamespace,\n"
            "                            accountNamespace, gameRulesFile, accountRulesFile, filesDir,\n"
-           "                            publicIp, maxBodyBytes, idTokenSeconds, threads\n"
+           "                            publicIp, maxBodyBytes, idTokenSeconds, threads,\n"
+           "                            maxValuesPerWrite, passwordHashMemoryKiB, passwordHashPasses,\n"
+           "                            hashThreads, publicBaseUrl\n"
            "  --api-key <key>           or CITYBUS_API_KEY (required)\n"
            "  --admin-credential <s>    or CITYBUS_ADMIN_CREDENTIAL (required; ?auth= with it bypasses rules)\n"
            "  --provider-secret <s>     or CITYBUS_PROVIDER_SECRET\n"

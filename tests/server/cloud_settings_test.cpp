@@ -15,6 +15,8 @@ namespace {
 
 using cloud::SettingsLoader;
 
+const std::string kLongAdmin(32, 'a');
+
 class SettingsLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -41,9 +43,9 @@ TEST_F(SettingsLoaderTest, CommandLineBeatsEnvironmentBeatsFile) {
                   // comments are allowed, as in rules files
                   "maxBodyBytes":2048,"gameNamespace":"g","dataDir":"from-file"})");
     env["CITYBUS_API_KEY"] = "env-key";
-    const cloud::Settings s = Load({"--settings", file.string(), "--port=0", "--admin-credential", "cli-admin"});
+    const cloud::Settings s = Load({"--settings", file.string(), "--port=0", "--admin-credential", "cli-admin-" + kLongAdmin});
     EXPECT_EQ(s.apiKey, "env-key");
-    EXPECT_EQ(s.adminCredential, "cli-admin");
+    EXPECT_EQ(s.adminCredential, "cli-admin-" + kLongAdmin);
     EXPECT_EQ(s.port, 0);
     EXPECT_EQ(s.threads, 4);
     EXPECT_EQ(s.maxBodyBytes, 2048u);
@@ -53,23 +55,30 @@ TEST_F(SettingsLoaderTest, CommandLineBeatsEnvironmentBeatsFile) {
 }
 
 TEST_F(SettingsLoaderTest, SecretsFromTheEnvironmentAlone) {
-    env = {{"CITYBUS_API_KEY", "k"}, {"CITYBUS_ADMIN_CREDENTIAL", "a"}, {"CITYBUS_PROVIDER_SECRET", "p"}};
+    env = {{"CITYBUS_API_KEY", "k"}, {"CITYBUS_ADMIN_CREDENTIAL", kLongAdmin}, {"CITYBUS_PROVIDER_SECRET", "p"}};
     const cloud::Settings s = Load({"--data-dir", "d"});
     EXPECT_EQ(s.apiKey, "k");
-    EXPECT_EQ(s.adminCredential, "a");
+    EXPECT_EQ(s.adminCredential, kLongAdmin);
     EXPECT_EQ(s.providerSecret, "p");
     EXPECT_EQ(s.dataDir, "d");
 }
 
 TEST_F(SettingsLoaderTest, RefusesWhatItCannotUse) {
-    env = {{"CITYBUS_API_KEY", "k"}, {"CITYBUS_ADMIN_CREDENTIAL", "a"}};
+    env = {{"CITYBUS_API_KEY", "k"}, {"CITYBUS_ADMIN_CREDENTIAL", kLongAdmin}};
+    EXPECT_NO_THROW(Load({}));
     WriteFile(R"({"unknownField":1})");
     const std::vector<std::vector<std::string>> bad = {
         {"--port", "70000"}, {"--port", "12x"}, {"--port"}, {"--frobnicate", "1"}, {"stray"},
         {"--settings", "/nonexistent/settings.json"}, {"--settings", file.string()}, {"--threads", "0"},
+        {"--admin-credential", std::string(31, 'x')},
     };
     for (const auto& args : bad) {
         EXPECT_THROW(Load(args), std::invalid_argument) << args[0];
+    }
+    for (const char* doc : {R"({"passwordHashMemoryKiB":1024})", R"({"passwordHashPasses":1})",
+                            R"({"maxValuesPerWrite":0})", R"({"publicBaseUrl":"javascript:x"})"}) {
+        WriteFile(doc);
+        EXPECT_THROW(Load({"--settings", file.string()}), std::invalid_argument) << doc;
     }
     WriteFile(R"({"port":"9000"})");
     EXPECT_THROW(Load({"--settings", file.string()}), std::invalid_argument) << "wrong type";

@@ -128,6 +128,7 @@ TEST_F(CloudServerTest, RefusesBadBodiesWithFirebaseErrors) {
 }
 
 TEST_F(CloudServerTest, TheBodyLimitHoldsForChunkedAndCompressedBodies) {
+    http->Delete("/limits.json" + Admin(*cloud));  // whatever an earlier test of the suite left
     const std::string value = "\"" + std::string(6000, 'x') + "\"";
     std::ostringstream chunked;
     chunked << "PUT /limits.json" << Admin(*cloud) << " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
@@ -228,6 +229,22 @@ TEST_F(CloudServerTest, IdentityTokensDecideWhoIsWriting) {
     EXPECT_EQ(account->status, 200);
 }
 
+TEST(CloudGuessTest, WrongCredentialsFromOneAddressAreSlowed) {
+    CloudProcess cloud;
+    httplib::Client http("127.0.0.1", cloud.Port());
+    int refused = 0;
+    for (int i = 0; i < 200 && refused == 0; ++i) {
+        auto r = http.Get("/news.json?auth=guess-" + std::to_string(i));
+        ASSERT_TRUE(r);
+        if (r->status == 429) ++refused;
+        else EXPECT_EQ(r->status, 401);
+    }
+    EXPECT_EQ(refused, 1) << "guessing is refused after a burst";
+    auto right = http.Get("/news.json" + Admin(cloud));
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->status, 429) << "even the right credential, while the address is slowed";
+}
+
 TEST_F(CloudServerTest, LogsOneLinePerRequestWithoutSecrets) {
     const Account carol = SignUp(*http, *cloud, "carol@example.com");
     ASSERT_EQ(http->Put("/users/" + carol.uid + ".json?auth=" + carol.idToken, "1", "application/json")->status, 200);
@@ -310,30 +327,34 @@ TEST_F(CloudServerTest, ParallelClientsLoseNothingAndSeeWholeUpdates) {
 }
 
 TEST(CloudDurabilityTest, KillNineLosesNoAcknowledgedWrite) {
-    CloudProcess cloud;
+    // Enough writers that their writes share commits.
+    constexpr int kWriters = 64;
+    CloudProcess cloud(json{{"threads", kWriters}});
     const std::string auth = Admin(cloud);
-    std::vector<int> acknowledged;
+    std::vector<std::vector<int>> acknowledged(kWriters);
     std::atomic<int> ackCount{0};
-    std::thread writer([&] {
-        httplib::Client c("127.0.0.1", cloud.Port());
-        c.set_read_timeout(5);
-        for (int i = 0; i < 20000; ++i) {
-            httplib::Result r = i % 2 == 0
-                                    ? c.Put("/kill/put/p" + std::to_string(i) + ".json" + auth,
-                                            json{{"i", i}, {"f", i + 0.5}}.dump(), "application/json")
-                                    : c.Patch("/kill/patch.json" + auth,
-                                              json{{"k" + std::to_string(i), i}, {"m/k" + std::to_string(i), true}}.dump(),
-                                              "application/json");
-            if (!r) break;  // the server is gone
-            if (r->status != 200) continue;
-            acknowledged.push_back(i);
-            ++ackCount;
-        }
-    });
-    while (ackCount < 300) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            httplib::Client c("127.0.0.1", cloud.Port());
+            c.set_read_timeout(5);
+            for (int i = w; i < 200000; i += kWriters) {
+                httplib::Result r = i % 2 == 0
+                                        ? c.Put("/kill/put/p" + std::to_string(i) + ".json" + auth,
+                                                json{{"i", i}, {"f", i + 0.5}}.dump(), "application/json")
+                                        : c.Patch("/kill/patch.json" + auth,
+                                                  json{{"k" + std::to_string(i), i}, {"m/k" + std::to_string(i), true}}.dump(),
+                                                  "application/json");
+                if (!r) break;  // the server is gone
+                if (r->status != 200) continue;
+                acknowledged[static_cast<std::size_t>(w)].push_back(i);
+                ++ackCount;
+            }
+        });
+    }
+    while (ackCount < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     cloud.Kill();
-    writer.join();
-    ASSERT_GE(acknowledged.size(), 300u);
+    for (auto& t : writers) t.join();
 
     cloud.Restart();
     httplib::Client c("127.0.0.1", cloud.Port());
@@ -341,14 +362,19 @@ TEST(CloudDurabilityTest, KillNineLosesNoAcknowledgedWrite) {
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200);
     const json tree = json::parse(res->body);
-    for (int i : acknowledged) {
-        if (i % 2 == 0) {
-            EXPECT_EQ(tree["put"]["p" + std::to_string(i)], (json{{"i", i}, {"f", i + 0.5}})) << i;
-        } else {
-            EXPECT_EQ(tree["patch"]["k" + std::to_string(i)], i) << i;
-            EXPECT_EQ(tree["patch"]["m"]["k" + std::to_string(i)], true) << i;
+    std::size_t checked = 0;
+    for (const auto& list : acknowledged) {
+        for (int i : list) {
+            ++checked;
+            if (i % 2 == 0) {
+                EXPECT_EQ(tree["put"]["p" + std::to_string(i)], (json{{"i", i}, {"f", i + 0.5}})) << i;
+            } else {
+                EXPECT_EQ(tree["patch"]["k" + std::to_string(i)], i) << i;
+                EXPECT_EQ(tree["patch"]["m"]["k" + std::to_string(i)], true) << i;
+            }
         }
     }
+    EXPECT_GE(checked, 2000u);
     auto after = c.Put("/kill/again.json" + auth, "1", "application/json");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->status, 200) << "the restarted server writes again";
@@ -391,7 +417,12 @@ TEST(CloudCommandLineTest, HelpAndMissingSecrets) {
     EXPECT_NE(noAdminStatus, 0);
     EXPECT_NE(noAdmin.find("no admin credential"), std::string::npos) << noAdmin;
 
-    auto [badStatus, bad] = RunBinary("CITYBUS_API_KEY=k CITYBUS_ADMIN_CREDENTIAL=a", "--data-dir " + dir + " --bogus 1");
+    auto [shortStatus, shortAdmin] = RunBinary("CITYBUS_API_KEY=k CITYBUS_ADMIN_CREDENTIAL=a", "--data-dir " + dir + " --port 0");
+    EXPECT_NE(shortStatus, 0);
+    EXPECT_NE(shortAdmin.find("at least 32 characters"), std::string::npos) << shortAdmin;
+
+    auto [badStatus, bad] = RunBinary("CITYBUS_API_KEY=k CITYBUS_ADMIN_CREDENTIAL=" + std::string(32, 'a'),
+                                      "--data-dir " + dir + " --bogus 1");
     EXPECT_NE(badStatus, 0);
     EXPECT_NE(bad.find("--bogus"), std::string::npos) << bad;
     std::error_code ec;

@@ -152,6 +152,10 @@ TEST_F(RtdbReplyTest, ShallowTruncatesObjectChildren) {
     EXPECT_EQ(Admin("GET", "/s.json", "", "&shallow=true").Json(), json::parse(R"({"a":true,"b":2,"c":"t","d":true})"));
     EXPECT_EQ(Admin("GET", "/s/b.json", "", "&shallow=true").Json(), json(2));
     EXPECT_EQ(Admin("GET", "/none.json", "", "&shallow=true").body, "null");
+    // Children whose names share a start, around the '/' that separates keys.
+    ASSERT_EQ(Admin("PUT", "/t.json", R"({"a":{"x":{"y":1}},"a b":2,"a0":{"z":3},"a!":4,"b":{"c":{"d":5}}})").status, 200);
+    EXPECT_EQ(Admin("GET", "/t.json", "", "&shallow=true").Json(),
+              json::parse(R"({"a":true,"a b":2,"a0":true,"a!":4,"b":true})"));
 
     EXPECT_EQ(Admin("PUT", "/s.json", "1", "&shallow=true").status, 400) << "shallow is for reads only";
     EXPECT_EQ(Admin("GET", "/s.json", "", "&shallow=true&orderBy=\"$key\"").status, 400);

@@ -80,6 +80,24 @@ TEST_F(RtdbLimitTest, LimitsThemselvesAreAllowed) {
     EXPECT_EQ(Admin("GET", DeepPath(31) + "/a.json").Json(), json(1));
 }
 
+TEST_F(RtdbLimitTest, ValuesPerWriteAreCapped) {
+    settings.maxValuesPerWrite = 50;
+    Open();
+    std::string array = "[0";
+    for (int i = 1; i < 60; ++i) array += "," + std::to_string(i);
+    array += "]";
+    std::string paths = "{";
+    for (int i = 0; i < 60; ++i) paths += (i ? ",\"" : "\"") + std::string("usernames/n") + std::to_string(i) + "\":\"u\"";
+    paths += "}";
+    for (const auto& [method, body] : {std::pair<const char*, std::string>{"PUT", array}, {"POST", array}, {"PATCH", paths}}) {
+        Reply r = As("u", method, "/users/u.json", body);
+        EXPECT_EQ(r.status, 400) << method;
+        EXPECT_NE(r.Error().find("maximum number of values (50)"), std::string::npos) << r.body;
+    }
+    EXPECT_EQ(Admin("GET", "/.json").body, "null") << "nothing was written";
+    EXPECT_EQ(Admin("PUT", "/users/u.json", "[1,2,3]").status, 200);
+}
+
 TEST_F(RtdbLimitTest, PatchBodyMustBeAnObject) {
     for (const char* body : {"[1,2]", "5", "\"text\"", "null"}) {
         Reply r = Admin("PATCH", "/a.json", body);

@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         OverlayCase{"DeleteKeepsSiblings", R"({"u":{"x":1,"y":2}})", {{"/u/x", "null"}}, "/u", R"({"y":2})"},
         OverlayCase{"ChildOverPrimitive", R"({"u":5})", {{"/u/x", "1"}}, "/u", R"({"x":1})"},
         OverlayCase{"DeleteUnderMissing", R"({})", {{"/u/x", "null"}}, "/u", "null"},
+        OverlayCase{"SiblingNamedAlike", R"({"u":{"a":1}})", {{"/u/ab", "2"}, {"/u/a b", "3"}}, "/u/a", "1"},
+        OverlayCase{"LaterWriteInsideEarlierWins", R"({})", {{"/u", R"({"x":1,"y":1})"}, {"/u/x", "2"}}, "/u",
+                    R"({"x":2,"y":1})"},
         OverlayCase{"ReadAboveAllWrites", R"({"users":{"a":{"c":1}}})", {{"/users/a/c", "2"}, {"/users/b/c", "3"}}, "/",
                     R"({"users":{"a":{"c":2},"b":{"c":3}}})"}),
     [](const auto& info) { return std::string(info.param.name); });

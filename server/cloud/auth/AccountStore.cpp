@@ -54,13 +54,23 @@ CREATE INDEX IF NOT EXISTS oob_codes_uid ON oob_codes(uid);
 
 }  // namespace
 
-// One prepared statement; values are always bound, never spliced into the SQL text.
+// A prepared statement, kept for the life of the store and borrowed per call (under the store's
+// lock); values are always bound, never spliced into the SQL text.
 struct AccountStore::Statement {
-    Statement(sqlite3* db, const char* sql) : db(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("SQL prepare failed: ") + sqlite3_errmsg(db));
+    Statement(const AccountStore& store, const char* sql) : db(store.db_) {
+        auto it = store.prepared_.find(sql);
+        if (it == store.prepared_.end()) {
+            sqlite3_stmt* fresh = nullptr;
+            if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &fresh, nullptr) != SQLITE_OK)
+                throw std::runtime_error(std::string("SQL prepare failed: ") + sqlite3_errmsg(db));
+            it = store.prepared_.emplace(sql, fresh).first;
+        }
+        stmt = it->second;
     }
-    ~Statement() { sqlite3_finalize(stmt); }
+    ~Statement() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -152,7 +162,10 @@ AccountStore::AccountStore(const std::string& path) {
     Exec(kSchema);
 }
 
-AccountStore::~AccountStore() { sqlite3_close(db_); }
+AccountStore::~AccountStore() {
+    for (auto& [sql, stmt] : prepared_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
 
 void AccountStore::Exec(const char* sql) const {
     char* err = nullptr;
@@ -166,7 +179,7 @@ void AccountStore::Exec(const char* sql) const {
 AccountStore::InsertResult AccountStore::Insert(const Account& a) {
     std::lock_guard lock(mutex_);
     Transaction tx(db_);
-    Statement ins(db_,
+    Statement ins(*this,
                   "INSERT INTO accounts (uid, email, password_hash, display_name, email_verified, created_at_ms, "
                   "last_login_at_ms, password_updated_at_ms, valid_since) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     ins.Bind(1, a.uid).BindNullable(2, a.email).Bind(3, a.passwordHash).Bind(4, a.displayName);
@@ -174,7 +187,7 @@ AccountStore::InsertResult AccountStore::Insert(const Account& a) {
     ins.Bind(8, a.passwordUpdatedAtMs).Bind(9, a.validSince);
     if (!ins.StepUnique()) return InsertResult::EmailExists;
     for (const auto& p : a.providers) {
-        Statement link(db_,
+        Statement link(*this,
                        "INSERT INTO provider_links (provider_id, federated_id, uid, email, display_name) "
                        "VALUES (?, ?, ?, ?, ?)");
         link.Bind(1, p.providerId).Bind(2, p.federatedId).Bind(3, a.uid).Bind(4, p.email).Bind(5, p.displayName);
@@ -184,13 +197,9 @@ AccountStore::InsertResult AccountStore::Insert(const Account& a) {
     return InsertResult::Ok;
 }
 
-std::optional<Account> AccountStore::FindWhere(const char* where, const std::string& value) const {
+std::optional<Account> AccountStore::FindWhere(const char* sql, const std::string& value) const {
     std::lock_guard lock(mutex_);
-    const std::string sql =
-        std::string("SELECT uid, IFNULL(email, ''), password_hash, display_name, email_verified, created_at_ms, "
-                    "last_login_at_ms, password_updated_at_ms, valid_since, generation, locked_until "
-                    "FROM accounts WHERE ") + where;
-    Statement q(db_, sql.c_str());
+    Statement q(*this, sql);
     q.Bind(1, value);
     if (!q.Step()) return std::nullopt;
     Account a;
@@ -205,7 +214,7 @@ std::optional<Account> AccountStore::FindWhere(const char* where, const std::str
     a.validSince = q.Int(8);
     a.generation = q.Int(9);
     a.lockedUntil = q.Int(10);
-    Statement links(db_,
+    Statement links(*this,
                     "SELECT provider_id, federated_id, email, display_name FROM provider_links WHERE uid = ? "
                     "ORDER BY provider_id");
     links.Bind(1, a.uid);
@@ -213,17 +222,23 @@ std::optional<Account> AccountStore::FindWhere(const char* where, const std::str
     return a;
 }
 
-std::optional<Account> AccountStore::FindByUid(const std::string& uid) const { return FindWhere("uid = ?", uid); }
+#define CITYBUS_ACCOUNT_COLUMNS                                                                              \
+    "SELECT uid, IFNULL(email, ''), password_hash, display_name, email_verified, created_at_ms, "             \
+    "last_login_at_ms, password_updated_at_ms, valid_since, generation, locked_until FROM accounts WHERE "
+
+std::optional<Account> AccountStore::FindByUid(const std::string& uid) const {
+    return FindWhere(CITYBUS_ACCOUNT_COLUMNS "uid = ?", uid);
+}
 
 std::optional<Account> AccountStore::FindByEmail(const std::string& email) const {
     if (email.empty()) return std::nullopt;
-    return FindWhere("email = ?", email);
+    return FindWhere(CITYBUS_ACCOUNT_COLUMNS "email = ?", email);
 }
 
 std::optional<std::string> AccountStore::FindUidByProvider(const std::string& providerId,
                                                            const std::string& federatedId) const {
     std::lock_guard lock(mutex_);
-    Statement q(db_, "SELECT uid FROM provider_links WHERE provider_id = ? AND federated_id = ?");
+    Statement q(*this, "SELECT uid FROM provider_links WHERE provider_id = ? AND federated_id = ?");
     q.Bind(1, providerId).Bind(2, federatedId);
     if (!q.Step()) return std::nullopt;
     return q.Text(0);
@@ -231,64 +246,80 @@ std::optional<std::string> AccountStore::FindUidByProvider(const std::string& pr
 
 void AccountStore::SetEmailVerified(const std::string& uid, bool verified) {
     std::lock_guard lock(mutex_);
-    Statement q(db_, "UPDATE accounts SET email_verified = ? WHERE uid = ?");
+    Statement q(*this, "UPDATE accounts SET email_verified = ? WHERE uid = ?");
     q.Bind(1, static_cast<long long>(verified)).Bind(2, uid).Step();
 }
 
-bool AccountStore::SetEmail(const std::string& uid, const std::string& email) {
+bool AccountStore::SetEmail(const std::string& uid, const std::string& email, long long nowMs) {
     std::lock_guard lock(mutex_);
-    Statement q(db_, "UPDATE accounts SET email = ?, email_verified = 0 WHERE uid = ? AND IFNULL(email, '') <> ?");
-    q.BindNullable(1, email).Bind(2, uid).Bind(3, email);
-    return q.StepUnique();
+    Transaction tx(db_);
+    Statement q(*this,
+                "UPDATE accounts SET email = ?, email_verified = 0, valid_since = ?, generation = generation + 1 "
+                "WHERE uid = ? AND IFNULL(email, '') <> ?");
+    q.BindNullable(1, email).Bind(2, nowMs / 1000).Bind(3, uid).Bind(4, email);
+    if (!q.StepUnique()) return false;
+    Statement tokens(*this, "DELETE FROM refresh_tokens WHERE uid = ?");
+    tokens.Bind(1, uid).Step();
+    Statement codes(*this, "DELETE FROM oob_codes WHERE uid = ?");
+    codes.Bind(1, uid).Step();
+    tx.Commit();
+    return true;
 }
 
 void AccountStore::SetDisplayName(const std::string& uid, const std::string& displayName) {
     std::lock_guard lock(mutex_);
-    Statement q(db_, "UPDATE accounts SET display_name = ? WHERE uid = ?");
+    Statement q(*this, "UPDATE accounts SET display_name = ? WHERE uid = ?");
     q.Bind(1, displayName).Bind(2, uid).Step();
 }
 
 void AccountStore::SetPassword(const std::string& uid, const std::string& passwordHash, long long nowMs) {
     std::lock_guard lock(mutex_);
     Transaction tx(db_);
-    Statement up(db_,
+    Statement up(*this,
                  "UPDATE accounts SET password_hash = ?, password_updated_at_ms = ?, valid_since = ?, "
                  "generation = generation + 1, failed_logins = 0, locked_until = 0 WHERE uid = ?");
     up.Bind(1, passwordHash).Bind(2, nowMs).Bind(3, nowMs / 1000).Bind(4, uid).Step();
-    Statement tokens(db_, "DELETE FROM refresh_tokens WHERE uid = ?");
+    Statement tokens(*this, "DELETE FROM refresh_tokens WHERE uid = ?");
     tokens.Bind(1, uid).Step();
-    Statement codes(db_, "DELETE FROM oob_codes WHERE uid = ? AND request_type = 'PASSWORD_RESET'");
+    Statement codes(*this, "DELETE FROM oob_codes WHERE uid = ? AND request_type = 'PASSWORD_RESET'");
     codes.Bind(1, uid).Step();
     tx.Commit();
 }
 
-void AccountStore::RecordLogin(const std::string& uid, long long nowMs) {
+void AccountStore::RecordLogin(const std::string& uid, long long nowMs, bool unlock) {
     std::lock_guard lock(mutex_);
-    Statement q(db_, "UPDATE accounts SET last_login_at_ms = ?, failed_logins = 0 WHERE uid = ?");
-    q.Bind(1, nowMs).Bind(2, uid).Step();
+    Statement q(*this,
+                "UPDATE accounts SET last_login_at_ms = ?, failed_logins = 0, "
+                "locked_until = CASE WHEN ? THEN 0 ELSE locked_until END WHERE uid = ?");
+    q.Bind(1, nowMs).Bind(2, static_cast<long long>(unlock)).Bind(3, uid).Step();
 }
 
-void AccountStore::RecordFailedLogin(const std::string& uid, int threshold, long long lockUntil) {
+AccountStore::Attempt AccountStore::ReserveLoginAttempt(const std::string& uid, int threshold, long long now,
+                                                        long long lockUntil) {
     std::lock_guard lock(mutex_);
-    Statement q(db_,
-                "UPDATE accounts SET "
-                "locked_until = CASE WHEN failed_logins + 1 >= ? THEN ? ELSE locked_until END, "
-                "failed_logins = CASE WHEN failed_logins + 1 >= ? THEN 0 ELSE failed_logins + 1 END "
-                "WHERE uid = ?");
-    q.Bind(1, static_cast<long long>(threshold)).Bind(2, lockUntil).Bind(3, static_cast<long long>(threshold));
-    q.Bind(4, uid).Step();
+    Transaction tx(db_);
+    Statement q(*this, "SELECT failed_logins, locked_until FROM accounts WHERE uid = ?");
+    q.Bind(1, uid);
+    if (!q.Step()) return Attempt::Locked;
+    const long long failed = q.Int(0);
+    if (q.Int(1) > now) return Attempt::Locked;
+    const bool locks = failed + 1 >= threshold;
+    Statement up(*this, "UPDATE accounts SET failed_logins = ?, locked_until = ? WHERE uid = ?");
+    up.Bind(1, locks ? 0LL : failed + 1).Bind(2, locks ? lockUntil : 0LL).Bind(3, uid).Step();
+    tx.Commit();
+    return locks ? Attempt::LastBeforeLock : Attempt::Counted;
 }
 
 bool AccountStore::Delete(const std::string& uid) {
     std::lock_guard lock(mutex_);
-    Statement q(db_, "DELETE FROM accounts WHERE uid = ?");
+    Statement q(*this, "DELETE FROM accounts WHERE uid = ?");
     q.Bind(1, uid).Step();
     return q.Changes() > 0;
 }
 
 bool AccountStore::AddRefreshToken(const std::string& digest, const RefreshGrant& grant, long long generation) {
     std::lock_guard lock(mutex_);
-    Statement q(db_,
+    Statement q(*this,
                 "INSERT INTO refresh_tokens (digest, uid, auth_time, sign_in_provider) "
                 "SELECT ?, uid, ?, ? FROM accounts WHERE uid = ? AND generation = ?");
     q.Bind(1, digest).Bind(2, grant.authTime).Bind(3, grant.signInProvider).Bind(4, grant.uid).Bind(5, generation);
@@ -300,13 +331,13 @@ std::optional<RefreshGrant> AccountStore::RotateRefreshToken(const std::string& 
                                                             const std::string& newDigest) {
     std::lock_guard lock(mutex_);
     Transaction tx(db_);
-    Statement q(db_, "SELECT uid, auth_time, sign_in_provider FROM refresh_tokens WHERE digest = ?");
+    Statement q(*this, "SELECT uid, auth_time, sign_in_provider FROM refresh_tokens WHERE digest = ?");
     q.Bind(1, oldDigest);
     if (!q.Step()) return std::nullopt;
     RefreshGrant grant{q.Text(0), q.Int(1), q.Text(2)};
-    Statement del(db_, "DELETE FROM refresh_tokens WHERE digest = ?");
+    Statement del(*this, "DELETE FROM refresh_tokens WHERE digest = ?");
     del.Bind(1, oldDigest).Step();
-    Statement ins(db_, "INSERT INTO refresh_tokens (digest, uid, auth_time, sign_in_provider) VALUES (?, ?, ?, ?)");
+    Statement ins(*this, "INSERT INTO refresh_tokens (digest, uid, auth_time, sign_in_provider) VALUES (?, ?, ?, ?)");
     ins.Bind(1, newDigest).Bind(2, grant.uid).Bind(3, grant.authTime).Bind(4, grant.signInProvider).Step();
     tx.Commit();
     return grant;
@@ -314,16 +345,16 @@ std::optional<RefreshGrant> AccountStore::RotateRefreshToken(const std::string& 
 
 void AccountStore::AddOobCode(const std::string& digest, const OobGrant& grant, long long now) {
     std::lock_guard lock(mutex_);
-    Statement prune(db_, "DELETE FROM oob_codes WHERE expires_at <= ?");
+    Statement prune(*this, "DELETE FROM oob_codes WHERE expires_at <= ?");
     prune.Bind(1, now).Step();
-    Statement q(db_, "INSERT INTO oob_codes (digest, uid, email, request_type, expires_at) VALUES (?, ?, ?, ?, ?)");
+    Statement q(*this, "INSERT INTO oob_codes (digest, uid, email, request_type, expires_at) VALUES (?, ?, ?, ?, ?)");
     q.Bind(1, digest).Bind(2, grant.uid).Bind(3, grant.email).Bind(4, grant.requestType).Bind(5, grant.expiresAt);
     q.Step();
 }
 
 std::optional<OobGrant> AccountStore::FindOobCode(const std::string& digest) const {
     std::lock_guard lock(mutex_);
-    Statement q(db_, "SELECT uid, email, request_type, expires_at FROM oob_codes WHERE digest = ?");
+    Statement q(*this, "SELECT uid, email, request_type, expires_at FROM oob_codes WHERE digest = ?");
     q.Bind(1, digest);
     if (!q.Step()) return std::nullopt;
     return OobGrant{q.Text(0), q.Text(1), q.Text(2), q.Int(3)};
@@ -332,11 +363,11 @@ std::optional<OobGrant> AccountStore::FindOobCode(const std::string& digest) con
 std::optional<OobGrant> AccountStore::TakeOobCode(const std::string& digest) {
     std::lock_guard lock(mutex_);
     Transaction tx(db_);
-    Statement q(db_, "SELECT uid, email, request_type, expires_at FROM oob_codes WHERE digest = ?");
+    Statement q(*this, "SELECT uid, email, request_type, expires_at FROM oob_codes WHERE digest = ?");
     q.Bind(1, digest);
     if (!q.Step()) return std::nullopt;
     OobGrant grant{q.Text(0), q.Text(1), q.Text(2), q.Int(3)};
-    Statement del(db_, "DELETE FROM oob_codes WHERE digest = ?");
+    Statement del(*this, "DELETE FROM oob_codes WHERE digest = ?");
     del.Bind(1, digest).Step();
     tx.Commit();
     return grant;

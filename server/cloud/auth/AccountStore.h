@@ -1,12 +1,15 @@
 #pragma once
 // Accounts, provider links, refresh-token digests and one-time mail codes in SQLite (WAL, synchronous FULL).
-// Every method is one transaction under one lock, so calls from the server's threads never interleave.
+// Every method is one transaction under one lock, so calls from the server's threads never interleave;
+// statements are prepared once.
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace cloud {
 
@@ -59,13 +62,18 @@ public:
     std::optional<std::string> FindUidByProvider(const std::string& providerId, const std::string& federatedId) const;
 
     void SetEmailVerified(const std::string& uid, bool verified);
-    bool SetEmail(const std::string& uid, const std::string& email);  // false when another account has it
+    // false when another account has it; like a new password, it voids every session and mail code.
+    bool SetEmail(const std::string& uid, const std::string& email, long long nowMs);
     void SetDisplayName(const std::string& uid, const std::string& displayName);
     // New password: earlier ID tokens, refresh tokens and reset codes become void and a lock-out ends.
     void SetPassword(const std::string& uid, const std::string& passwordHash, long long nowMs);
-    void RecordLogin(const std::string& uid, long long nowMs);  // also forgets failed attempts
-    // Counts a failed password; the threshold-th failure in a row locks password sign-in until lockUntil.
-    void RecordFailedLogin(const std::string& uid, int threshold, long long lockUntil);
+    // Also forgets failed attempts; unlock lifts the lock the attempt's own reservation set.
+    void RecordLogin(const std::string& uid, long long nowMs, bool unlock = false);
+    // Counts a password attempt before it is checked, so parallel guesses cannot outrun the count:
+    // Locked refuses it; the threshold-th attempt in a row without a sign-in locks password sign-in
+    // until lockUntil (and is still checked).
+    enum class Attempt { Counted, LastBeforeLock, Locked };
+    Attempt ReserveLoginAttempt(const std::string& uid, int threshold, long long now, long long lockUntil);
     bool Delete(const std::string& uid);  // with its links, tokens and codes
 
     // Stores a refresh token's digest unless the account is gone or its sessions were revoked since
@@ -81,10 +89,11 @@ public:
 private:
     struct Statement;
     void Exec(const char* sql) const;
-    std::optional<Account> FindWhere(const char* where, const std::string& value) const;
+    std::optional<Account> FindWhere(const char* sql, const std::string& value) const;
 
     sqlite3* db_ = nullptr;
     mutable std::mutex mutex_;
+    mutable std::map<std::string, sqlite3_stmt*> prepared_;  // by SQL text
 };
 
 }  // namespace cloud

@@ -11,8 +11,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <semaphore>
+#include <shared_mutex>
 #include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+#include "server/cloud/FailureThrottle.h"
+#include "server/cloud/WorkerPool.h"
 
 #include "server/cloud/auth/AccountStore.h"
 #include "server/cloud/auth/FormBody.h"
@@ -39,6 +44,14 @@ constexpr long long kOobCodeSeconds = 60 * 60;
 constexpr long long kClockSkewSeconds = 300;
 constexpr const char* kVerifyEmail = "VERIFY_EMAIL";
 constexpr const char* kPasswordReset = "PASSWORD_RESET";
+constexpr std::size_t kMaxDisplayNameBytes = 256;
+// Identity requests are small; a bigger or deeper body is refused before it is parsed.
+constexpr std::size_t kMaxIdentityBodyBytes = 64 * 1024;
+constexpr int kMaxIdentityBodyDepth = 8;
+// Every ID token carries the account's session generation: a password or e-mail change bumps it,
+// voiding tokens issued before the change even within the same second.
+constexpr const char* kGenerationClaim = "session_generation";
+constexpr std::size_t kMaxCachedTokens = 200000;
 
 // A refusal the identity service reports as {"error":{"code":400,"message":...}}.
 struct AuthError : std::runtime_error {
@@ -84,9 +97,20 @@ Response TextReply(int status, const std::string& contentType, std::string body)
 }
 
 json ParseObject(const std::string& body) {
-    auto parsed = json::parse(body, nullptr, false);
+    if (body.size() > kMaxIdentityBodyBytes) throw AuthError("Invalid JSON payload received. Payload is too large.");
+    json::parser_callback_t limitDepth = [](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxIdentityBodyDepth) throw AuthError("Invalid JSON payload received. Nesting is too deep.");
+        return true;
+    };
+    const json parsed = json::parse(body, limitDepth, false);
     if (!parsed.is_object()) throw AuthError("Invalid JSON payload received.");
     return parsed;
+}
+
+void CheckDisplayName(const std::string& name) {
+    if (name.size() > kMaxDisplayNameBytes)
+        throw AuthError("INVALID_DISPLAY_NAME : Display name must be at most " + std::to_string(kMaxDisplayNameBytes) +
+                        " bytes long.");
 }
 
 std::string Str(const json& body, const char* key) {
@@ -150,6 +174,11 @@ std::string InDataDir(const Settings& s, const char* name) {
     return s.dataDir + "/" + name;
 }
 
+int HashThreads(const Settings& s) {
+    if (s.hashThreads > 0) return s.hashThreads;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 }  // namespace
 
 struct AuthService::Impl {
@@ -157,7 +186,9 @@ struct AuthService::Impl {
         : settings(s),
           store(InDataDir(s, "auth.sqlite")),
           signer(InDataDir(s, "signing-key.pem")),
-          outbox(InDataDir(s, "outbox.jsonl")) {
+          outbox(InDataDir(s, "outbox.jsonl")),
+          guesses(20, 2),
+          pool(HashThreads(s)) {
         EnsureSodium();
     }
 
@@ -165,8 +196,29 @@ struct AuthService::Impl {
     AccountStore store;
     TokenSigner signer;
     JsonLinesFile outbox;
-    // Each argon2id hash takes 64 MiB; a burst of sign-ins must not take the machine's memory.
-    mutable std::counting_semaphore<4> hashSlots{4};
+    FailureThrottle guesses;  // wrong passwords and unknown addresses, per client address
+
+    // What token checks need of an account, kept in memory so a check takes no database lock.
+    struct SessionState {
+        bool exists = false;
+        long long generation = 0;
+        long long validSince = 0;
+    };
+    mutable std::shared_mutex sessionsMutex;
+    mutable std::unordered_map<std::string, SessionState> sessions;  // by uid; filled on first use
+
+    struct CachedToken {
+        std::string uid;
+        long long iat = 0, exp = 0;
+        std::optional<long long> generation;
+        std::shared_ptr<const json> claims;
+    };
+    mutable std::shared_mutex tokensMutex;
+    mutable std::unordered_map<std::string, CachedToken> tokens;  // by the token's digest
+
+    // Identity requests run here, one per core: a slow hash never holds a database request's thread.
+    // Declared last, so it stops before what its jobs use.
+    WorkerPool pool;
 
     std::string Issuer() const { return "citybus-cloud/" + settings.projectId; }
     std::string ExpiresIn() const { return std::to_string(settings.idTokenSeconds); }
@@ -174,21 +226,48 @@ struct AuthService::Impl {
     // ---- passwords ----
 
     std::string HashPassword(const std::string& password) const {
-        hashSlots.acquire();
         char out[crypto_pwhash_STRBYTES];
-        const int rc = crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                         crypto_pwhash_MEMLIMIT_INTERACTIVE);
-        hashSlots.release();
+        const int rc = crypto_pwhash_str_alg(out, password.data(), password.size(),
+                                             static_cast<unsigned long long>(settings.passwordHashPasses),
+                                             static_cast<std::size_t>(settings.passwordHashMemoryKiB) * 1024u,
+                                             crypto_pwhash_ALG_ARGON2ID13);
         if (rc != 0) throw std::runtime_error("password hashing ran out of memory");
         return out;
     }
 
+    // The stored hash names its own parameters; verification follows them.
     bool PasswordMatches(const std::string& hash, const std::string& password) const {
         if (hash.empty()) return false;
-        hashSlots.acquire();
-        const bool ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
-        hashSlots.release();
-        return ok;
+        return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+    }
+
+    // ---- sessions ----
+
+    void Remember(const Account& a) const {
+        std::unique_lock lock(sessionsMutex);
+        sessions[a.uid] = {true, a.generation, a.validSince};
+    }
+    void Forget(const std::string& uid) const {
+        std::unique_lock lock(sessionsMutex);
+        sessions[uid] = {};  // kept as gone, so a racing lookup cannot bring it back
+    }
+    void Reload(const std::string& uid) const {
+        auto a = store.FindByUid(uid);
+        if (a) Remember(*a);
+        else Forget(uid);
+    }
+    SessionState StateOf(const std::string& uid) const {
+        {
+            std::shared_lock lock(sessionsMutex);
+            auto it = sessions.find(uid);
+            if (it != sessions.end()) return it->second;
+        }
+        auto a = store.FindByUid(uid);
+        std::unique_lock lock(sessionsMutex);
+        // A change that landed meanwhile has written its own entry; it wins over this read.
+        auto [it, fresh] = sessions.try_emplace(uid, SessionState{});
+        if (fresh && a) it->second = {true, a->generation, a->validSince};
+        return it->second;
     }
 
     // ---- tokens ----
@@ -206,6 +285,7 @@ struct AuthService::Impl {
                        {"iat", now},
                        {"exp", now + settings.idTokenSeconds},
                        {"email_verified", a.emailVerified},
+                       {kGenerationClaim, a.generation},
                        {"firebase", {{"identities", identities}, {"sign_in_provider", signInProvider}}}};
         if (!a.email.empty()) claims["email"] = a.email;
         if (!a.displayName.empty()) claims["name"] = a.displayName;
@@ -225,13 +305,8 @@ struct AuthService::Impl {
         return s;
     }
 
-    struct Verified {
-        Account account;
-        json claims;
-    };
-
-    // The account behind an ID token of ours, or the identity service's message for why not.
-    std::optional<Verified> CheckIdToken(const std::string& idToken, std::string& fault) const {
+    // The claims of a well-signed, unexpired ID token of ours, before any account is looked at.
+    std::optional<CachedToken> Decode(const std::string& idToken, std::string& fault) const {
         fault = "INVALID_ID_TOKEN";
         if (idToken.empty()) return std::nullopt;
         auto claims = signer.Verify(idToken);
@@ -247,17 +322,65 @@ struct AuthService::Impl {
         if (text("sub").empty() || text("sub") != text("user_id")) return std::nullopt;
         if (iat == c.end() || !iat->is_number_integer() || exp == c.end() || !exp->is_number_integer())
             return std::nullopt;
-        const long long now = NowSeconds();
-        if (iat->get<long long>() > now + kClockSkewSeconds) return std::nullopt;
+        CachedToken t{text("sub"), iat->get<long long>(), exp->get<long long>(), std::nullopt, nullptr};
+        if (auto gen = c.find(kGenerationClaim); gen != c.end()) {
+            if (!gen->is_number_integer()) return std::nullopt;
+            t.generation = gen->get<long long>();
+        }
+        if (t.iat > NowSeconds() + kClockSkewSeconds) return std::nullopt;
+        t.claims = std::make_shared<const json>(std::move(*claims));
+        return t;
+    }
+
+    // Sessions from before the last password or e-mail change are void.
+    static bool Revoked(const CachedToken& t, long long generation, long long validSince) {
+        if (t.generation) return *t.generation != generation;
+        return t.iat < validSince;  // a token minted before sessions carried their generation
+    }
+
+    struct Verified {
+        Account account;
+        json claims;
+    };
+
+    // The account behind an ID token of ours, or the identity service's message for why not.
+    std::optional<Verified> CheckIdToken(const std::string& idToken, std::string& fault) const {
+        auto t = Decode(idToken, fault);
+        if (!t) return std::nullopt;
         fault = "TOKEN_EXPIRED";
-        if (exp->get<long long>() <= now) return std::nullopt;
-        auto account = store.FindByUid(text("sub"));
+        if (t->exp <= NowSeconds()) return std::nullopt;
+        auto account = store.FindByUid(t->uid);
         fault = "USER_NOT_FOUND";
         if (!account) return std::nullopt;
-        // Sessions older than the last password change are void.
         fault = "TOKEN_EXPIRED";
-        if (iat->get<long long>() < account->validSince) return std::nullopt;
-        return Verified{std::move(*account), std::move(*claims)};
+        if (Revoked(*t, account->generation, account->validSince)) return std::nullopt;
+        return Verified{std::move(*account), *t->claims};
+    }
+
+    // The database's check, on every request: a token seen before costs a digest and a lookup.
+    std::optional<AuthClaims> VerifyCached(const std::string& idToken) const {
+        const std::string digest = Sha256Hex(idToken);
+        std::optional<CachedToken> t;
+        {
+            std::shared_lock lock(tokensMutex);
+            if (auto it = tokens.find(digest); it != tokens.end()) t = it->second;
+        }
+        if (!t) {
+            std::string fault;
+            t = Decode(idToken, fault);
+            if (!t) return std::nullopt;
+            std::unique_lock lock(tokensMutex);
+            if (tokens.size() >= kMaxCachedTokens) {
+                const long long now = NowSeconds();
+                std::erase_if(tokens, [now](const auto& entry) { return entry.second.exp <= now; });
+                if (tokens.size() >= kMaxCachedTokens) tokens.clear();
+            }
+            tokens.emplace(digest, *t);
+        }
+        if (t->exp <= NowSeconds()) return std::nullopt;
+        const SessionState state = StateOf(t->uid);
+        if (!state.exists || Revoked(*t, state.generation, state.validSince)) return std::nullopt;
+        return AuthClaims{t->uid, *t->claims};
     }
 
     Account RequireAccount(const json& body) const {
@@ -297,17 +420,14 @@ struct AuthService::Impl {
 
     // ---- mail codes ----
 
-    std::string OobLinkBase(const Request& req) const {
-        const std::string host = req.Header("host");
-        bool plain = !host.empty() && host.size() < 256;
-        for (char c : host)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != ':' && c != '-' && c != '[' &&
-                c != ']')
-                plain = false;
-        return "http://" + (plain ? host : settings.host + ":" + std::to_string(settings.port));
+    // Never from the request: a Host header of the sender's choosing would send the code to them.
+    std::string OobLinkBase() const {
+        if (!settings.publicBaseUrl.empty()) return settings.publicBaseUrl;
+        const bool v6 = settings.host.find(':') != std::string::npos;
+        return "http://" + (v6 ? "[" + settings.host + "]" : settings.host) + ":" + std::to_string(settings.port);
     }
 
-    void SendCode(const Request& req, const Account& a, const std::string& requestType) {
+    void SendCode(const Account& a, const std::string& requestType) {
         const long long now = NowSeconds();
         const std::string code = RandomUrlToken(24);
         store.AddOobCode(Sha256Hex(code), {a.uid, a.email, requestType, now + kOobCodeSeconds}, now);
@@ -315,7 +435,7 @@ struct AuthService::Impl {
         outbox.Append({{"email", a.email},
                        {"requestType", requestType},
                        {"oobCode", code},
-                       {"oobLink", OobLinkBase(req) + "/auth/action?mode=" + mode + "&oobCode=" + code},
+                       {"oobLink", OobLinkBase() + "/auth/action?mode=" + mode + "&oobCode=" + code},
                        {"time", IsoTime(now)}});
     }
 
@@ -349,6 +469,7 @@ struct AuthService::Impl {
         const std::string hash = HashPassword(newPassword);
         const auto grant = CheckCode(code, kPasswordReset, true);
         store.SetPassword(grant.uid, hash, NowMs());
+        Reload(grant.uid);
         return grant.email;
     }
 
@@ -358,6 +479,7 @@ struct AuthService::Impl {
         const std::string email = Lower(Str(body, "email"));
         const std::string password = Str(body, "password");
         const std::string displayName = Str(body, "displayName");
+        CheckDisplayName(displayName);
         if (email.empty()) throw AuthError("MISSING_EMAIL");
         if (!ValidEmail(email)) throw AuthError("INVALID_EMAIL");
         CheckNewPassword(password);
@@ -382,19 +504,25 @@ struct AuthService::Impl {
         return reply;
     }
 
-    json SignInWithPassword(const json& body, const Request&) {
+    json SignInWithPassword(const json& body, const Request& req) {
         const std::string email = Lower(Str(body, "email"));
         const std::string password = Str(body, "password");
         if (email.empty() || !ValidEmail(email)) throw AuthError("INVALID_EMAIL");
         if (password.empty()) throw AuthError("MISSING_PASSWORD");
+        if (!guesses.Allowed(req.remoteAddr)) throw AuthError(kTooManyAttempts);
         auto account = store.FindByEmail(email);
-        if (!account) throw AuthError("EMAIL_NOT_FOUND");
-        if (account->lockedUntil > NowSeconds()) throw AuthError(kTooManyAttempts);
+        if (!account) {
+            guesses.Failed(req.remoteAddr);
+            throw AuthError("EMAIL_NOT_FOUND");
+        }
+        const auto attempt =
+            store.ReserveLoginAttempt(account->uid, kFailedLoginsBeforeLock, NowSeconds(), NowSeconds() + kLockSeconds);
+        if (attempt == AccountStore::Attempt::Locked) throw AuthError(kTooManyAttempts);
         if (!PasswordMatches(account->passwordHash, password)) {
-            store.RecordFailedLogin(account->uid, kFailedLoginsBeforeLock, NowSeconds() + kLockSeconds);
+            guesses.Failed(req.remoteAddr);
             throw AuthError("INVALID_PASSWORD");
         }
-        store.RecordLogin(account->uid, NowMs());
+        store.RecordLogin(account->uid, NowMs(), attempt == AccountStore::Attempt::LastBeforeLock);
         const Session s = StartSession(*account, "password");
         return {{"kind", "identitytoolkit#VerifyPasswordResponse"},
                 {"localId", account->uid},
@@ -500,16 +628,20 @@ struct AuthService::Impl {
         const std::string newPassword = Str(body, "password");
         const bool renamed = body.contains("displayName");
         const std::string displayName = Str(body, "displayName");
+        CheckDisplayName(displayName);
         const bool wantsTokens = Flag(body, "returnSecureToken");
         if (!newEmail.empty() && !ValidEmail(newEmail)) throw AuthError("INVALID_EMAIL");
         if (body.contains("password")) CheckNewPassword(newPassword);
         bool credentialsChanged = false;
         if (!newEmail.empty() && newEmail != a.email) {
-            if (!store.SetEmail(a.uid, newEmail)) throw AuthError("EMAIL_EXISTS");
+            const bool changed = store.SetEmail(a.uid, newEmail, NowMs());
+            Reload(a.uid);
+            if (!changed) throw AuthError("EMAIL_EXISTS");
             credentialsChanged = true;
         }
         if (!newPassword.empty()) {
             store.SetPassword(a.uid, HashPassword(newPassword), NowMs());
+            Reload(a.uid);
             credentialsChanged = true;
         }
         if (renamed) store.SetDisplayName(a.uid, displayName);
@@ -531,12 +663,12 @@ struct AuthService::Impl {
         return reply;
     }
 
-    json SendOobCode(const json& body, const Request& req) {
+    json SendOobCode(const json& body, const Request&) {
         const std::string requestType = Str(body, "requestType");
         if (requestType == kVerifyEmail) {
             const Account a = RequireAccount(body);
             if (a.email.empty()) throw AuthError("MISSING_EMAIL");
-            SendCode(req, a, kVerifyEmail);
+            SendCode(a, kVerifyEmail);
             return {{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", a.email}};
         }
         if (requestType == kPasswordReset) {
@@ -545,7 +677,7 @@ struct AuthService::Impl {
             if (!ValidEmail(email)) throw AuthError("INVALID_EMAIL");
             auto account = store.FindByEmail(email);
             if (!account) throw AuthError("EMAIL_NOT_FOUND");
-            SendCode(req, *account, kPasswordReset);
+            SendCode(*account, kPasswordReset);
             return {{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", account->email}};
         }
         throw AuthError(requestType.empty() ? "MISSING_REQ_TYPE" : "INVALID_REQ_TYPE");
@@ -566,13 +698,16 @@ struct AuthService::Impl {
 
     json Delete(const json& body, const Request&) {
         const Account a = RequireAccount(body);
-        if (!store.Delete(a.uid)) throw AuthError("USER_NOT_FOUND");
+        const bool deleted = store.Delete(a.uid);
+        Forget(a.uid);
+        if (!deleted) throw AuthError("USER_NOT_FOUND");
         return {{"kind", "identitytoolkit#DeleteAccountResponse"}};
     }
 
     json Refresh(const Request& req) {
         std::string grantType;
         std::string refreshToken;
+        if (req.body.size() > kMaxIdentityBodyBytes) throw AuthError("Invalid JSON payload received. Payload is too large.");
         const bool isJson = req.Header("content-type").find("json") != std::string::npos ||
                             (!req.body.empty() && req.body.front() == '{');
         if (isJson) {
@@ -683,25 +818,40 @@ void AuthService::Register(Router& router) {
         {"lookup", &Impl::Lookup},
         {"delete", &Impl::Delete},
     };
-    router.Add("POST", R"(/v1/accounts:([A-Za-z]+))", [impl](const Request& req) {
+    // Answered on the identity pool, in the order they came.
+    const auto onPool = [impl](Handler handler) {
+        return [impl, handler = std::move(handler)](Request req, Reply reply) {
+            impl->pool.Post([handler, req = std::move(req), reply = std::move(reply)] {
+                Response res;
+                try {
+                    res = handler(req);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "citybus-cloud: identity request failed: %s\n", e.what());
+                    res = ErrorReply(500, "INTERNAL_ERROR", "backendError");
+                }
+                reply(std::move(res));
+            });
+        };
+    };
+    router.AddAsync("POST", R"(/v1/accounts:([A-Za-z]+))", onPool([impl](const Request& req) {
         auto op = ops.find(req.matches.at(0));
         if (op == ops.end()) return ErrorReply(404, "NOT_FOUND", "notFound");
         return impl->Guard(req, [&] { return (impl->*(op->second))(ParseObject(req.body), req); });
-    });
-    router.Add("POST", "/v1/token", [impl](const Request& req) { return impl->Guard(req, [&] { return impl->Refresh(req); }); });
+    }));
+    router.AddAsync("POST", "/v1/token", onPool([impl](const Request& req) {
+        return impl->Guard(req, [&] { return impl->Refresh(req); });
+    }));
     router.Add("GET", "/admin/outbox", [impl](const Request& req) { return impl->Outbox(req); });
-    router.Add("*", "/auth/action", [impl](const Request& req) {
+    router.AddAsync("*", "/auth/action", onPool([impl](const Request& req) {
         if (req.method != "GET" && req.method != "POST") return TextReply(405, "text/plain; charset=utf-8", "");
+        if (req.body.size() > kMaxIdentityBodyBytes) return TextReply(400, "text/plain; charset=utf-8", "Too large.\n");
         return impl->Action(req);
-    });
+    }));
 }
 
 std::optional<AuthClaims> AuthService::VerifyIdToken(const std::string& idToken) const {
-    std::string fault;
     try {
-        auto verified = impl_->CheckIdToken(idToken, fault);
-        if (!verified) return std::nullopt;
-        return AuthClaims{verified->account.uid, std::move(verified->claims)};
+        return impl_->VerifyCached(idToken);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "citybus-cloud: token check failed: %s\n", e.what());
         return std::nullopt;

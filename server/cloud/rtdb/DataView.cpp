@@ -1,5 +1,7 @@
 #include "server/cloud/rtdb/DataView.h"
 
+#include <algorithm>
+
 namespace cloud {
 namespace {
 
@@ -53,7 +55,50 @@ json CachedView::Get(const DbPath& path) {
     return value;
 }
 
+PendingView::PendingView(DataView& base, const std::vector<std::pair<DbPath, json>>& writes)
+    : base_(base), writes_(writes) {
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (!byPath_.emplace(writes[i].first.Keys(), i).second) overlapping_ = true;
+    }
+    // Sorted, a path that holds another comes right before the first path inside it.
+    const std::vector<std::string>* previous = nullptr;
+    for (const auto& [keys, index] : byPath_) {
+        if (previous && keys.size() > previous->size() && std::equal(previous->begin(), previous->end(), keys.begin()))
+            overlapping_ = true;
+        previous = &keys;
+    }
+}
+
 json PendingView::Get(const DbPath& path) {
+    if (overlapping_) return GetInOrder(path);
+    const auto& keys = path.Keys();
+    std::vector<std::string> prefix;
+    prefix.reserve(keys.size());
+    for (std::size_t depth = 0;; ++depth) {
+        auto it = byPath_.find(prefix);
+        if (it != byPath_.end()) {
+            const auto& [writePath, value] = writes_[it->second];
+            return Descend(value, path.RelativeTo(writePath));
+        }
+        if (depth == keys.size()) break;
+        prefix.push_back(keys[depth]);
+    }
+    json result;
+    bool read = false;
+    for (auto it = byPath_.lower_bound(keys); it != byPath_.end(); ++it) {
+        const auto& below = it->first;
+        if (below.size() < keys.size() || !std::equal(keys.begin(), keys.end(), below.begin())) break;
+        if (!read) {
+            result = base_.Get(path);
+            read = true;
+        }
+        const auto& [writePath, value] = writes_[it->second];
+        SetBelow(result, writePath.RelativeTo(path).Keys(), 0, value);
+    }
+    return read ? result : base_.Get(path);
+}
+
+json PendingView::GetInOrder(const DbPath& path) {
     // A write covering the whole node makes what storage holds there irrelevant.
     std::size_t first = 0;
     bool covered = false;

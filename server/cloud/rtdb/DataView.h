@@ -30,15 +30,20 @@ private:
 };
 
 // The tree as it would be after a set of writes (path, canonical value), without touching storage.
+// Writes are indexed by path, so a request of many writes costs each lookup a few steps rather
+// than a pass over all of them.
 class PendingView : public DataView {
 public:
-    PendingView(DataView& base, const std::vector<std::pair<DbPath, nlohmann::json>>& writes)
-        : base_(base), writes_(writes) {}
+    PendingView(DataView& base, const std::vector<std::pair<DbPath, nlohmann::json>>& writes);
     nlohmann::json Get(const DbPath& path) override;
 
 private:
+    nlohmann::json GetInOrder(const DbPath& path);
+
     DataView& base_;
     const std::vector<std::pair<DbPath, nlohmann::json>>& writes_;
+    std::map<std::vector<std::string>, std::size_t> byPath_;
+    bool overlapping_ = false;  // some write lies inside another: later ones win, in order
 };
 
 }  // namespace cloud

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/cloud/FailureThrottle.h"
 #include "server/cloud/rtdb/DataView.h"
 #include "server/cloud/rtdb/DbPath.h"
 #include "server/cloud/rtdb/PushIdGenerator.h"
@@ -77,6 +78,7 @@ struct RtdbService::Impl {
     TokenVerifier verifier;
     std::map<std::string, Namespace> namespaces;
     PushIdGenerator pushIds;
+    FailureThrottle guesses{100, 10};  // wrong ?auth= values per client address
 
     Namespace& Select(const Request& req) {
         auto it = namespaces.find(req.Param("ns", settings.gameNamespace));
@@ -85,7 +87,7 @@ struct RtdbService::Impl {
         return it->second;
     }
 
-    Caller Identify(const Request& req) const {
+    Caller Identify(const Request& req) {
         Caller caller;
         std::string token;
         if (req.Has("auth")) {
@@ -95,12 +97,17 @@ struct RtdbService::Impl {
         } else {
             return caller;
         }
+        if (!guesses.Allowed(req.remoteAddr))
+            throw RtdbError(429, "Too many requests with a wrong credential; try again later.");
         if (!settings.adminCredential.empty() && SameSecret(token, settings.adminCredential)) {
             caller.admin = true;
             return caller;
         }
         std::optional<AuthClaims> claims = verifier ? verifier(token) : std::nullopt;
-        if (!claims || claims->uid.empty()) throw RtdbError(401, RtdbError::kPermissionDenied);
+        if (!claims || claims->uid.empty()) {
+            guesses.Failed(req.remoteAddr);
+            throw RtdbError(401, RtdbError::kPermissionDenied);
+        }
         caller.auth = json{{"uid", claims->uid}, {"token", claims->token}};
         if (claims->token.is_object()) {
             auto firebase = claims->token.find("firebase");
@@ -110,7 +117,7 @@ struct RtdbService::Impl {
         return caller;
     }
 
-    json Read(Namespace& ns, const DbPath& path, const Caller& caller) {
+    json Read(Namespace& ns, const DbPath& path, const Caller& caller, bool shallow) {
         json value;
         ns.store->Read([&](RtdbStore::Session& session) {
             if (!caller.admin) {
@@ -118,7 +125,7 @@ struct RtdbService::Impl {
                 if (!ns.rules.CanRead(path, caller.auth, data, NowMillis()))
                     throw RtdbError(401, RtdbError::kPermissionDenied);
             }
-            value = session.Get(path);
+            value = shallow ? session.GetShallow(path) : session.Get(path);
         });
         return value;
     }
@@ -189,22 +196,22 @@ struct RtdbService::Impl {
         const Caller caller = Identify(req);
         json reply;
         if (method == "GET") {
-            const json stored = Read(ns, path, caller);
-            reply = shallow ? TreeCodec::Shallow(stored) : TreeCodec::ToClient(stored);
+            const json stored = Read(ns, path, caller, shallow);
+            reply = shallow ? stored : TreeCodec::ToClient(stored);
         } else if (method == "PUT") {
-            const json canonical = TreeCodec::Canonical(TreeCodec::ParseBody(req.body));
+            const json canonical = TreeCodec::Canonical(TreeCodec::ParseBody(req.body, false, settings.maxValuesPerWrite));
             CheckDepth(path, canonical);
             Commit(ns, {{path, canonical}}, caller);
             reply = TreeCodec::ToClient(canonical);
         } else if (method == "POST") {
-            const json canonical = TreeCodec::Canonical(TreeCodec::ParseBody(req.body));
+            const json canonical = TreeCodec::Canonical(TreeCodec::ParseBody(req.body, false, settings.maxValuesPerWrite));
             const std::string name = pushIds.Next();
             const DbPath target = path.Child(name);
             CheckDepth(target, canonical);
             Commit(ns, {{target, canonical}}, caller);
             reply = json{{"name", name}};
         } else if (method == "PATCH") {
-            const json body = TreeCodec::ParseBody(req.body, true);
+            const json body = TreeCodec::ParseBody(req.body, true, settings.maxValuesPerWrite);
             const Writes writes = UpdateWrites(path, body, req.body);
             if (!writes.empty()) Commit(ns, writes, caller);
             reply = body;

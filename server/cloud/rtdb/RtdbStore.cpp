@@ -1,7 +1,12 @@
 #include "server/cloud/rtdb/RtdbStore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -84,9 +89,15 @@ json ColumnLeaf(sqlite3_stmt* stmt, int typeColumn) {
 
 struct RtdbStore::Connection {
     sqlite3* db = nullptr;
-    std::unique_ptr<Statement> selectExact, selectRange, deleteExact, deleteRange, insert;
+    std::unique_ptr<Statement> selectExact, selectRange, selectFirst, selectAfter, deleteExact, deleteRange, insert;
+    std::unique_ptr<Statement> savepoint, release, rollbackTo;
 
     ~Connection() {
+        savepoint.reset();
+        release.reset();
+        rollbackTo.reset();
+        selectFirst.reset();
+        selectAfter.reset();
         selectExact.reset();
         selectRange.reset();
         deleteExact.reset();
@@ -96,7 +107,14 @@ struct RtdbStore::Connection {
     }
 };
 
-RtdbStore::RtdbStore(const std::filesystem::path& file) : file_(file) { writer_ = Open(true); }
+RtdbStore::RtdbStore(const std::filesystem::path& file) : file_(file) {
+    // Created private before SQLite opens it; the -wal and -shm files take its mode.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot open " + file.string());
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    writer_ = Open(true);
+}
 
 RtdbStore::~RtdbStore() = default;
 
@@ -115,12 +133,19 @@ std::unique_ptr<RtdbStore::Connection> RtdbStore::Open(bool writer) const {
         c->deleteExact = std::make_unique<Statement>(c->db, "DELETE FROM nodes WHERE path = ?1");
         c->deleteRange = std::make_unique<Statement>(c->db, "DELETE FROM nodes WHERE path >= ?1 AND path < ?2");
         c->insert = std::make_unique<Statement>(c->db, "INSERT OR REPLACE INTO nodes (path, type, value) VALUES (?1, ?2, ?3)");
+        c->savepoint = std::make_unique<Statement>(c->db, "SAVEPOINT one_write");
+        c->release = std::make_unique<Statement>(c->db, "RELEASE one_write");
+        c->rollbackTo = std::make_unique<Statement>(c->db, "ROLLBACK TO one_write");
     } else {
         Exec(c->db, "PRAGMA query_only=1");
     }
     c->selectExact = std::make_unique<Statement>(c->db, "SELECT type, value FROM nodes WHERE path = ?1");
     c->selectRange =
         std::make_unique<Statement>(c->db, "SELECT path, type, value FROM nodes WHERE path >= ?1 AND path < ?2 ORDER BY path");
+    c->selectFirst = std::make_unique<Statement>(
+        c->db, "SELECT path, type, value FROM nodes WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT 1");
+    c->selectAfter = std::make_unique<Statement>(
+        c->db, "SELECT path, type, value FROM nodes WHERE path > ?1 AND path < ?2 ORDER BY path LIMIT 1");
     return c;
 }
 
@@ -150,28 +175,81 @@ void RtdbStore::Read(const std::function<void(Session&)>& fn) {
 }
 
 void RtdbStore::Write(const std::function<void(Session&)>& fn) {
-    std::lock_guard lock(writeMutex_);
-    Exec(writer_->db, "BEGIN IMMEDIATE");
-    try {
-        Session session(*writer_, true);
-        fn(session);
-        Exec(writer_->db, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+    PendingWrite self{&fn, nullptr, false};
+    std::unique_lock lock(queueMutex_);
+    queue_.push_back(&self);
+    // Whoever finds no commit running takes every write queued so far into one transaction;
+    // the others wait for the sync that covers them.
+    while (!self.done) {
+        if (committing_) {
+            queueDone_.wait(lock);
+            continue;
+        }
+        committing_ = true;
+        std::vector<PendingWrite*> batch;
+        batch.swap(queue_);
+        lock.unlock();
+        CommitBatch(batch);
+        lock.lock();
+        for (PendingWrite* w : batch) w->done = true;
+        committing_ = false;
+        queueDone_.notify_all();
     }
+    if (self.error) std::rethrow_exception(self.error);
+}
+
+void RtdbStore::CommitBatch(const std::vector<PendingWrite*>& batch) {
+    Connection& c = *writer_;
+    try {
+        Exec(c.db, "BEGIN IMMEDIATE");
+    } catch (...) {
+        for (PendingWrite* w : batch) w->error = std::current_exception();
+        return;
+    }
+    bool anyKept = false;
+    for (PendingWrite* w : batch) {
+        try {
+            c.savepoint->Reset();
+            c.savepoint->Step();
+            Session session(c, true);
+            (*w->fn)(session);
+            c.release->Reset();
+            c.release->Step();
+            anyKept = true;
+        } catch (...) {
+            w->error = std::current_exception();
+            // Undoes this write alone; the others in the batch stand.
+            sqlite3_exec(c.db, "ROLLBACK TO one_write; RELEASE one_write", nullptr, nullptr, nullptr);
+        }
+    }
+    if (!anyKept) {
+        sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
+    try {
+        Exec(c.db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        const auto failed = std::current_exception();
+        for (PendingWrite* w : batch)
+            if (!w->error) w->error = failed;
+    }
+}
+
+// The primitive stored at exactly this key, if any.
+std::optional<json> RtdbStore::Session::Leaf(Connection& c, const std::string& key) {
+    Statement& exact = *c.selectExact;
+    exact.Reset();
+    exact.BindText(1, key);
+    std::optional<json> leaf;
+    if (exact.Step()) leaf = ColumnLeaf(exact.Raw(), 0);
+    exact.Reset();
+    return leaf;
 }
 
 json RtdbStore::Session::Get(const DbPath& path) {
     const std::string base = path.StorageKey();
-    Statement& exact = *connection_.selectExact;
-    exact.Reset();
-    exact.BindText(1, base);
-    if (exact.Step()) {
-        json leaf = ColumnLeaf(exact.Raw(), 0);
-        exact.Reset();
-        return leaf;
-    }
+    if (auto leaf = Leaf(connection_, base)) return *leaf;
     Statement& range = *connection_.selectRange;
     range.Reset();
     range.BindText(1, base + "/");
@@ -193,6 +271,38 @@ json RtdbStore::Session::Get(const DbPath& path) {
         }
     }
     range.Reset();
+    return result;
+}
+
+json RtdbStore::Session::GetShallow(const DbPath& path) {
+    const std::string base = path.StorageKey();
+    if (auto leaf = Leaf(connection_, base)) return *leaf;
+    // One seek per child: after a child object, the next seek starts past all of its keys.
+    const std::string end = base + "0";
+    std::string from = base + "/";
+    bool after = false;
+    json result;
+    while (true) {
+        Statement& first = after ? *connection_.selectAfter : *connection_.selectFirst;
+        first.Reset();
+        first.BindText(1, from);
+        first.BindText(2, end);
+        if (!first.Step()) break;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(first.Raw(), 0));
+        const std::string key(text, static_cast<std::size_t>(sqlite3_column_bytes(first.Raw(), 0)));
+        const std::size_t start = base.size() + 1;
+        const std::size_t slash = key.find('/', start);
+        if (slash == std::string::npos) {
+            result[key.substr(start)] = ColumnLeaf(first.Raw(), 1);
+            from = key;
+            after = true;
+        } else {
+            result[key.substr(start, slash - start)] = true;
+            from = key.substr(0, slash) + "0";
+            after = false;
+        }
+        first.Reset();
+    }
     return result;
 }
 

@@ -41,9 +41,13 @@ std::optional<std::uint64_t> ArrayIndex(const std::string& key) {
 
 }  // namespace
 
-json TreeCodec::ParseBody(const std::string& body, bool allowPathKeys) {
-    json::parser_callback_t limitDepth = [](int depth, json::parse_event_t, json&) {
+json TreeCodec::ParseBody(const std::string& body, bool allowPathKeys, std::size_t maxValues) {
+    std::size_t values = 0;
+    json::parser_callback_t limitDepth = [&values, maxValues](int depth, json::parse_event_t event, json&) {
         if (depth > kParseDepthLimit) throw RtdbError(400, RtdbError::kTooDeep);
+        if (event == json::parse_event_t::value && ++values > maxValues)
+            throw RtdbError(400, "Invalid data; data to write exceeds the maximum number of values (" +
+                                     std::to_string(maxValues) + ") that can be modified with a single request.");
         return true;
     };
     json value;
@@ -111,13 +115,6 @@ json TreeCodec::ToClient(const json& stored) {
         array.push_back(it == converted.end() ? json() : std::move(*it));
     }
     return array;
-}
-
-json TreeCodec::Shallow(const json& stored) {
-    if (!stored.is_object()) return stored;
-    json out = json::object();
-    for (const auto& [key, child] : stored.items()) out[key] = child.is_object() ? json(true) : child;
-    return out;
 }
 
 std::string TreeCodec::KeyErrorText(const std::string& body, const std::string& key) {

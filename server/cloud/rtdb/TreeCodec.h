@@ -12,7 +12,9 @@ public:
     // A request body as JSON. Unparsable text, a bad key or nesting past the depth limit is an
     // RtdbError 400 with Firebase's texts. Top-level keys are checked as keys unless allowPathKeys
     // (a multi-path update's keys are relative paths, checked by the caller).
-    static nlohmann::json ParseBody(const std::string& body, bool allowPathKeys = false);
+    // More than maxValues values in the body is refused too, while parsing.
+    static nlohmann::json ParseBody(const std::string& body, bool allowPathKeys = false,
+                                    std::size_t maxValues = static_cast<std::size_t>(-1));
 
     // Key depth of the deepest leaf: 0 for a primitive, 1 for {"a":1}.
     static std::size_t Depth(const nlohmann::json& value);
@@ -24,9 +26,6 @@ public:
     // What a client reads: an object whose keys are all integers and that fills more than half of
     // the slots 0..max reads as an array with null in the missing slots.
     static nlohmann::json ToClient(const nlohmann::json& stored);
-
-    // shallow=true: primitives as they are, object children as true.
-    static nlohmann::json Shallow(const nlohmann::json& stored);
 
     // Firebase's refusal of a bad key, pointing at the key's line and column in the body.
     static std::string KeyErrorText(const std::string& body, const std::string& key);
