@@ -23,6 +23,14 @@ struct Mathf {
         return std::fabs(target - cur) <= maxDelta ? target : cur + (target > cur ? maxDelta : -maxDelta);
     }
     static float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.f, length); }
+    // Nearest whole number, a half going to the even neighbour (2.5 gives 2, 3.5 gives 4).
+    static float Round(float v) {
+        double d = v;
+        double r = std::floor(d + 0.5);
+        if (r - d == 0.5 && std::fmod(r, 2.0) != 0.0) r -= 1.0;
+        return static_cast<float>(r);
+    }
+    static int RoundToInt(float v) { return static_cast<int>(Round(v)); }
 };
 
 struct Vector2 {

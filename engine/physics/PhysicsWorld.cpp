@@ -965,6 +965,15 @@ void PhysicsWorld::Remove(Rigidbody* rb) {
 }
 
 void PhysicsWorld::Step(float dt) { impl_->Step(dt); }
+
+btDiscreteDynamicsWorld* PhysicsWorld::bulletWorld() { return &impl_->world; }
+
+btRigidBody* PhysicsWorld::BulletBodyOf(Rigidbody* rb) {
+    if (!rb) return nullptr;
+    if (!rb->physicsState_ || !rb->physicsState_->created) impl_->Sync();
+    BodyState* s = rb->physicsState_;
+    return s && s->created ? s->body.get() : nullptr;
+}
 void PhysicsWorld::LayerMatrixChanged() { impl_->Refilter(); }
 void PhysicsWorld::ExitDestroyed() { impl_->ExitDestroyed(); }
 

@@ -21,6 +21,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 
+class btDiscreteDynamicsWorld;
+class btRigidBody;
+
 namespace engine {
 
 class Collider;
@@ -56,6 +59,12 @@ public:
 
     // Delivers the Exits of pairs whose side is about to be destroyed (run at the end of a frame).
     void ExitDestroyed();
+
+    // For packages built on Bullet itself (a raycast vehicle): the Bullet world, and a body's
+    // Bullet object brought up to date with its components. Bullet objects a package adds to the
+    // world (actions, constraints) it removes again before the body or the world goes.
+    btDiscreteDynamicsWorld* bulletWorld();
+    btRigidBody* BulletBodyOf(Rigidbody* rb);
 
 private:
     PhysicsWorld();

@@ -7,6 +7,8 @@ namespace engine {
 class Canvas : public Behaviour {
 public:
     int sortingOrder = 0;  // higher draws above and takes the pointer first
+    // Canvas units per screen pixel are 1 / scaleFactor; a CanvasScaler keeps it for the screen.
+    float scaleFactor = 1.f;
 
     bool isRootCanvas() const;
     Canvas* rootCanvas();

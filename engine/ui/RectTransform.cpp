@@ -34,7 +34,9 @@ RectTransform* RectTransform::parentRect() const {
 Rect RectTransform::rect() const {
     Vector2 size;
     if (IsRootCanvas(this)) {
-        size = {static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+        float scale = GetComponent<Canvas>()->scaleFactor;
+        if (!(scale > 0.f)) scale = 1.f;
+        size = {static_cast<float>(Screen::width) / scale, static_cast<float>(Screen::height) / scale};
     } else {
         Rect p = parentRect() ? parentRect()->rect() : Rect{};
         size = {p.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,

@@ -1,0 +1,42 @@
+#include "packages/vehicle/VehicleManager.h"
+
+#include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/VehicleCamera.h"
+
+namespace vehicle {
+
+namespace {
+engine::Ref<Vehicle> g_vehicle;
+engine::Ref<VehicleCamera> g_camera;
+}  // namespace
+
+Vehicle* VehicleManager::activePlayerVehicle() { return g_vehicle.get(); }
+VehicleCamera* VehicleManager::activePlayerCamera() { return g_camera.get(); }
+
+void VehicleManager::RegisterPlayerVehicle(Vehicle* v) { g_vehicle = v; }
+
+void VehicleManager::RegisterPlayerVehicle(Vehicle* v, bool canControl) {
+    g_vehicle = v;
+    if (!v) return;
+    v->canControl = canControl;
+    if (VehicleCamera* cam = g_camera.get()) cam->cameraTarget = v;
+}
+
+void VehicleManager::DeRegisterPlayerVehicle() { g_vehicle = nullptr; }
+
+void VehicleManager::RegisterCamera(VehicleCamera* camera) { g_camera = camera; }
+
+void VehicleManager::SetMobileController(int mode) {
+    if (mode < 0 || mode > 2) mode = 0;  // an unknown stored value falls back to the buttons
+    mobileController = static_cast<MobileController>(mode);
+}
+
+void VehicleManager::Reset() {
+    g_vehicle = nullptr;
+    g_camera = nullptr;
+    mobileController = MobileController::TouchScreen;
+    UIButtonSensitivity = 3.f;
+    gyroSensitivity = 2.f;
+}
+
+}  // namespace vehicle
