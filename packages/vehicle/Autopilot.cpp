@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "packages/vehicle/MobileControls.h"
 #include "packages/vehicle/SteeringWheel.h"
 #include "packages/vehicle/TouchButton.h"
@@ -81,6 +82,16 @@ void Autopilot::Pedals(float throttle, float brake) {
     MobileControls* c = controls.get();
     Hold(c->gasButton, throttle > 0.f);
     Hold(c->brakeButton, brake > 0.f);
+    Hold(c->handbrakeButton, false);
+}
+
+void Autopilot::Park(float kmh) {
+    // The brake pedal held at a standstill would select reverse: once standing, the handbrake.
+    MobileControls* c = controls.get();
+    bool standing = std::fabs(kmh) < kStandingKmh;
+    Hold(c->gasButton, false);
+    Hold(c->brakeButton, !standing);
+    Hold(c->handbrakeButton, standing);
 }
 
 void Autopilot::Steer(float desired) {
@@ -119,10 +130,17 @@ void Autopilot::Update() {
     float kmh = v->forwardSpeed();
     float length = path_.Length();
 
-    // Lane keeping: steer along the arc through a point ahead on the path.
-    float ahead = lookAhead + std::max(0.f, kmh * kKmhToMs) * 0.5f;
-    engine::Vector3 aim = path_.PointAt(progress_ + ahead);
-    engine::Vector3 local = v->transform()->rotation().Inverse() * (aim - pos);
+    // Lane keeping: steer the rear axle along the arc through a point ahead on the path (the
+    // rear axle is what follows an arc exactly; steering the middle of a bus cuts corners).
+    float rear = 0.f;
+    for (const WheelSetup& w : v->wheels)
+        if (!w.steer) rear = std::min(rear, w.connection.z);
+    engine::Quaternion rot = v->transform()->rotation();
+    engine::Vector3 axle = pos + rot * engine::Vector3{0.f, 0.f, rear};
+    float axleAlong = path_.Project(axle, std::max(0.f, progress_ - kSearchBack + rear), kSearchWindow);
+    float ahead = lookAhead + std::max(0.f, kmh * kKmhToMs) * 0.4f;
+    engine::Vector3 aim = path_.PointAt(axleAlong + ahead);
+    engine::Vector3 local = rot.Inverse() * (aim - axle);
     float reach2 = std::max(local.x * local.x + local.z * local.z, 1.f);
     float wheelAngle = std::atan(2.f * v->wheelBase() * local.x / reach2) * engine::Mathf::Rad2Deg;
     float lock = std::max(v->currentMaxSteerAngle(), 1.f);
@@ -147,7 +165,7 @@ void Autopilot::Update() {
             target = std::min(target, std::sqrt(2.f * comfortDeceleration * toHalt) / kKmhToMs);
             phase_ = toStop < 30.f ? Phase::Stopping : Phase::Driving;
             if (toStop <= stopTolerance) {
-                Pedals(0.f, 1.f);
+                Park(kmh);
                 Steer(steer);
                 if (std::fabs(kmh) < kStandingKmh) {
                     if (!hasStop) {
@@ -170,7 +188,7 @@ void Autopilot::Update() {
             return;
         }
         case Phase::DoorOpen: {
-            Pedals(0.f, 1.f);
+            Park(kmh);
             Steer(0.f);
             if (!doorOpened_) {
                 if (phaseTime_ < doorWait || (doorUsable && !doorUsable())) return;
@@ -187,7 +205,7 @@ void Autopilot::Update() {
             return;
         }
         case Phase::Finished:
-            Pedals(0.f, 1.f);
+            Park(kmh);
             return;
         case Phase::Idle:
             return;

@@ -58,6 +58,7 @@ private:
     Vehicle* Target() const;
     void Steer(float desired);
     void Pedals(float throttle, float brake);
+    void Park(float kmh);
     void ReleaseAll();
 
     DrivePath path_;
