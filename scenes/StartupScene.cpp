@@ -1,7 +1,12 @@
 #include "scenes/StartupScene.h"
 
+#include <filesystem>
+#include <sstream>
+
 #include "engine/Engine.h"
 #include "engine/ui/UI.h"
+#include "game/GameSettings.h"
+#include "game/ads/AdManager.h"
 #include "game/player/BackendController.h"
 #include "game/player/DataManager.h"
 #include "game/shared/CreateEventSystem.h"
@@ -41,6 +46,32 @@ void BuildLoadingOverlay() {
     overlay->SetActive(false);
 }
 
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');)
+        if (!item.empty()) out.push_back(item);
+    return out;
+}
+
+// The facade and the network wrapper on one kept object, before any screen can ask for an ad.
+void BuildAds() {
+    using game::GameSettings;
+    ads::AdNetwork::UseInventory(SplitList(GameSettings::GetString("adNetworkClipUrls", "")),
+                                 (std::filesystem::path(Application::persistentDataPath()) / "AdNetworkCache").string());
+    GameObject* go = GameObject::Create("AdManager");
+    go->AddComponent<game::AdManager>();
+    auto* wrapper = go->AddComponent<game::GoogleAdManager>();
+    wrapper->androidRewardID = GameSettings::GetString("adUnitAndroidReward", "citybus-android-reward");
+    wrapper->androidSkinRewardID = GameSettings::GetString("adUnitAndroidSkinReward", "citybus-android-skin-reward");
+    wrapper->androidFuelRewardID = GameSettings::GetString("adUnitAndroidFuelReward", "citybus-android-fuel-reward");
+    wrapper->androidInterstitialID = GameSettings::GetString("adUnitAndroidInterstitial", "citybus-android-interstitial");
+    wrapper->iosRewardID = GameSettings::GetString("adUnitIosReward", "citybus-ios-reward");
+    wrapper->iosSkinRewardID = GameSettings::GetString("adUnitIosSkinReward", "citybus-ios-skin-reward");
+    wrapper->iosFuelRewardID = GameSettings::GetString("adUnitIosFuelReward", "citybus-ios-fuel-reward");
+    wrapper->iosInterstitialD = GameSettings::GetString("adUnitIosInterstitial", "citybus-ios-interstitial");
+}
+
 }  // namespace
 
 void BuildStartupObjects() {
@@ -50,6 +81,7 @@ void BuildStartupObjects() {
     gateway->AddComponent<game::BackendController>();
     Object::DontDestroyOnLoad(gateway);
     GameObject::Create("CreateEventSystem")->AddComponent<game::CreateEventSystem>();
+    BuildAds();
 }
 
 void RegisterScenes() {

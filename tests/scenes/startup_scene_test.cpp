@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/UI.h"
+#include "game/ads/AdManager.h"
 #include "game/player/BackendController.h"
 #include "game/player/DataManager.h"
 #include "game/shared/LoadingScreen.h"
@@ -38,6 +39,8 @@ TEST_F(StartupScene, FirstSceneOfTheBuildSetsUpTheRunWideObjects) {
     ASSERT_TRUE(game::LoadingScreen::instance) << "kept across scene loads";
     ASSERT_TRUE(game::DataManager::self);
     ASSERT_TRUE(game::BackendController::instance);
+    ASSERT_TRUE(game::AdManager::instance) << "the ad facade is there before any screen asks";
+    EXPECT_TRUE(game::AdManager::instance->googleAdManager);
     EXPECT_EQ(game::LoadingScreen::instance->loadingText->text, "Loading");
     EXPECT_FLOAT_EQ(game::LoadingScreen::instance->canvasGroup->alpha, 1.f);
     EXPECT_NE(FindObjectOfType<EventSystem>(), nullptr);
@@ -56,6 +59,7 @@ TEST_F(StartupScene, LoadingLoginAgainKeepsTheFirstInstances) {
     EXPECT_EQ(game::BackendController::instance.get(), gateway);
     EXPECT_EQ(FindObjectsOfType<game::LoadingScreen>().size(), 1u);
     EXPECT_EQ(FindObjectsOfType<game::BackendController>().size(), 1u);
+    EXPECT_EQ(FindObjectsOfType<game::AdManager>().size(), 1u);
     EXPECT_TRUE(Debug::ContainsExact("Cached data validate: True")) << "the second copy validates once more";
 }
 

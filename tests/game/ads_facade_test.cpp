@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include "game/ads/CustomAds.h"
+#include "game/ads/WatchAdsGetCoin.h"
+#include "game/menu/ControllerGarage.h"
+#include "game/shared/CurrencyController.h"
+#include "tests/game/ads_support.h"
+
+using namespace engine;
+using namespace citybus::test;
+using game::AdManager;
+using game::AdType;
+using game::FullScreenAdHold;
+using game::GlobalData;
+
+namespace {
+
+class AdFacade : public AdsTest {};
+
+TEST_F(AdFacade, TheTestSwitchPaysAndCountsWithoutAskingTheNetwork) {
+    StartAds();
+    GlobalData::isTesting = true;
+    const int loadsBefore = ads::AdNetwork::TotalLoads();
+    int general = 0, skin = 0, skinExtra = 0, fuel = 0;
+    manager->ShowGoogleRewardAd([&] { ++general; });
+    manager->ShowSkinGoogleRewardAd([&] { ++skin; }, {}, [&] { ++skinExtra; });
+    manager->ShowFuelGoogleRewardAd([&] { ++fuel; });
+    manager->ShowGoogleInterstitialAd();
+    EXPECT_EQ(general + skin + fuel + skinExtra, 4) << "every grant runs inside the call";
+    EXPECT_EQ(events->count, 2) << "general and fuel count, the skin never";
+    MainLoop::Step(5);
+    EXPECT_EQ(ads::AdNetwork::TotalLoads(), loadsBefore);
+    EXPECT_TRUE(ads::AdNetwork::Shows().empty());
+    EXPECT_FALSE(HouseView()->isShowing());
+    EXPECT_TRUE(Debug::ContainsExact("ads skipped. in test mode"));
+}
+
+// Which ad a request shows and whether it counts, by the slots that hold an ad.
+struct RouteCase {
+    const char* name;
+    AdType request;
+    std::vector<const char*> emptyUnits;
+    const char* shownUnit;  // nullptr: no ad, paid at once with the house video
+    int counted;
+};
+
+class AdRouting : public AdsTest, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(AdRouting, RequestsFallBackToTheGeneralAdAndPayOnce) {
+    const RouteCase& c = GetParam();
+    for (const char* unit : c.emptyUnits) ads::AdNetwork::Script(unit, {.fill = false});
+    SeedHouseVideo("0_cachedVidReward.mp4");
+    StartAds();
+    int grants = 0, extras = 0;
+    auto grant = [&] { ++grants; };
+    auto extra = [&] { ++extras; };
+    if (c.request == AdType::Reward) manager->ShowGoogleRewardAd(grant, {}, extra);
+    if (c.request == AdType::SkinReward) manager->ShowSkinGoogleRewardAd(grant, {}, extra);
+    if (c.request == AdType::FuelReward) manager->ShowFuelGoogleRewardAd(grant, {}, extra);
+
+    if (c.shownUnit) {
+        EXPECT_EQ(grants, 0) << "an ad on screen pays when it is earned";
+        ASSERT_EQ(ads::AdNetwork::Shows().size(), 1u);
+        EXPECT_EQ(ads::AdNetwork::Shows()[0].unitId, c.shownUnit);
+        MainLoop::Step(3);
+        EXPECT_FALSE(HouseView()->isShowing());
+    } else {
+        EXPECT_EQ(grants, 1) << "no ad ready: paid inside the call";
+        EXPECT_TRUE(ads::AdNetwork::Shows().empty());
+        MainLoop::Step(3);
+        EXPECT_TRUE(HouseView()->isShowing()) << "the house video stands in";
+    }
+    MainLoop::Step(3);
+    EXPECT_EQ(grants, 1);
+    EXPECT_EQ(events->count, c.counted);
+    // The caller's extra action survives only on a skin request; the others count instead.
+    EXPECT_EQ(extras, c.request == AdType::SkinReward ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, AdRouting,
+    ::testing::Values(RouteCase{"GeneralReady", AdType::Reward, {}, kRewardUnit, 1},
+                      RouteCase{"GeneralEmpty", AdType::Reward, {kRewardUnit}, nullptr, 1},
+                      RouteCase{"SkinReady", AdType::SkinReward, {}, kSkinUnit, 0},
+                      RouteCase{"SkinEmptyGeneralReady", AdType::SkinReward, {kSkinUnit}, kRewardUnit, 0},
+                      RouteCase{"SkinAndGeneralEmpty", AdType::SkinReward, {kSkinUnit, kRewardUnit}, nullptr, 0},
+                      RouteCase{"FuelReady", AdType::FuelReward, {}, kFuelUnit, 1},
+                      RouteCase{"FuelEmptyGeneralReady", AdType::FuelReward, {kFuelUnit}, kRewardUnit, 1},
+                      RouteCase{"FuelAndGeneralEmpty", AdType::FuelReward, {kFuelUnit, kRewardUnit}, nullptr, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AdFacade, WithoutAnEventsManagerTheAdStillPays) {
+    ads::AdNetwork::Script(kRewardUnit, {.fill = false});
+    StartAds(/*withEvents=*/false);
+    int grants = 0;
+    manager->ShowGoogleRewardAd([&] { ++grants; });
+    manager->ShowFuelGoogleRewardAd([&] { ++grants; });
+    GlobalData::isTesting = true;
+    manager->ShowGoogleRewardAd([&] { ++grants; });
+    MainLoop::Step(3);
+    EXPECT_EQ(grants, 3);
+}
+
+// Three failed loads in a row, then a back-off on real time that no request shortens.
+struct BackOffCase {
+    const char* name;
+    AdType slot;
+    const char* unit;
+    float seconds;
+};
+
+class AdBackOff : public AdsTest, public ::testing::WithParamInterface<BackOffCase> {
+protected:
+    void Request() {
+        switch (GetParam().slot) {
+            case AdType::Interstitial: return manager->ShowGoogleInterstitialAd();
+            case AdType::FuelReward: return manager->ShowFuelGoogleRewardAd([this] { ++grants; });
+            default: return manager->ShowGoogleRewardAd([this] { ++grants; });
+        }
+    }
+    int grants = 0;
+};
+
+TEST_P(AdBackOff, ThreeFailuresWaitOutTheBreakOnRealTime) {
+    const BackOffCase& c = GetParam();
+    ads::AdNetwork::Script(c.unit, {.fill = false});
+    StartAds();
+    // A rewarded slot retries by itself; the interstitial waits for the next request.
+    if (c.slot == AdType::Interstitial) {
+        for (int i = 0; i < 2; ++i) {
+            Request();
+            MainLoop::Step(3);
+        }
+    }
+    EXPECT_EQ(ads::AdNetwork::LoadCount(c.unit), 3);
+    Request();
+    MainLoop::Step(2);
+    EXPECT_TRUE(wrapper->IsBackingOff(c.slot));
+    EXPECT_EQ(AdFailedEvents(ToString(c.slot), 3), 3);
+
+    Time::timeScale = 0.f;  // paused: the break still runs out
+    MainLoop::RunFor(c.seconds - 1.f);
+    for (int i = 0; i < 3; ++i) Request();
+    MainLoop::Step(2);
+    EXPECT_EQ(ads::AdNetwork::LoadCount(c.unit), 3) << "no load while the break runs";
+    if (c.slot != AdType::Interstitial) {
+        EXPECT_EQ(grants, 4) << "a rewarded request still pays";
+    }
+
+    MainLoop::RunFor(1.5);
+    EXPECT_EQ(ads::AdNetwork::LoadCount(c.unit), c.slot == AdType::Interstitial ? 4 : 6)
+        << "one break, then one round of loads";
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, AdBackOff,
+                         ::testing::Values(BackOffCase{"Rewarded", AdType::Reward, kRewardUnit, 60.f},
+                                           BackOffCase{"Fuel", AdType::FuelReward, kFuelUnit, 60.f},
+                                           BackOffCase{"Interstitial", AdType::Interstitial, kInterstitialUnit, 300.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AdFacade, AnAdClosedBeforeItsRewardPaysAndCountsNothing) {
+    ads::AdNetwork::Script(kRewardUnit, {.showSeconds = 2.f, .closeBeforeReward = true});
+    StartAds();
+    int grants = 0;
+    manager->ShowGoogleRewardAd([&] { ++grants; });
+    MainLoop::Step(2);
+    EXPECT_TRUE(FullScreenAdHold::IsHeld());
+    EXPECT_EQ(Time::timeScale, 0.f) << "game time stands still behind the ad";
+    MainLoop::RunFor(2.5);
+    EXPECT_EQ(grants, 0);
+    EXPECT_EQ(events->count, 0);
+    EXPECT_FALSE(FullScreenAdHold::IsHeld());
+    EXPECT_EQ(Time::timeScale, 1.f);
+    EXPECT_FALSE(HouseView()->isShowing());
+    EXPECT_EQ(wrapper->rewardRetries, 1) << "closed: the counter starts again with the reload";
+}
+
+TEST_F(AdFacade, AReadyAdThatFailsToShowStillPaysOnce) {
+    ads::AdNetwork::Script(kRewardUnit, {.failToShow = true});
+    SeedHouseVideo("0_cachedVidReward.mp4");
+    StartAds();
+    int grants = 0;
+    manager->ShowGoogleRewardAd([&] { ++grants; });
+    EXPECT_EQ(grants, 0);
+    MainLoop::Step(5);
+    EXPECT_EQ(grants, 1);
+    EXPECT_EQ(events->count, 1);
+    EXPECT_TRUE(HouseView()->isShowing()) << "the house video stands in";
+    EXPECT_EQ(AdFailedEvents("Reward", 1), 1);
+    MainLoop::Step(5);
+    EXPECT_EQ(grants, 1);
+}
+
+TEST_F(AdFacade, AnInterstitialHoldsTheGameUntilItCloses) {
+    ads::AdNetwork::Script(kInterstitialUnit, {.showSeconds = 1.f});
+    StartAds();
+    manager->ShowGoogleInterstitialAd();
+    MainLoop::Step(1);
+    EXPECT_EQ(Time::timeScale, 0.f);
+    MainLoop::RunFor(1.2);
+    EXPECT_EQ(Time::timeScale, 1.f);
+    EXPECT_EQ(ads::AdNetwork::LoadCount(kInterstitialUnit), 2) << "closed: the next one loads";
+}
+
+TEST_F(AdFacade, IPhoneTakesItsOwnUnits) {
+    Application::platform = RuntimePlatform::IPhonePlayer;
+    StartAds();
+    Application::platform = RuntimePlatform::Android;
+    EXPECT_EQ(ads::AdNetwork::LoadCount("ios-reward"), 1);
+    EXPECT_EQ(ads::AdNetwork::LoadCount("ios-interstitial"), 1);
+    EXPECT_EQ(ads::AdNetwork::LoadCount(kRewardUnit), 0);
+}
+
+TEST_F(AdFacade, ALaterCopyOfTheAdObjectRemovesItself) {
+    StartAds();
+    GameObject* copy = GameObject::Create("Ads");
+    copy->AddComponent<AdManager>();
+    MainLoop::Step(2);
+    EXPECT_EQ(AdManager::instance.get(), manager);
+    EXPECT_FALSE(copy->IsAlive());
+}
+
+TEST_F(AdFacade, TheCoinButtonPaysOnTheBalanceWhenTheAdEnds) {
+    ads::AdNetwork::Script(kRewardUnit, {.showSeconds = 1.f});
+    StartAds();
+    auto* garage = GameObject::Create("Garage")->AddComponent<game::ControllerGarage>();
+    garage->coinText = GameObject::Create("Coins")->AddComponent<Text>();
+    game::Global::coins = 1200;
+    GameObject::Create("CoinButton")->AddComponent<game::WatchAdsGetCoin>()->WatchAds(500);
+    MainLoop::Step(2);
+    game::Global::coins = 1500;  // a toll paid meanwhile
+    MainLoop::RunFor(1.5);
+    EXPECT_FLOAT_EQ(game::Global::coins, 2000.f);
+    EXPECT_EQ(garage->coinText->text, game::CurrencyController::CacualateToShort(2000));
+    EXPECT_TRUE(Debug::ContainsExact("User got some coins"));
+}
+
+TEST_F(AdFacade, CustomAdsFollowTheSwitchAtSceneStart) {
+    for (bool enabled : {true, false}) {
+        game::Global::customAdsEnabled = enabled;
+        GameObject* go = GameObject::Create("Promo");
+        go->AddComponent<game::CustomAds>();
+        MainLoop::Step(1);
+        EXPECT_EQ(go->activeSelf(), enabled);
+        game::Global::customAdsEnabled = !enabled;
+        MainLoop::Step(1);
+        EXPECT_EQ(go->activeSelf(), enabled) << "a later change waits for the next scene";
+    }
+}
+
+}  // namespace
