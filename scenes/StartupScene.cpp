@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/ui/UI.h"
 #include "game/GameSettings.h"
+#include "game/ProjectSettings.h"
 #include "game/ads/AdManager.h"
 #include "game/player/BackendController.h"
 #include "game/player/DataManager.h"
@@ -85,6 +86,7 @@ void BuildStartupObjects() {
 }
 
 void RegisterScenes() {
+    game::ApplyProjectSettings();
     SceneManager::RegisterScene(kLoginScene, [](Scene) { BuildStartupObjects(); });
     SceneManager::SetBuildOrder({kLoginScene});
 }

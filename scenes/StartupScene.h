@@ -6,7 +6,8 @@ namespace scenes {
 
 inline constexpr const char* kLoginScene = "Login";
 
-// Registers every scene the game has and the build order ("Login" first).
+// Applies the game's project settings, then registers every scene the game has and the build
+// order ("Login" first).
 void RegisterScenes();
 
 // The start-up objects on their own, for scenes that are started directly.

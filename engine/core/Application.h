@@ -14,7 +14,7 @@ public:
     static std::string persistentDataPath();  // created on first use
     static void SetPersistentDataPath(const std::string& path);
     static inline std::string version = "1.0.0";
-    static inline std::string identifier = "com.citybus.game";
+    static inline std::string identifier;  // the game sets its own at start
     static inline RuntimePlatform platform = RuntimePlatform::Android;
     static inline NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
     static inline bool isPlaying = true;

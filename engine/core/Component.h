@@ -20,6 +20,8 @@ public:
     Transform* transform() const;
     const std::string& tag() const;
     bool CompareTag(const std::string& t) const;
+    // Destroy() was called on it, its object or a parent: it goes at the end of the frame.
+    bool destroyPending() const;
 
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;

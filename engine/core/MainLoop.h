@@ -3,16 +3,26 @@
 //   1. work posted from other threads, scene loads advanced
 //   2. Start of components that have not started
 //   3. physics steps of Time::fixedDeltaTime while scaled time has accumulated:
-//      FixedUpdate, the physics world, trigger and collision callbacks, physics-step waits
+//      FixedUpdate, the fixed-step hooks in order (the physics world with its trigger and
+//      collision callbacks among them), physics-step waits
 //   4. Update
 //   5. routines waiting for a frame, seconds or a predicate
 //   6. invoke timers and delayed destroys
 //   7. LateUpdate
-//   8. end-of-frame waits
+//   8. end-of-frame waits, then the end-of-frame hooks
 //   9. destroyed objects removed
+// MainLoop.cpp is the one place this order is written.
 #include <functional>
+#include <string>
 
 namespace engine {
+
+// Where a subsystem outside the core (physics, vehicles, traffic, the room client) plugs into
+// the frame. Hooks run in ascending order, ties in the order they were added.
+enum class LoopStage {
+    FixedStep,   // each physics step, after FixedUpdate; the argument is Time::fixedDeltaTime
+    EndOfFrame,  // after the end-of-frame waits, before destroyed objects are removed
+};
 
 class MainLoop {
 public:
@@ -31,11 +41,23 @@ public:
     // Posted work is waiting (so a caller blocked on another thread's result may keep stepping).
     static bool HasPosted();
 
-    // The physics world plugs in here so the core does not depend on it.
-    static void SetPhysicsStepper(std::function<void(float)> step, std::function<void()> reset);
+    // The physics world's own fixed-step order; a hook that must run before it uses less.
+    static constexpr int kPhysicsOrder = 0;
+    // Adds a hook; one added under a name already taken replaces that one. Hooks outlive
+    // Reset(): a subsystem registers once per process, typically on first use.
+    static void AddHook(LoopStage stage, const std::string& name, int order, std::function<void(float)> fn);
+    // Runs at Reset() once every object is gone, in the order added; same naming rule.
+    static void AddResetHook(const std::string& name, std::function<void()> fn);
+    // Removes the step or reset hooks of that name.
+    static void RemoveHook(const std::string& name);
 
-    // Back to a new process: every object destroyed, scenes and time reset, settings kept.
+    // Back to a new process: every object destroyed, scenes and time reset, the reset hooks
+    // run, settings kept.
     static void Reset();
+
+private:
+    static void Frame();
+    static void FixedSteps();
 };
 
 }  // namespace engine

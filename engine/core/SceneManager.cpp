@@ -1,63 +1,63 @@
 #include "engine/core/SceneManager.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
+#include <deque>
+#include <map>
 
 #include "engine/core/Debug.h"
-#include "engine/core/MainLoop.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
 namespace engine {
 
-// ---------------------------------------------------------------- Scene
+namespace {
 
-bool Scene::IsValid() const { return World::Get().scenes.count(handle_) > 0; }
-bool Scene::isLoaded() const { return IsValid(); }
-std::string Scene::name() const {
-    auto& s = World::Get().scenes;
-    auto it = s.find(handle_);
-    return it == s.end() ? std::string() : it->second.name;
-}
-int Scene::buildIndex() const {
-    auto& s = World::Get().scenes;
-    auto it = s.find(handle_);
-    return it == s.end() ? -1 : it->second.buildIndex;
-}
-std::vector<GameObject*> Scene::GetRootGameObjects() const {
-    auto& s = World::Get().scenes;
-    auto it = s.find(handle_);
-    if (it == s.end()) return {};
-    std::vector<GameObject*> out;
-    for (GameObject* g : it->second.roots)
-        if (!g->destroyQueued()) out.push_back(g);
-    return out;
+struct Registry {
+    std::map<std::string, SceneBuilder> builders;
+    std::vector<std::string> buildOrder;
+    std::deque<std::shared_ptr<AsyncOperation>> operations;
+    int nextHandle = 1;
+};
+
+Registry& Reg() {
+    static Registry r;
+    return r;
 }
 
-// ---------------------------------------------------------------- SceneManager
-
-void SceneManager::RegisterScene(const std::string& name, SceneBuilder builder) {
-    World::Get().builders[name] = std::move(builder);
-}
-
-bool SceneManager::IsRegistered(const std::string& name) { return World::Get().builders.count(name) > 0; }
-
-void SceneManager::SetBuildOrder(std::vector<std::string> names) { World::Get().buildOrder = std::move(names); }
-
-std::string SceneManager::SceneNameByBuildIndex(int index) {
-    auto& order = World::Get().buildOrder;
-    if (index < 0 || index >= static_cast<int>(order.size())) return {};
-    return order[static_cast<size_t>(index)];
-}
-
-static std::shared_ptr<AsyncOperation> FailedOperation(const std::string& what) {
+std::shared_ptr<AsyncOperation> FailedOperation(const std::string& what) {
     Debug::LogError(what);
     auto op = std::make_shared<AsyncOperation>();
     op->failed = true;
     op->isDone = true;
     op->progress = 0.f;
     return op;
+}
+
+}  // namespace
+
+void AsyncOperation::await_suspend(Routine::Handle h) {
+    // Begun a frame back, so an operation finished this frame resumes the routine at once.
+    h.promise().wait = WaitSpec{WaitKind::Until, 0, [this] { return isDone; }, Time::frameCount - 1};
+}
+
+void SceneManager::RegisterScene(const std::string& name, SceneBuilder builder) {
+    Reg().builders[name] = std::move(builder);
+}
+
+bool SceneManager::IsRegistered(const std::string& name) { return Reg().builders.count(name) > 0; }
+
+std::vector<std::string> SceneManager::RegisteredScenes() {
+    std::vector<std::string> out;
+    for (const auto& [name, builder] : Reg().builders) out.push_back(name);
+    return out;
+}
+
+void SceneManager::SetBuildOrder(std::vector<std::string> names) { Reg().buildOrder = std::move(names); }
+
+std::string SceneManager::SceneNameByBuildIndex(int index) {
+    auto& order = Reg().buildOrder;
+    if (index < 0 || index >= static_cast<int>(order.size())) return {};
+    return order[static_cast<size_t>(index)];
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
@@ -68,7 +68,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     auto op = std::make_shared<AsyncOperation>();
     op->sceneName = name;
     op->mode = mode;
-    World::Get().operations.push_back(op);
+    Reg().operations.push_back(op);
     return op;
 }
 
@@ -97,7 +97,7 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string
     auto op = std::make_shared<AsyncOperation>();
     op->sceneName = name;
     op->unload = true;
-    World::Get().operations.push_back(op);
+    Reg().operations.push_back(op);
     return op;
 }
 
@@ -124,43 +124,86 @@ Scene SceneManager::GetSceneAt(int index) {
     return Scene(order[static_cast<size_t>(index)]);
 }
 
-// ---------------------------------------------------------------- MainLoop
+// ---------------------------------------------------------------- loading
 
-namespace {
-std::atomic<std::thread::id> g_mainThread{std::this_thread::get_id()};
+int SceneManager::NewScene(const std::string& name) {
+    World& w = World::Get();
+    int h = Reg().nextHandle++;
+    SceneData d;
+    d.handle = h;
+    d.name = name;
+    auto& order = Reg().buildOrder;
+    auto it = std::find(order.begin(), order.end(), name);
+    d.buildIndex = it == order.end() ? -1 : static_cast<int>(it - order.begin());
+    w.scenes[h] = d;
+    w.loadOrder.push_back(h);
+    if (w.activeScene == 0 || !w.scenes.count(w.activeScene)) w.activeScene = h;
+    return h;
 }
 
-void MainLoop::Step(int frames) {
-    g_mainThread = std::this_thread::get_id();
-    for (int i = 0; i < frames; ++i) World::Get().Frame();
+void SceneManager::UnloadNow(int handle) {
+    World& w = World::Get();
+    auto it = w.scenes.find(handle);
+    if (it == w.scenes.end()) return;
+    auto roots = it->second.roots;
+    for (GameObject* g : roots)
+        if (g->IsAlive()) w.DestroyTree(g);
+    w.scenes.erase(handle);
+    w.loadOrder.erase(std::remove(w.loadOrder.begin(), w.loadOrder.end(), handle), w.loadOrder.end());
+    if (w.activeScene == handle) w.activeScene = w.loadOrder.empty() ? 0 : w.loadOrder.front();
+    for (auto& cb : sceneUnloaded) World::Guard(nullptr, "sceneUnloaded", [&] { cb(Scene(handle)); });
 }
 
-bool MainLoop::IsMainThread() { return g_mainThread.load() == std::this_thread::get_id(); }
-
-void MainLoop::RunFor(double seconds) {
-    g_mainThread = std::this_thread::get_id();
-    double end = Time::unscaledTime + seconds - 1e-9;
-    while (Time::unscaledTime < end) World::Get().Frame();
-}
-
-bool MainLoop::RunUntil(const std::function<bool()>& done, double maxSeconds) {
-    g_mainThread = std::this_thread::get_id();
-    double end = Time::unscaledTime + maxSeconds;
-    while (!done()) {
-        if (Time::unscaledTime >= end) return false;
-        World::Get().Frame();
+void SceneManager::Activate(AsyncOperation& op) {
+    World& w = World::Get();
+    if (op.unload) {
+        Scene s = GetSceneByName(op.sceneName);
+        if (s.IsValid()) {
+            UnloadNow(s.handle());
+        } else {
+            op.failed = true;
+        }
+        return;
     }
-    return true;
+    if (op.mode == LoadSceneMode::Single) {
+        auto loaded = w.loadOrder;
+        for (int h : loaded) UnloadNow(h);
+        w.activeScene = 0;
+    }
+    int h = NewScene(op.sceneName);
+    if (op.mode == LoadSceneMode::Single) w.activeScene = h;
+    int previousBuilding = w.buildingScene;
+    w.buildingScene = h;
+    w.BeginBuild();
+    World::Guard(nullptr, "scene builder", [&] { Reg().builders[op.sceneName](Scene(h)); });
+    w.EndBuild();
+    w.buildingScene = previousBuilding;
+    for (auto& cb : sceneLoaded) World::Guard(nullptr, "sceneLoaded", [&] { cb(Scene(h), op.mode); });
 }
 
-void MainLoop::Post(std::function<void()> fn) { World::Get().Post(std::move(fn)); }
-bool MainLoop::HasPosted() { return World::Get().HasPosted(); }
-
-void MainLoop::SetPhysicsStepper(std::function<void(float)> step, std::function<void()> reset) {
-    World::Get().physicsStep = std::move(step);
-    World::Get().physicsReset = std::move(reset);
+void SceneManager::AdvanceOperations() {
+    auto& operations = Reg().operations;
+    if (operations.empty()) return;
+    auto op = operations.front();
+    if (op->unload || op->progress >= 0.9f || op->priority < 0) {
+        if (op->unload || op->allowSceneActivation) {
+            operations.pop_front();
+            Activate(*op);
+            op->progress = 1.f;
+            op->isDone = true;
+            for (auto& cb : op->completed) World::Guard(nullptr, "load completed", [&] { cb(*op); });
+        }
+    } else {
+        op->progress = std::min(0.9f, op->progress + 0.3f);
+    }
 }
 
-void MainLoop::Reset() { World::Get().Reset(); }
+void SceneManager::CancelOperations() { Reg().operations.clear(); }
+
+void SceneManager::Reset() {
+    Reg() = Registry{};
+    sceneLoaded.clear();
+    sceneUnloaded.clear();
+}
 
 }  // namespace engine

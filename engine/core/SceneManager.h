@@ -29,7 +29,6 @@ public:
 
 private:
     friend class SceneManager;
-    friend class World;
     std::string sceneName;
     LoadSceneMode mode = LoadSceneMode::Single;
     bool unload = false;
@@ -42,6 +41,8 @@ class SceneManager {
 public:
     static void RegisterScene(const std::string& name, SceneBuilder builder);
     static bool IsRegistered(const std::string& name);
+    // Every registered scene name, in name order.
+    static std::vector<std::string> RegisteredScenes();
     // Scenes reachable by index; index 0 is the first scene of the build.
     static void SetBuildOrder(std::vector<std::string> names);
     static std::string SceneNameByBuildIndex(int index);
@@ -61,6 +62,19 @@ public:
 
     static inline std::vector<std::function<void(Scene, LoadSceneMode)>> sceneLoaded;
     static inline std::vector<std::function<void(Scene)>> sceneUnloaded;
+
+private:
+    friend class MainLoop;
+    friend class World;
+    // Run by the main loop at the start of a frame: the first queued operation moves on, and
+    // takes effect once it may.
+    static void AdvanceOperations();
+    static void CancelOperations();
+    static int NewScene(const std::string& name);
+    static void UnloadNow(int handle);
+    static void Activate(AsyncOperation& op);
+    // Registrations, build order and callbacks forgotten.
+    static void Reset();
 };
 
 }  // namespace engine

@@ -1,17 +1,15 @@
 #pragma once
-// The engine's process-wide state behind GameObject, SceneManager and MainLoop. Game code does
+// The engine's object graph behind GameObject, SceneManager and MainLoop: every object, which
+// scene each root belongs to, and the lifecycle steps every path goes through. Game code does
 // not use it; engine modules and tests may.
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/SceneManager.h"
 
 namespace engine {
 
@@ -24,6 +22,8 @@ struct SceneData {
 
 class World {
 public:
+    static constexpr int kPersistentScene = -1;
+
     static World& Get();
 
     // Objects.
@@ -31,6 +31,7 @@ public:
     void Attach(GameObject* go, std::unique_ptr<Component> c);
     void QueueDestroy(Object* obj, float delay);
     void DestroyNow(Object* obj);
+    void DestroyTree(GameObject* go);
     void MakePersistent(Object* obj);
     void SetActive(GameObject* go, bool value);
     void SetEnabled(Behaviour* b, bool value);
@@ -40,93 +41,54 @@ public:
     std::vector<GameObject*> AllGameObjects(bool includeInactive) const;
     int SceneOf(const GameObject* go) const;
 
-    // Routines and timers.
-    Coroutine Start(MonoBehaviour* owner, Routine routine);
-    void StartChild(MonoBehaviour* owner, Routine::Handle h);
-    void Stop(const std::shared_ptr<RoutineState>& state);
-    void StopAll(const MonoBehaviour* owner);
-    void AddInvoke(MonoBehaviour* owner, const std::string& name, float time, float rate, std::function<void()> fn);
-    void CancelInvoke(const MonoBehaviour* owner, const std::string* name);
-    bool IsInvoking(const MonoBehaviour* owner, const std::string* name) const;
-    long long FixedPass() const { return fixedPass_; }
-    long long EndOfFramePass() const { return endOfFramePass_; }
-    void MarkDeadBehaviour(MonoBehaviour* b);
-
-    // Scenes.
-    std::map<std::string, SceneBuilder> builders;
-    std::vector<std::string> buildOrder;
-    std::map<int, SceneData> scenes;  // loaded scenes by handle; the persistent scene is handle -1
-    std::vector<int> loadOrder;       // loaded scene handles in load order (persistent one excluded)
+    // Scenes: loaded scenes by handle (the persistent scene is kPersistentScene), their load
+    // order (persistent one excluded) and the active one. SceneManager loads and unloads them.
+    std::map<int, SceneData> scenes;
+    std::vector<int> loadOrder;
     int activeScene = 0;
-    std::deque<std::shared_ptr<AsyncOperation>> operations;
-    int NewScene(const std::string& name);
-    void UnloadSceneNow(int handle);
-    void ActivateOperation(AsyncOperation& op);
+    int buildingScene = 0;  // roots created while a scene builder runs go here
 
-    // Frame.
-    void Frame();
-    void Post(std::function<void()> fn);
-    bool HasPosted();
+    // Frame passes the main loop runs.
+    void RunStarts();
+    void CallLive(void (MonoBehaviour::*fn)(), const char* what);
+    void QueueDueDestroys();  // delayed destroys whose time has come
+    void FlushDestroys();
+    void Compact();
+
+    // Every object destroyed, nothing queued.
     void Reset();
-    std::function<void(float)> physicsStep;
-    std::function<void()> physicsReset;
 
     // Runs `fn`, logging what it throws, as the engine does for every script callback.
     static void Guard(const Component* c, const char* what, const std::function<void()>& fn);
     void BroadcastApplication(const std::function<void(MonoBehaviour*)>& fn);
 
 private:
-    struct RoutineEntry {
-        Routine::Handle h;
-        MonoBehaviour* owner = nullptr;
-        std::shared_ptr<bool> ownerAlive;
-        std::shared_ptr<RoutineState> state;
-        bool dead = false;
-    };
-    struct InvokeEntry {
-        MonoBehaviour* owner = nullptr;
-        std::shared_ptr<bool> ownerAlive;
-        std::string name;
-        double fireAt = 0;
-        float rate = -1;
-        std::function<void()> fn;
-        bool dead = false;
-    };
     struct DestroyEntry {
         Object* obj = nullptr;
         std::shared_ptr<bool> alive;
         double fireAt = 0;
     };
 
-    void ResumeEntry(size_t index);
-    void ResumePass(const std::function<bool(const WaitSpec&)>& ready);
-    void CompactRoutines();
+    // The lifecycle steps. Each one checks its own precondition, so a path calls it and moves on.
+    void Wake(MonoBehaviour* b);                                      // Awake, once
+    void Enable(MonoBehaviour* b, const std::shared_ptr<bool>& alive);  // OnEnable when it should be live
+    void WakeAndEnable(MonoBehaviour* b);
+    void Disable(MonoBehaviour* b);                                   // OnDisable when live
+    void Retire(MonoBehaviour* b);                                    // OnDestroy when awoken; forgotten
+
     void ActivateTree(GameObject* go);
     void DeactivateTree(GameObject* go);
-    void DestroyTree(GameObject* go);
     void DestroyComponent(Component* c);
-    void FlushDestroys();
-    void RunStarts();
-    void ForEachLive(void (MonoBehaviour::*fn)(), const char* what);
     void StopOwnedBy(const Component* c);
+    void Forget(MonoBehaviour* b);
 
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<MonoBehaviour*> behaviours_;
     std::vector<MonoBehaviour*> pendingStart_;
     std::vector<MonoBehaviour*> pendingAwake_;
     int buildDepth_ = 0;
-    int buildingScene_ = 0;
-    std::vector<RoutineEntry> routines_;
-    Routine::Handle running_;
-    std::vector<InvokeEntry> invokes_;
     std::vector<DestroyEntry> destroyQueue_;
     std::vector<DestroyEntry> delayedDestroys_;
-    long long fixedPass_ = 0;
-    long long endOfFramePass_ = 0;
-    double fixedAccumulator_ = 0;
-    int nextSceneHandle_ = 1;
-    std::mutex postMutex_;
-    std::vector<std::function<void()>> posted_;
 };
 
 template <class T>

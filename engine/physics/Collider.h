@@ -41,6 +41,9 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class PhysicsState;
+    friend class BulletSync;
+    friend class ContactEvents;
     ColliderState* physicsState_ = nullptr;
 };
 

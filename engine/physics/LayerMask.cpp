@@ -34,3 +34,12 @@ void LayerMask::SetLayerName(int layer, const std::string& layerName) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+void LayerMask::SetProjectLayerName(int layer, const std::string& layerName) {
+    PhysicsWorld::Hook();
+    PhysicsSettings::SetProjectLayerName(layer, layerName);
+}
+
+}  // namespace engine

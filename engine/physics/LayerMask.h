@@ -1,7 +1,6 @@
 #pragma once
 // Physics layer names and masks. Layers 0 "Default", 2 "Ignore Raycast" and 5 "UI" are built in;
-// the game's own layers are preset as 8 "Player" (the player's bus), 9 "TrafficCar" and
-// 25 "RemotePlayer" (other players' buses in a race), and may be renamed with SetLayerName.
+// the game names its own at start with SetProjectLayerName.
 #include <initializer_list>
 #include <string>
 
@@ -29,6 +28,8 @@ public:
     }
     // An empty name clears the layer's name; a layer outside 0..31 throws std::invalid_argument.
     static void SetLayerName(int layer, const std::string& layerName);
+    // Names the layer for the whole run: MainLoop::Reset() keeps it, as it keeps settings.
+    static void SetProjectLayerName(int layer, const std::string& layerName);
 };
 
 }  // namespace engine

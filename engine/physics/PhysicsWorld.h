@@ -1,7 +1,8 @@
 #pragma once
 // The engine's physics world on Bullet: created with the first collider or body, stepped by the
-// main loop's fixed step and torn down by MainLoop::Reset(). Game code uses the components and
-// Physics; this is for them.
+// main loop's fixed-step hook (order MainLoop::kPhysicsOrder) and torn down by MainLoop::Reset().
+// Game code uses the components and Physics; this is for them and for packages that extend the
+// simulation.
 //
 // Events: a trigger pair is a trigger collider and any other collider where at least one of the
 // two has a Rigidbody (kinematic counts); a collision pair is two solid colliders where at least
@@ -11,14 +12,15 @@
 // deactivated (next step), or when Destroy() is called on it or its object (at the end of that
 // frame, to the surviving side only). Colliders removed without Destroy() — scene unloads and
 // MainLoop::Reset() — drop their pairs silently.
-#include <array>
-#include <cstdint>
+//
+// One step: every component pushed into Bullet, drag and added forces, Bullet's own step (with
+// any actions a package added to bulletWorld()), the moving bodies' poses read back, events.
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/RaycastHit.h"
 
 class btDiscreteDynamicsWorld;
@@ -29,19 +31,13 @@ namespace engine {
 class Collider;
 class Rigidbody;
 
-struct PhysicsSettings {
-    std::array<std::string, 32> layerNames;
-    std::array<std::uint32_t, 32> ignoreMasks{};  // bit b of entry a: layers a and b do not collide
-    static PhysicsSettings Defaults();
-};
-
 class PhysicsWorld {
 public:
     static PhysicsWorld& Get();
     static PhysicsWorld* Existing();
-    // Plugs the world into the main loop so settings are reset with it.
+    // Plugs the world into the main loop (its step and reset hooks); safe to call again.
     static void Hook();
-    static PhysicsSettings& Settings();
+    static PhysicsSettings& Settings() { return PhysicsSettings::Current(); }
     ~PhysicsWorld();
 
     void Add(Collider* c);
@@ -62,7 +58,9 @@ public:
 
     // For packages built on Bullet itself (a raycast vehicle): the Bullet world, and a body's
     // Bullet object brought up to date with its components. Bullet objects a package adds to the
-    // world (actions, constraints) it removes again before the body or the world goes.
+    // world (actions, constraints) it removes again before the body or the world goes; the world
+    // lives until MainLoop::Reset(), after every component is gone. A package that must act on
+    // every step registers a MainLoop fixed-step hook ordered around kPhysicsOrder.
     btDiscreteDynamicsWorld* bulletWorld();
     btRigidBody* BulletBodyOf(Rigidbody* rb);
 

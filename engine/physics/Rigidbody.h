@@ -71,6 +71,9 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class PhysicsState;
+    friend class BulletSync;
+    friend class ContactEvents;
     Vector3 Masked(Vector3 v, bool linear) const;
 
     BodyState* physicsState_ = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,46 @@ TEST_F(Lifecycle, FirstFrameRunsStartBeforePhysicsAndUpdateInOrder) {
     Object::Destroy(r->gameObject());
     EXPECT_TRUE(g_calls.empty()) << "destroy is deferred to the end of the frame";
     MainLoop::Step();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"r.FixedUpdate", "r.Update", "r.LateUpdate", "r.OnDisable",
-                                                 "r.OnDestroy"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"r.OnDisable", "r.OnDestroy"}))
+        << "a destroy-queued behaviour is not updated again";
+}
+
+// A first-wins singleton destroys its own object in Awake when another copy exists.
+bool g_singletonAlive = false;
+struct Single : Recorder {
+    void Awake() override {
+        Recorder::Awake();
+        if (g_singletonAlive) {
+            Object::Destroy(gameObject());
+            return;
+        }
+        g_singletonAlive = true;
+    }
+};
+
+TEST_F(Lifecycle, BehaviourDestroyedInAwakeGetsNoStartOrUpdates) {
+    g_singletonAlive = false;
+    GameObject::Create("first")->AddComponent<Single>()->id = "first";
+    MainLoop::frameDelta = 0.02f;
+    MainLoop::Step();
+    g_calls.clear();
+    // Instantiate wakes after the builder, so the id is set by the time Awake runs.
+    Instantiate([](GameObject& go) { go.AddComponent<Single>()->id = "second"; });
+    Instantiate([](GameObject& go) {
+        go.AddComponent<Single>()->id = "child-of-doomed";
+        GameObject::Create("child", go.transform())->AddComponent<Recorder>()->id = "child";
+    });
+    MainLoop::Step();
+    std::vector<std::string> second, child;
+    for (const auto& c : g_calls) {
+        if (c.rfind("second.", 0) == 0) second.push_back(c);
+        if (c.rfind("child.", 0) == 0) child.push_back(c);
+    }
+    EXPECT_EQ(second, (std::vector<std::string>{"second.Awake", "second.OnEnable", "second.OnDisable",
+                                                "second.OnDestroy"}));
+    EXPECT_EQ(child, (std::vector<std::string>{"child.Awake", "child.OnEnable", "child.OnDisable", "child.OnDestroy"}))
+        << "a child of a doomed object goes with it, unstarted";
+    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "first.Update"), g_calls.end());
 }
 
 TEST_F(Lifecycle, BuilderFieldsAreSetBeforeAwake) {

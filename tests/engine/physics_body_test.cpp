@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <btBulletDynamicsCommon.h>
+
 #include <cmath>
 #include <vector>
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/support/EngineTest.h"
@@ -238,6 +241,33 @@ TEST_F(PhysicsBody, WorldScaleAppliesToShapes) {
     EXPECT_NEAR(pb.center.x, 3.f, 1e-4f) << "the scaled centre turns with the object";
     box->set_enabled(false);
     EXPECT_EQ(box->bounds().size(), Vector3::zero());
+}
+
+// What a vehicle package builds on: an action in Bullet's world that pushes the body, whose
+// result comes back into the transform like any other motion.
+TEST_F(PhysicsBody, PackageActionsStepWithTheWorldAndMoveTheirBody) {
+    struct Thruster : btActionInterface {
+        btRigidBody* body = nullptr;
+        int steps = 0;
+        void updateAction(btCollisionWorld*, btScalar) override {
+            ++steps;
+            body->activate(true);
+            body->setLinearVelocity(btVector3(2, 0, 0));
+        }
+        void debugDraw(btIDebugDraw*) override {}
+    };
+    Physics::gravity = {0, 0, 0};
+    Rigidbody* rb = Crate({0, 1, 0});
+    Thruster thruster;
+    thruster.body = PhysicsWorld::Get().BulletBodyOf(rb);
+    ASSERT_NE(thruster.body, nullptr) << "the body exists as soon as it is asked for";
+    PhysicsWorld::Get().bulletWorld()->addAction(&thruster);
+    MainLoop::Step(10);
+    PhysicsWorld::Get().bulletWorld()->removeAction(&thruster);
+    EXPECT_EQ(thruster.steps, 10);
+    // Bullet runs actions after it moves the bodies, so the push shows from the second step.
+    EXPECT_NEAR(rb->transform()->position().x, 2.f * 9 * 0.02f, 1e-3f);
+    EXPECT_NEAR(rb->velocity().x, 2.f, 1e-4f);
 }
 
 }  // namespace

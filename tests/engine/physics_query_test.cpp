@@ -36,21 +36,32 @@ TEST_F(PhysicsQuery, LayerNamesAndMasks) {
     EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
     EXPECT_EQ(LayerMask::NameToLayer("Ignore Raycast"), 2);
     EXPECT_EQ(LayerMask::NameToLayer("UI"), 5);
-    EXPECT_EQ(LayerMask::NameToLayer("Player"), 8);
-    EXPECT_EQ(LayerMask::NameToLayer("TrafficCar"), 9);
-    EXPECT_EQ(LayerMask::NameToLayer("RemotePlayer"), 25);
     EXPECT_EQ(LayerMask::NameToLayer("Nope"), -1);
     EXPECT_EQ(LayerMask::NameToLayer(""), -1);
-    EXPECT_EQ(LayerMask::LayerToName(8), "Player");
     EXPECT_EQ(LayerMask::LayerToName(31), "");
     EXPECT_EQ(LayerMask::LayerToName(-1), "");
-    EXPECT_EQ(LayerMask::GetMask("Player", "RemotePlayer", "Nope"), (1 << 8) | (1 << 25));
+    LayerMask::SetLayerName(8, "Bus");
+    LayerMask::SetLayerName(25, "OtherBus");
+    EXPECT_EQ(LayerMask::LayerToName(8), "Bus");
+    EXPECT_EQ(LayerMask::GetMask("Bus", "OtherBus", "Nope"), (1 << 8) | (1 << 25));
     LayerMask::SetLayerName(31, "Ferry");
     EXPECT_EQ(LayerMask::GetMask("Ferry"), static_cast<int>(1u << 31));
     EXPECT_THROW(LayerMask::SetLayerName(32, "x"), std::invalid_argument);
+    EXPECT_THROW(LayerMask::SetProjectLayerName(-1, "x"), std::invalid_argument);
     EXPECT_THROW(Physics::IgnoreLayerCollision(-1, 0), std::invalid_argument);
     MainLoop::Reset();
     EXPECT_EQ(LayerMask::NameToLayer("Ferry"), -1) << "a reset is a fresh process";
+    EXPECT_EQ(LayerMask::NameToLayer("Bus"), -1);
+}
+
+TEST_F(PhysicsQuery, ProjectLayerNamesOutliveAReset) {
+    LayerMask::SetProjectLayerName(30, "Tram");
+    EXPECT_EQ(LayerMask::NameToLayer("Tram"), 30);
+    LayerMask::SetLayerName(30, "Renamed");
+    MainLoop::Reset();
+    EXPECT_EQ(LayerMask::NameToLayer("Tram"), 30) << "project settings are kept, like the game's own layers";
+    LayerMask::SetProjectLayerName(30, "");
+    EXPECT_EQ(LayerMask::LayerToName(30), "");
 }
 
 struct RayCase {
@@ -163,6 +174,7 @@ TEST_F(PhysicsQuery, RaycastAllListsEveryHitNearestFirst) {
 TEST_F(PhysicsQuery, OverlapSphereFindsTouchingCollidersOnTheMask) {
     BoxCollider* near = Wall("near", 1.2f, 0);
     Wall("far", 4, 0);
+    LayerMask::SetLayerName(8, "Bus");
     BoxCollider* bus = Wall("bus", -1.2f, 8);
     GameObject* inside = GameObject::Create("inside");
     auto* ball = inside->AddComponent<SphereCollider>();
@@ -172,7 +184,7 @@ TEST_F(PhysicsQuery, OverlapSphereFindsTouchingCollidersOnTheMask) {
     EXPECT_NE(std::find(found.begin(), found.end(), near), found.end());
     EXPECT_NE(std::find(found.begin(), found.end(), bus), found.end());
     EXPECT_NE(std::find(found.begin(), found.end(), ball), found.end()) << "wholly inside counts";
-    auto buses = Physics::OverlapSphere({0, 0, 0}, 1.f, LayerMask::GetMask("Player"));
+    auto buses = Physics::OverlapSphere({0, 0, 0}, 1.f, LayerMask::GetMask("Bus"));
     ASSERT_EQ(buses.size(), 1u);
     EXPECT_EQ(buses[0], bus);
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, -1.f).empty());

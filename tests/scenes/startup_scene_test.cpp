@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/LayerMask.h"
 #include "engine/ui/UI.h"
+#include "game/ProjectSettings.h"
 #include "game/ads/AdManager.h"
 #include "game/player/BackendController.h"
 #include "game/player/DataManager.h"
@@ -61,6 +63,15 @@ TEST_F(StartupScene, LoadingLoginAgainKeepsTheFirstInstances) {
     EXPECT_EQ(FindObjectsOfType<game::BackendController>().size(), 1u);
     EXPECT_EQ(FindObjectsOfType<game::AdManager>().size(), 1u);
     EXPECT_TRUE(Debug::ContainsExact("Cached data validate: True")) << "the second copy validates once more";
+}
+
+TEST_F(StartupScene, TheGameNamesItsLayersAndIdentifierForTheWholeRun) {
+    MainLoop::Reset();
+    EXPECT_EQ(LayerMask::NameToLayer("Player"), game::kPlayerLayer);
+    EXPECT_EQ(LayerMask::NameToLayer("TrafficCar"), game::kTrafficCarLayer);
+    EXPECT_EQ(LayerMask::NameToLayer("RemotePlayer"), game::kRemotePlayerLayer);
+    EXPECT_EQ(LayerMask::GetMask("Player", "RemotePlayer"), (1 << 8) | (1 << 25));
+    EXPECT_EQ(Application::identifier, "com.citybus.game");
 }
 
 }  // namespace

@@ -1,0 +1,364 @@
+#include "engine/physics/BulletSync.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+std::unique_ptr<btCollisionShape> MakeShape(const Collider::Shape& s) {
+    switch (s.kind) {
+        case Collider::Shape::Kind::Box: {
+            btVector3 half = Bt(s.halfExtents);
+            half.setMax(btVector3(1e-3f, 1e-3f, 1e-3f));
+            auto box = std::make_unique<btBoxShape>(half);
+            // Bullet keeps the margin inside the box; thin boxes need a thinner one.
+            box->setMargin(std::min(0.04f, 0.5f * half[half.minAxis()]));
+            return box;
+        }
+        case Collider::Shape::Kind::Sphere:
+            return std::make_unique<btSphereShape>(std::max(s.radius, 1e-4f));
+        case Collider::Shape::Kind::Capsule: {
+            float r = std::max(s.radius, 1e-4f);
+            float cylinder = std::max(0.f, s.height - 2.f * r);
+            if (s.direction == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
+            if (s.direction == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+            return std::make_unique<btCapsuleShape>(r, cylinder);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+BulletSync::BulletSync(PhysicsState& state) : s_(state) {}
+
+void BulletSync::RemoveStandalone(ColliderState& c) {
+    if (c.mode == ColliderState::Mode::Standalone) s_.world.removeCollisionObject(c.object.get());
+    c.mode = ColliderState::Mode::Off;
+}
+
+void BulletSync::DropShape(BodyState& b) {
+    if (b.inWorld) {
+        s_.world.removeRigidBody(b.body.get());
+        b.inWorld = false;
+    }
+    if (b.body) b.body->setCollisionShape(&s_.empty);
+    b.compound.reset();
+    for (ColliderState* c : b.children) c->inCompound = nullptr;
+    b.children.clear();
+}
+
+// The collider's attached body, as GetComponentInParent would find it, without the casts.
+BodyState* BulletSync::AttachedBody(const Transform* t) const {
+    for (; t; t = t->parent())
+        if (auto it = s_.bodyOf.find(t->gameObject()); it != s_.bodyOf.end()) return it->second;
+    return nullptr;
+}
+
+void BulletSync::Sync() {
+    if (!(s_.gravity == Physics::gravity)) {
+        s_.gravity = Physics::gravity;
+        s_.world.setGravity(Bt(s_.gravity));
+    }
+    s_.bodyOf.clear();
+    for (auto& b : s_.bodies) {
+        b->wanted.clear();
+        GameObject* go = b->rb->gameObject();
+        b->active = go && go->activeInHierarchy();
+        if (go && !b->rb->destroyQueued()) s_.bodyOf.emplace(go, b.get());  // the first body wins
+    }
+    for (auto& c : s_.colliders) SyncCollider(*c);
+    for (auto& b : s_.bodies) SyncBody(*b);
+    for (auto& c : s_.colliders) c->shapeChanged = false;
+}
+
+void BulletSync::SyncCollider(ColliderState& c) {
+    Collider* col = c.collider;
+    GameObject* go = col->gameObject();
+    if (!go || !col->enabled() || !go->activeInHierarchy()) {
+        RemoveStandalone(c);
+        c.body = nullptr;
+        return;
+    }
+    Transform* t = go->transform();
+    Collider::Shape s = col->WorldShape(t->lossyScale());
+    if (!c.btShape || !(s == c.shape)) {
+        if (c.inCompound) DropShape(*c.inCompound);
+        c.btShape = MakeShape(s);
+        c.shape = s;
+        c.shapeChanged = true;
+    }
+    BodyState* body = AttachedBody(t);
+    int layer = LayerOf(go);
+    if (body && !col->isTrigger) {
+        RemoveStandalone(c);
+        c.mode = ColliderState::Mode::Child;
+        c.body = body;
+        c.trigger = false;
+        c.layer = layer;
+        body->wanted.push_back(&c);
+        return;
+    }
+    Quaternion r = t->rotation();
+    Vector3 p = t->position() + r * s.offset;
+    bool readd = c.mode != ColliderState::Mode::Standalone || c.body != body || c.trigger != col->isTrigger ||
+                 c.layer != layer || c.shapeChanged;
+    if (!c.object) {
+        c.object = std::make_unique<btCollisionObject>();
+        c.object->setUserPointer(&c);
+        c.object->setUserIndex(kColliderObject);
+    }
+    btTransform xf(Bt(r), Bt(p));
+    if (readd) {
+        RemoveStandalone(c);
+        c.body = body;
+        c.trigger = col->isTrigger;
+        c.layer = layer;
+        c.object->setCollisionShape(c.btShape.get());
+        int flags = c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+        flags |= body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        c.object->setCollisionFlags(flags);
+        c.object->setWorldTransform(xf);
+        // The sync moves it when its transform moves; Bullet need not refresh it each step.
+        c.object->forceActivationState(ISLAND_SLEEPING);
+        s_.world.addCollisionObject(c.object.get(), kGroup, kMask);
+        c.mode = ColliderState::Mode::Standalone;
+    } else if (!(p == c.pos) || !(r == c.rot)) {
+        c.object->setWorldTransform(xf);
+        s_.world.updateSingleAabb(c.object.get());
+    }
+    c.pos = p;
+    c.rot = r;
+}
+
+void BulletSync::SyncBody(BodyState& b) {
+    Rigidbody* rb = b.rb;
+    if (!b.active) {
+        DropShape(b);
+        return;
+    }
+    Transform* t = rb->transform();
+    if (rb->hasMovePosition_) t->set_position(rb->movePosition_);
+    if (rb->hasMoveRotation_) t->set_rotation(rb->moveRotation_);
+    rb->hasMovePosition_ = rb->hasMoveRotation_ = false;
+    Vector3 P = t->position();
+    Quaternion R = t->rotation();
+
+    bool rebuild = !b.created || b.wanted != b.children;
+    Quaternion Rinv = R.Inverse();
+    bool childMoved = false;
+    for (ColliderState* c : b.wanted) {
+        rebuild = rebuild || c->shapeChanged;
+        Transform* ct = c->collider->transform();
+        Vector3 p = c->shape.offset;
+        Quaternion r;
+        if (ct != t) {
+            r = Rinv * ct->rotation();
+            p = Rinv * (ct->position() - P) + r * c->shape.offset;
+        }
+        if (!(p == c->pos) || !(r == c->rot)) {
+            c->pos = p;
+            c->rot = r;
+            childMoved = true;
+        }
+    }
+
+    bool first = !b.created;
+    bool readd = !b.inWorld;
+    if (first) {
+        btRigidBody::btRigidBodyConstructionInfo ci(1.f, nullptr, &s_.empty);
+        b.body = std::make_unique<btRigidBody>(ci);
+        b.body->setUserPointer(&b);
+        b.body->setUserIndex(kBodyObject);
+        b.created = true;
+    }
+    bool massDirty = first || rebuild || childMoved;
+    if (rebuild) {
+        DropShape(b);
+        readd = true;
+        if (!b.wanted.empty()) {
+            b.compound = std::make_unique<btCompoundShape>();
+            for (ColliderState* c : b.wanted) {
+                b.compound->addChildShape(btTransform(Bt(c->rot), Bt(c->pos)), c->btShape.get());
+                c->inCompound = &b;
+            }
+        }
+        b.body->setCollisionShape(b.compound ? static_cast<btCollisionShape*>(b.compound.get()) : &s_.empty);
+        b.children = b.wanted;
+    } else if (childMoved) {
+        for (size_t i = 0; i < b.children.size(); ++i)
+            b.compound->updateChildTransform(static_cast<int>(i),
+                                             btTransform(Bt(b.children[i]->rot), Bt(b.children[i]->pos)), false);
+        b.compound->recalculateLocalAabb();
+    }
+
+    bool kinematic = rb->isKinematic;
+    float mass = std::max(rb->mass, 1e-7f);
+    if (massDirty || kinematic != b.kinematic || mass != b.mass) {
+        if (kinematic) {
+            b.body->setMassProps(0.f, btVector3(0, 0, 0));
+            // Not static: Bullet only derives a kinematic body's velocity from its moves then.
+            int flags = b.body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT;
+            b.body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+            b.body->forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            btVector3 inertia(mass / 6.f, mass / 6.f, mass / 6.f);
+            if (b.compound) b.compound->calculateLocalInertia(mass, inertia);
+            b.body->setMassProps(mass, inertia);
+            b.body->setCollisionFlags(b.body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            if (b.kinematic || first) b.body->forceActivationState(ACTIVE_TAG);
+        }
+        b.body->updateInertiaTensor();
+        readd = readd || kinematic != b.kinematic;
+        b.kinematic = kinematic;
+        b.mass = mass;
+    }
+    int layer = LayerOf(rb->gameObject());
+    readd = readd || layer != b.layer;
+    b.layer = layer;
+
+    RigidbodyConstraints cons = rb->constraints;
+    b.body->setLinearFactor(btVector3(HasFlag(cons, RigidbodyConstraints::FreezePositionX) ? 0.f : 1.f,
+                                      HasFlag(cons, RigidbodyConstraints::FreezePositionY) ? 0.f : 1.f,
+                                      HasFlag(cons, RigidbodyConstraints::FreezePositionZ) ? 0.f : 1.f));
+    b.body->setAngularFactor(btVector3(HasFlag(cons, RigidbodyConstraints::FreezeRotationX) ? 0.f : 1.f,
+                                       HasFlag(cons, RigidbodyConstraints::FreezeRotationY) ? 0.f : 1.f,
+                                       HasFlag(cons, RigidbodyConstraints::FreezeRotationZ) ? 0.f : 1.f));
+    int bodyFlags = b.body->getFlags();
+    b.body->setFlags(rb->useGravity ? bodyFlags & ~BT_DISABLE_WORLD_GRAVITY : bodyFlags | BT_DISABLE_WORLD_GRAVITY);
+    b.body->setGravity(rb->useGravity ? Bt(Physics::gravity) : btVector3(0, 0, 0));
+
+    btTransform xf(Bt(R), Bt(P));
+    bool poseChanged = first || !(P == b.pos) || !(R == b.rot);
+    if (kinematic) {
+        // The step turns the move since the last step into the body's velocity.
+        b.body->setWorldTransform(xf);
+        if (first) b.body->setInterpolationWorldTransform(xf);
+    } else if (poseChanged) {
+        b.body->setWorldTransform(xf);
+        b.body->setInterpolationWorldTransform(xf);
+        if (!first) b.body->activate(true);
+    }
+    b.pos = P;
+    b.rot = R;
+
+    if (rb->velocityDirty_) {
+        if (!kinematic) {
+            b.body->setLinearVelocity(Bt(rb->velocity_));
+            b.body->setAngularVelocity(Bt(rb->angularVelocity_));
+            if (rb->velocity_.sqrMagnitude() > 0.f || rb->angularVelocity_.sqrMagnitude() > 0.f)
+                b.body->activate(true);
+        }
+        rb->velocityDirty_ = false;
+    }
+    if (rb->wakeRequested_) b.body->activate(true);
+    if (rb->sleepRequested_ && !kinematic) b.body->setActivationState(ISLAND_SLEEPING);
+    rb->wakeRequested_ = rb->sleepRequested_ = false;
+
+    if (readd) {
+        if (b.inWorld) s_.world.removeRigidBody(b.body.get());
+        s_.world.addRigidBody(b.body.get(), kGroup, kMask);
+        b.inWorld = true;
+    } else if (poseChanged || kinematic) {
+        s_.world.updateSingleAabb(b.body.get());
+    }
+}
+
+void BulletSync::ApplyForces(float dt) {
+    for (auto& b : s_.bodies) {
+        if (!b->inWorld) continue;
+        Rigidbody* rb = b->rb;
+        if (b->kinematic) continue;
+        btRigidBody* body = b->body.get();
+        if (body->isActive()) {
+            // Drag as the usual engine applies it: a fraction of the velocity per second.
+            if (rb->drag > 0.f) body->setLinearVelocity(body->getLinearVelocity() * std::max(0.f, 1.f - dt * rb->drag));
+            if (rb->angularDrag > 0.f)
+                body->setAngularVelocity(body->getAngularVelocity() * std::max(0.f, 1.f - dt * rb->angularDrag));
+        }
+        if (rb->pendingForce_.sqrMagnitude() > 0.f) {
+            body->activate(true);
+            body->applyCentralForce(Bt(rb->pendingForce_));
+        }
+        b->stepVelocity = Vec(body->getLinearVelocity());
+    }
+    for (auto& b : s_.bodies) b->rb->pendingForce_ = {};
+}
+
+void BulletSync::ReadResults() {
+    s_.aabbsStale = true;
+    for (auto& b : s_.bodies) {
+        if (!b->inWorld) continue;
+        Rigidbody* rb = b->rb;
+        btRigidBody* body = b->body.get();
+        if (b->kinematic) {
+            b->stepVelocity = Vec(body->getLinearVelocity());
+            rb->velocity_ = b->stepVelocity;
+            rb->angularVelocity_ = Vec(body->getAngularVelocity());
+            rb->sleeping_ = false;
+            continue;
+        }
+        WriteBack(*b);
+    }
+}
+
+void BulletSync::SyncForQuery() {
+    Sync();
+    if (s_.aabbsStale) {
+        s_.world.updateAabbs();
+        s_.aabbsStale = false;
+    }
+}
+
+void BulletSync::WriteBack(BodyState& b) {
+    Rigidbody* rb = b.rb;
+    btRigidBody* body = b.body.get();
+    btTransform xf = body->getWorldTransform();
+    Vector3 p = Vec(xf.getOrigin());
+    Quaternion r = Quat(xf.getRotation());
+    RigidbodyConstraints cons = rb->constraints;
+    // Frozen axes stay exactly where they were; the solver would otherwise let them creep.
+    bool clamp = false;
+    if (HasFlag(cons, RigidbodyConstraints::FreezePositionX) && p.x != b.pos.x) { p.x = b.pos.x; clamp = true; }
+    if (HasFlag(cons, RigidbodyConstraints::FreezePositionY) && p.y != b.pos.y) { p.y = b.pos.y; clamp = true; }
+    if (HasFlag(cons, RigidbodyConstraints::FreezePositionZ) && p.z != b.pos.z) { p.z = b.pos.z; clamp = true; }
+    if (HasFlag(cons, RigidbodyConstraints::FreezeRotation) && !(r == b.rot)) { r = b.rot; clamp = true; }
+    if (clamp) {
+        xf = btTransform(Bt(r), Bt(p));
+        body->setWorldTransform(xf);
+        body->setInterpolationWorldTransform(xf);
+    }
+    Transform* t = rb->transform();
+    if (!(p == b.pos)) t->set_position(p);
+    if (!(r == b.rot)) t->set_rotation(r);
+    b.pos = t->position();
+    b.rot = t->rotation();
+    Vector3 v = rb->Masked(Vec(body->getLinearVelocity()), true);
+    Vector3 w = rb->Masked(Vec(body->getAngularVelocity()), false);
+    body->setLinearVelocity(Bt(v));
+    body->setAngularVelocity(Bt(w));
+    rb->velocity_ = v;
+    rb->angularVelocity_ = w;
+    rb->sleeping_ = body->getActivationState() == ISLAND_SLEEPING;
+}
+
+void BulletSync::Refilter() {
+    for (auto& c : s_.colliders)
+        if (c->mode == ColliderState::Mode::Standalone) {
+            s_.world.removeCollisionObject(c->object.get());
+            s_.world.addCollisionObject(c->object.get(), kGroup, kMask);
+        }
+    for (auto& b : s_.bodies)
+        if (b->inWorld) {
+            s_.world.removeRigidBody(b->body.get());
+            s_.world.addRigidBody(b->body.get(), kGroup, kMask);
+        }
+}
+
+}  // namespace engine

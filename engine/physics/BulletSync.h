@@ -1,0 +1,38 @@
+#pragma once
+// Moves the engine's colliders and bodies into Bullet before a step or a query, and the bodies'
+// results back into their transforms after a step. Private to engine/physics.
+#include "engine/physics/PhysicsState.h"
+
+namespace engine {
+
+class Transform;
+
+class BulletSync {
+public:
+    explicit BulletSync(PhysicsState& state);
+
+    // Every collider and body as its component and transform say now.
+    void Sync();
+    // Sync, and fresh bounding boxes for the broadphase.
+    void SyncForQuery();
+    // Drag and the forces added since the last step.
+    void ApplyForces(float dt);
+    // Poses and velocities of the moving bodies back into their components after a step.
+    void ReadResults();
+
+    void RemoveStandalone(ColliderState& c);
+    // Empties a body's compound so none of its shapes is referenced; the next sync rebuilds it.
+    void DropShape(BodyState& b);
+    // Pairs are filtered when Bullet first finds them; re-adding everything filters them again.
+    void Refilter();
+
+private:
+    BodyState* AttachedBody(const Transform* t) const;
+    void SyncCollider(ColliderState& c);
+    void SyncBody(BodyState& b);
+    void WriteBack(BodyState& b);
+
+    PhysicsState& s_;
+};
+
+}  // namespace engine

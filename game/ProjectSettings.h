@@ -1,0 +1,13 @@
+#pragma once
+// The game's own project settings, which the engine leaves to it: the physics layers its buses
+// and cars live on and the app identifier. Applied once at start, before any scene loads.
+namespace game {
+
+inline constexpr int kPlayerLayer = 8;         // "Player": the player's bus
+inline constexpr int kTrafficCarLayer = 9;     // "TrafficCar"
+inline constexpr int kRemotePlayerLayer = 25;  // "RemotePlayer": other players' buses in a race
+inline constexpr const char* kAppIdentifier = "com.citybus.game";
+
+void ApplyProjectSettings();
+
+}  // namespace game
