@@ -1,11 +1,15 @@
 #include "scenes/InputCommands.h"
 
+#include <iostream>
+
+#include "game/ads/AdScriptCommands.h"
 #include "game/headless/InputScript.h"
 
 namespace scenes {
 
 void RegisterInputCommands() {
     // Each module that adds commands registers them here, one call per module.
+    game::RegisterAdScriptCommands(std::cout);
 }
 
 }  // namespace scenes

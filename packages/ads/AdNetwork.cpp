@@ -66,6 +66,15 @@ State& S() {
     return state;
 }
 
+std::function<void(const ShowRecord&, bool)>& ShowListener() {
+    static std::function<void(const ShowRecord&, bool)> listener;
+    return listener;
+}
+
+void TellShow(const ShowRecord& record, bool shown) {
+    if (ShowListener()) ShowListener()(record, shown);
+}
+
 void EnsurePump() {
     if (S().pump) return;
     GameObject* go = GameObject::Create("AdNetwork");
@@ -333,6 +342,10 @@ int AdNetwork::TotalLoads() { return S().totalLoads; }
 const std::vector<ShowRecord>& AdNetwork::Shows() { return S().shows; }
 std::shared_ptr<FullScreenAd> AdNetwork::Showing() { return S().showing.lock(); }
 
+void AdNetwork::SetShowListener(std::function<void(const ShowRecord&, bool shown)> listener) {
+    ShowListener() = std::move(listener);
+}
+
 void AdNetwork::Deliver(float seconds, std::function<void()> action) {
     EnsurePump();
     S().pending.push_back({Time::unscaledTime + (seconds > 0 ? seconds : 0), Time::frameCount, std::move(action)});
@@ -380,6 +393,7 @@ void FullScreenAd::ShowInternal(std::function<void(const Reward&)> onEarned) {
     onEarned_ = std::move(onEarned);
     S().showing = self;
     S().shows.push_back({unitId_, format_, creativePath_.empty() ? "scripted" : creativePath_});
+    TellShow(S().shows.back(), true);
     if (creativePath_.empty()) {
         const bool earned = !script_.closeBeforeReward;
         AdNetwork::Deliver(script_.showSeconds, [self, earned] { self->Finish(earned); });
@@ -399,6 +413,7 @@ void FullScreenAd::ShowInternal(std::function<void(const Reward&)> onEarned) {
             AdNetwork::Deliver(0, [held, error] {
                 held->overlay_.reset();
                 if (AdNetwork::Showing() == held) S().showing.reset();
+                TellShow({held->unitId_, held->format_, held->creativePath_}, false);
                 held->failedToShow.Invoke(error);
             });
         });
@@ -409,6 +424,7 @@ void FullScreenAd::Finish(bool earned) {
     state_ = State::Done;
     overlay_.reset();
     if (AdNetwork::Showing().get() == this) S().showing.reset();
+    TellShow({unitId_, format_, creativePath_.empty() ? "scripted" : creativePath_}, false);
     auto self = shared_from_this();
     if (earned && format_ == AdFormat::Rewarded && onEarned_) onEarned_(Reward{});
     onEarned_ = nullptr;

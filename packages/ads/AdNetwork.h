@@ -93,6 +93,9 @@ public:
     // The ad on screen, if any.
     static std::shared_ptr<FullScreenAd> Showing();
 
+    // Told when an ad goes up on screen (true) and when it is gone (false); survives Reset.
+    static void SetShowListener(std::function<void(const ShowRecord&, bool shown)> listener);
+
     // Runs `action` after `seconds` of real time during a frame (0: the next frame).
     static void Deliver(float seconds, std::function<void()> action);
 };

@@ -75,6 +75,14 @@ protected:
         return manager;
     }
 
+    // The house-ad controller on its own, initialised and its overlay built.
+    game::houseads::Root* StartHouse() {
+        game::houseads::Root* root = game::houseads::Root::Self();
+        root->Initialize();
+        engine::MainLoop::Step(8);
+        return root;
+    }
+
     game::houseads::View* HouseView() { return game::houseads::Root::self ? game::houseads::Root::self->view.get() : nullptr; }
 
     // Puts a playable video in the first rewarded or interstitial house slot.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/media/Renderer.h"
+#include "engine/ui/CanvasScaler.h"
 #include "game/ads/FullScreenAdHold.h"
 
 namespace game::houseads {
@@ -50,8 +51,10 @@ Routine View::Build() {
     canvas->sortingOrder = atMax ? highest : highest + 1;
     co_await WaitForEndOfFrame{};
 
-    // Screen-space overlay is the only kind of canvas here; the 800 x 600 reference decides the
-    // canvas's width in layout units.
+    // Every canvas here is a screen-space overlay; only the scaling is set.
+    auto* scaler = canvasObject->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {kReferenceWidth, kReferenceHeight};
     co_await WaitForEndOfFrame{};
 
     canvasObject->SetActive(false);
@@ -91,7 +94,9 @@ Routine View::Build() {
     closeBtn->onClick.AddListener([this] { Btn_Close(); });
     close->gameObject()->SetActive(false);
 
-    const int width = static_cast<int>(kReferenceWidth);
+    const float factor = scaler->ComputeScaleFactor();
+    const float canvasWidth = factor > 0 ? static_cast<float>(Screen::width) / factor : kReferenceWidth;
+    const int width = std::max(1, static_cast<int>(canvasWidth));
     texture = std::make_shared<RenderTexture>(width, width, 0);
     texture->Create();
     co_await WaitForEndOfFrame{};
@@ -101,7 +106,7 @@ Routine View::Build() {
     videoImage->texture = texture;
     co_await WaitForEndOfFrame{};
 
-    video->set_sizeDelta({kReferenceWidth, kReferenceWidth});
+    video->set_sizeDelta({canvasWidth, canvasWidth});
     co_await WaitForEndOfFrame{};
 
     startedId_ = player->started.Add([this](VideoPlayer*) {
@@ -143,6 +148,7 @@ void View::SetPanel(bool up) {
         FullScreenAdHold::Hold();
     else
         FullScreenAdHold::Release();
+    if (panelListener) panelListener(up, isRewarded);
 }
 
 bool View::PlayVideo(const std::shared_ptr<VideoClip>& clip, bool isSkipable) {
@@ -191,7 +197,7 @@ Routine View::ShowCloseButtonLater(float seconds) {
 void View::Update() {
     if (!panelUp_ || !isRewarded || !closeBtn || closeBtn->gameObject()->activeSelf()) return;
     upFor_ += Time::unscaledDeltaTime;
-    const double expected = player && player->isPlaying() ? player->length() : 0.0;
+    const double expected = player ? player->length() : 0.0;  // 0 until the file has been read
     if (upFor_ >= expected + kStallSeconds) {
         Debug::LogWarning("The ad video stalled; it can be closed");
         closeBtn->gameObject()->SetActive(true);

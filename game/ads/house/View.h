@@ -43,6 +43,9 @@ public:
     // A cached file would not play; `rewarded` tells which kind's file it was.
     std::function<void(bool rewarded)> fileFailed;
 
+    // Told when the ad panel goes up (true) or down, with whether it plays a rewarded video.
+    static inline std::function<void(bool up, bool rewarded)> panelListener;
+
     void Initialize();
     // False when refused (not initialised).
     bool PlayVideo(const std::shared_ptr<engine::VideoClip>& clip, bool isSkipable);

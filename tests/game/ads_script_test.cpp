@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "game/ads/AdScriptCommands.h"
+#include "game/headless/InputScript.h"
+#include "tests/game/ads_support.h"
+
+using namespace engine;
+using namespace citybus::test;
+
+namespace {
+
+// The headless player meets the ads of a trip: each is printed, and closed as a player would.
+class AdScript : public AdsTest {
+protected:
+    void SetUp() override {
+        AdsTest::SetUp();
+        game::RegisterAdScriptCommands(out);
+    }
+    void TearDown() override {
+        ads::AdNetwork::SetShowListener(nullptr);
+        game::houseads::View::panelListener = nullptr;
+        AdsTest::TearDown();
+    }
+    bool Play(const std::string& text) {
+        game::InputScript script(out);
+        script.Load(text);
+        return script.Run();
+    }
+    std::ostringstream out;
+};
+
+TEST_F(AdScript, CloseAdWaitsForTheAdAndClosesItOnceAllowed) {
+    ads::AdNetwork::Script(kInterstitialUnit, {.fill = false});
+    ads::AdNetwork::Script(kRewardUnit, {.showSeconds = 2.f});
+    SeedHouseVideo("0_cachedVidInterstatial.mp4");
+    StartAds();
+    int grants = 0;
+    manager->ShowGoogleInterstitialAd();  // no network ad: the house video
+    ASSERT_TRUE(Play("close-ad 5\n")) << out.str();
+    EXPECT_FALSE(HouseView()->isShowing());
+    EXPECT_EQ(Time::timeScale, 1.f);
+
+    manager->ShowGoogleRewardAd([&] { ++grants; });
+    ASSERT_TRUE(Play("close-ad 5\n")) << out.str();
+    EXPECT_EQ(grants, 1) << "a rewarded ad is watched to its end";
+
+    const std::string transcript = out.str();
+    EXPECT_NE(transcript.find("house ad shown: interstitial video"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("house ad closed: interstitial video"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("ad shown: rewarded (unit unit-reward)"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("ad closed: rewarded (unit unit-reward)"), std::string::npos) << transcript;
+
+    EXPECT_FALSE(Play("close-ad 0.2\n"));
+    EXPECT_NE(out.str().find("no ad came up"), std::string::npos);
+}
+
+}  // namespace
