@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/ui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace engine {
 

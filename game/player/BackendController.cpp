@@ -1,6 +1,5 @@
 #include "game/player/BackendController.h"
 
-#include <cstdint>
 #include <stdexcept>
 
 #include "engine/core/Debug.h"
@@ -10,6 +9,7 @@
 #include "game/GameSettings.h"
 #include "game/player/DataManager.h"
 #include "game/player/Global.h"
+#include "packages/firebase/DatabaseKey.h"
 
 namespace game {
 
@@ -26,25 +26,6 @@ engine::Json Text(const std::string& text) { return engine::Json(text); }
 
 std::string BusPath(const std::string& uID, bool isPremium, const std::string& pushID) {
     return "users/" + uID + "/" + (isPremium ? "buses/premium" : "buses/normal") + "/" + pushID;
-}
-
-// Well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates or code points past U+10FFFF.
-bool IsUtf8(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        std::uint32_t code = length == 1 ? c : c & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next >> 6) != 0x2) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
 }
 
 template <class Callback>
@@ -66,19 +47,8 @@ void BackendController::Awake() {
                                                   GoogleAnalytics::ApiSecretSetting());
 }
 
-bool BackendController::IsValidKey(const std::string& segment) {
-    // The database's own key limit; checked here so a multi-write sequence fails before its first write.
-    if (segment.empty() || segment.size() > 768) return false;
-    if (!IsUtf8(segment)) return false;
-    for (unsigned char c : segment) {
-        if (c < 0x20 || c == 0x7F) return false;
-        switch (c) {
-            case '.': case '$': case '#': case '[': case ']': case '/': return false;
-            default: break;
-        }
-    }
-    return true;
-}
+// The database's own key limit; checked here so a multi-write sequence fails before its first write.
+bool BackendController::IsValidKey(const std::string& segment) { return firebase::DatabaseKey::IsValid(segment); }
 
 std::optional<std::string> BackendController::Refusal(const Segments& segments) {
     for (const auto& segment : segments) {

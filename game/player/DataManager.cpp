@@ -9,6 +9,7 @@
 #include "engine/core/FileUtil.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Utf8.h"
 #include "game/GameSettings.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
@@ -18,80 +19,6 @@ namespace game {
 namespace {
 
 const std::string kValidateNumberPref = "_validateNumber";
-
-// Strict: a corrupted file must fail here rather than turn into replacement characters.
-std::u16string Utf8ToUtf16(const std::string& in) {
-    std::u16string out;
-    out.reserve(in.size());
-    std::size_t i = 0;
-    auto cont = [&](std::size_t at) -> char32_t {
-        if (at >= in.size() || (static_cast<unsigned char>(in[at]) & 0xC0) != 0x80)
-            throw std::runtime_error("invalid UTF-8");
-        return static_cast<unsigned char>(in[at]) & 0x3F;
-    };
-    while (i < in.size()) {
-        unsigned char b = static_cast<unsigned char>(in[i]);
-        char32_t cp;
-        std::size_t len;
-        if (b < 0x80) {
-            cp = b;
-            len = 1;
-        } else if (b >= 0xC2 && b < 0xE0) {
-            cp = ((b & 0x1Fu) << 6) | cont(i + 1);
-            len = 2;
-        } else if (b >= 0xE0 && b < 0xF0) {
-            cp = ((b & 0x0Fu) << 12) | (cont(i + 1) << 6) | cont(i + 2);
-            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) throw std::runtime_error("invalid UTF-8");
-            len = 3;
-        } else if (b >= 0xF0 && b < 0xF5) {
-            cp = ((b & 0x07u) << 18) | (cont(i + 1) << 12) | (cont(i + 2) << 6) | cont(i + 3);
-            if (cp < 0x10000 || cp > 0x10FFFF) throw std::runtime_error("invalid UTF-8");
-            len = 4;
-        } else {
-            throw std::runtime_error("invalid UTF-8");
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-        i += len;
-    }
-    return out;
-}
-
-std::string Utf16ToUtf8(const std::u16string& in) {
-    std::string out;
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        char32_t cp = in[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (i + 1 >= in.size() || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF)
-                throw std::runtime_error("lone surrogate");
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[++i] - 0xDC00);
-        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            throw std::runtime_error("lone surrogate");
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
-}
 
 bool IsValidKey(const std::string& key) {
     return key.size() == 6 && std::all_of(key.begin(), key.end(), [](char c) {
@@ -146,10 +73,11 @@ std::string DataManager::FilePath(const std::string& key) {
 bool DataManager::PathExist(const std::string& key) const { return std::filesystem::exists(FilePath(key)); }
 
 std::string DataManager::EncryptDecrypt(const std::string& text) const {
-    std::u16string units = Utf8ToUtf16(text);
+    // Strict: a corrupted file must fail here rather than turn into replacement characters.
+    std::u16string units = engine::utf8::ToUtf16(text);
     for (std::size_t i = 0; i < units.size(); ++i)
         units[i] = static_cast<char16_t>(units[i] ^ static_cast<char16_t>(key_[i % key_.size()]));
-    return Utf16ToUtf8(units);
+    return engine::utf8::FromUtf16(units);
 }
 
 template <class T>
