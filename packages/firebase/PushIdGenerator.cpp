@@ -1,22 +1,34 @@
 #include "packages/firebase/PushIdGenerator.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace firebase {
 
-PushIdGenerator::PushIdGenerator(Clock clock, std::uint64_t seed) : clock_(std::move(clock)), random_(seed) {}
+PushIdGenerator::PushIdGenerator(Clock clock, std::uint64_t seed)
+    : clock_(std::move(clock)),
+      random_(seed),
+      digits_([this] { return std::uniform_int_distribution<int>(0, 63)(random_); }) {}
+
+PushIdGenerator::PushIdGenerator(Clock clock, Digits digits) : clock_(std::move(clock)), digits_(std::move(digits)) {}
 
 std::string PushIdGenerator::Next() {
     std::lock_guard lock(mutex_);
-    std::int64_t now = clock_();
-    if (now == lastTime_) {
+    // A clock that steps back must not make a later key sort first.
+    std::int64_t now = std::max(clock_(), lastTime_);
+    bool sameMillisecond = now == lastTime_;
+    if (sameMillisecond) {
         int i = 11;
         for (; i >= 0 && lastRandom_[i] == 63; --i) lastRandom_[i] = 0;
-        if (i >= 0) ++lastRandom_[i];  // only 64^12 keys in one millisecond would wrap
-    } else {
-        std::uniform_int_distribution<int> digit(0, 63);
-        for (int& r : lastRandom_) r = digit(random_);
+        if (i >= 0) {
+            ++lastRandom_[i];
+        } else {
+            ++now;  // every key of this millisecond is used up: borrow the next one
+            sameMillisecond = false;
+        }
     }
+    if (!sameMillisecond)
+        for (int& r : lastRandom_) r = digits_();
     lastTime_ = now;
 
     std::string id(20, '-');

@@ -1,7 +1,8 @@
 #pragma once
 // Chronological database keys: 8 characters of the millisecond time, most significant first,
 // then 12 random ones; within one millisecond the random part counts up by one, so keys made
-// by one generator sort in the order they were made.
+// by one generator sort in the order they were made, even when the clock steps back or one
+// millisecond's keys run out (the next millisecond is borrowed).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -15,10 +16,12 @@ namespace firebase {
 class PushIdGenerator {
 public:
     using Clock = std::function<std::int64_t()>;  // milliseconds since the epoch
+    using Digits = std::function<int()>;           // one random digit 0..63 a call
     static constexpr std::string_view kAlphabet =
         "-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
 
     explicit PushIdGenerator(Clock clock = SystemClock, std::uint64_t seed = std::random_device{}());
+    PushIdGenerator(Clock clock, Digits digits);
 
     // Thread-safe.
     std::string Next();
@@ -31,6 +34,7 @@ private:
     std::mutex mutex_;
     Clock clock_;
     std::mt19937_64 random_;
+    Digits digits_;
     std::int64_t lastTime_ = -1;
     std::array<int, 12> lastRandom_{};
 };

@@ -4,7 +4,9 @@
 
 namespace cloud {
 
-PushIdGenerator::PushIdGenerator() : random_(std::random_device{}()) {}
+PushIdGenerator::PushIdGenerator(Digits digits) : random_(std::random_device{}()), digits_(std::move(digits)) {
+    if (!digits_) digits_ = [this] { return std::uniform_int_distribution<int>(0, 63)(random_); };
+}
 
 std::string PushIdGenerator::Next() {
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -28,10 +30,8 @@ std::string PushIdGenerator::NextAt(std::int64_t millis) {
             ++lastRandom_[static_cast<std::size_t>(i)];
         }
     }
-    if (!sameMillisecond) {
-        std::uniform_int_distribution<int> digit(0, 63);
-        for (auto& r : lastRandom_) r = digit(random_);
-    }
+    if (!sameMillisecond)
+        for (auto& r : lastRandom_) r = digits_();
     lastMillis_ = millis;
 
     std::string id(20, '-');

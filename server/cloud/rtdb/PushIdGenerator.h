@@ -3,6 +3,7 @@
 // within one millisecond, so ids sort in the order they were made.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -11,7 +12,8 @@ namespace cloud {
 
 class PushIdGenerator {
 public:
-    PushIdGenerator();
+    using Digits = std::function<int()>;  // one random digit 0..63 a call
+    explicit PushIdGenerator(Digits digits = {});
     std::string Next();
     std::string NextAt(std::int64_t millis);  // the clock is a parameter so tests can hold it still
 
@@ -20,6 +22,7 @@ public:
 private:
     std::mutex mutex_;
     std::mt19937_64 random_;
+    Digits digits_;
     std::int64_t lastMillis_ = -1;
     std::array<int, 12> lastRandom_{};
 };
