@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/media/Rect.h"
 #include "engine/media/RenderTexture.h"
 #include "engine/media/Texture2D.h"
 
@@ -23,6 +24,7 @@ public:
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 0.f};
     int cullingMask = -1;
+    Rect rect{0, 0, 1, 1};  // the viewport, as shares of the target's width and height
     std::shared_ptr<RenderTexture> targetTexture;
 
     // The first enabled camera on an active object tagged "MainCamera"; none otherwise.

@@ -100,14 +100,21 @@ bool EventSystem::PointerUp(GameObject* target, Vector2 position, InputButton bu
     return got;
 }
 
+bool EventSystem::Click(GameObject* target, Vector2 position, InputButton button) {
+    if (!isActiveAndEnabled() || !IsRaycastTarget(target)) return false;
+    MoveTo(position);
+    pointer_.button = button;
+    return Deliver<IPointerClickHandler>(target, "OnPointerClick",
+                                         [&](IPointerClickHandler& h) { h.OnPointerClick(pointer_); });
+}
+
 bool EventSystem::Tap(GameObject* target, Vector2 position, InputButton button) {
     if (!isActiveAndEnabled() || !IsRaycastTarget(target)) return false;
     // A handler of the press may hide or block the object; delivery checks that again each step.
     Ref<GameObject> keep(target);
     PointerDown(target, position, button);
     if (keep.get()) PointerUp(target, position, button);
-    return keep.get() && Deliver<IPointerClickHandler>(target, "OnPointerClick",
-                                         [&](IPointerClickHandler& h) { h.OnPointerClick(pointer_); });
+    return keep.get() && Click(target, position, button);
 }
 
 bool EventSystem::BeginDrag(GameObject* target, Vector2 position) {

@@ -30,6 +30,8 @@ public:
     // the usable widget it lands on (or clears the selection).
     bool PointerDown(GameObject* target, Vector2 position, InputButton button = InputButton::Left);
     bool PointerUp(GameObject* target, Vector2 position, InputButton button = InputButton::Left);
+    // A pointer that went down on `target` comes up over it again.
+    bool Click(GameObject* target, Vector2 position, InputButton button = InputButton::Left);
     // Down, up and click on the same object, as a tap; answers whether the click was received.
     bool Tap(GameObject* target, Vector2 position, InputButton button = InputButton::Left);
     bool BeginDrag(GameObject* target, Vector2 position);

@@ -1,5 +1,6 @@
 #pragma once
 // A text label.
+#include <functional>
 #include <string>
 
 #include "engine/ui/Graphic.h"
@@ -20,9 +21,11 @@ public:
     int fontSize = 14;
     TextAnchor alignment = TextAnchor::UpperLeft;
 
-    // There are no fonts: every character advances half the font size, so the width is
-    // 0.5 * fontSize * (characters on the longest line). Characters are UTF-8 code points.
+    // The width of the longest line. Headless there are no fonts: every character advances half
+    // the font size, so the width is 0.5 * fontSize * (code points on the longest line). A window
+    // measures with the font it draws with, through measureLine.
     float preferredWidth() const;
+    static inline std::function<float(const std::string& line, int fontSize)> measureLine;
 
     static constexpr float kAdvancePerFontSize = 0.5f;
 };

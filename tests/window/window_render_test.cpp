@@ -1,0 +1,286 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/media/Camera.h"
+#include "engine/media/Mesh.h"
+#include "engine/media/MeshFilter.h"
+#include "engine/media/MeshRenderer.h"
+#include "engine/ui/CanvasLayout.h"
+#include "engine/ui/KeyBindings.h"
+#include "engine/ui/UI.h"
+#include "engine/window/GameWindow.h"
+#include "tests/support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+using Pixel = std::array<int, 3>;
+
+class WindowTest : public citybus::test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        std::string why;
+        window = GameWindow::Open({.width = 320, .height = 240, .title = "test", .pace = false}, &why);
+        if (!window) GTEST_SKIP() << "no window can be made here: " << why;
+        KeyBindings::Clear();
+        GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    }
+    void TearDown() override {
+        KeyBindings::Clear();
+        window.reset();
+        EngineTest::TearDown();
+    }
+
+    // What the player sees at (x, y), counted from the window's top-left corner.
+    Pixel At(int x, int y) {
+        window->Draw();
+        int w = 0, h = 0;
+        pixels = window->ReadPixels(w, h);
+        return Read(x, y);
+    }
+    Pixel Read(int x, int y) const {
+        std::size_t i = (static_cast<std::size_t>(y) * window->width() + x) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+
+    static void ExpectNear(Pixel got, Pixel want, const char* what) {
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 6) << what << " channel " << c;
+    }
+
+    Camera* MakeCamera(Color background) {
+        auto* go = GameObject::Create("Main Camera");
+        go->transform()->set_position({0, 0, -10});
+        auto* cam = go->AddComponent<Camera>();
+        cam->clearFlags = CameraClearFlags::SolidColor;
+        cam->backgroundColor = background;
+        cam->fieldOfView = 60;
+        return cam;
+    }
+    GameObject* MakeBox(Color color, Vector3 at, float size) {
+        auto* go = GameObject::Create("Box");
+        go->transform()->set_position(at);
+        go->transform()->set_localScale({size, size, size});
+        go->AddComponent<MeshFilter>()->sharedMesh = Mesh::Primitive(PrimitiveType::Cube);
+        auto mat = std::make_shared<Material>("Unlit/Color");
+        mat->set_color(color);
+        go->AddComponent<MeshRenderer>()->set_sharedMaterial(mat);
+        return go;
+    }
+    GameObject* MakeCanvas(const std::string& name, int order) {
+        auto* go = GameObject::Create(name);
+        go->AddComponent<Canvas>()->sortingOrder = order;
+        go->AddComponent<RectTransform>();
+        return go;
+    }
+    // A box anchored, pivoted and placed at a corner of its parent.
+    template <class G>
+    G* Widget(const std::string& name, GameObject* parent, Vector2 corner, Vector2 offset, Vector2 size) {
+        auto* go = GameObject::Create(name, parent->transform());
+        auto* rt = go->AddComponent<RectTransform>();
+        rt->set_anchorMin(corner);
+        rt->set_anchorMax(corner);
+        rt->set_pivot(corner);
+        rt->set_sizeDelta(size);
+        rt->set_anchoredPosition(offset);
+        return go->AddComponent<G>();
+    }
+    static void PushMouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    static void PushKey(Uint32 type, SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+    void Click(int x, int y) {
+        PushMouse(SDL_MOUSEMOTION, x, y);
+        PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+        PushMouse(SDL_MOUSEBUTTONUP, x, y);
+        window->PumpEvents();
+    }
+
+    std::unique_ptr<GameWindow> window;
+    std::vector<std::uint8_t> pixels;
+};
+
+TEST_F(WindowTest, CameraBoxImageAndButtonStandWhereTheSceneSays) {
+    MakeCamera({0, 0, 1, 1});
+    MakeBox({1, 0, 0, 1}, {0, 0, 0}, 2.f);
+    auto* canvas = MakeCanvas("Hud", 0);
+    Widget<Image>("Fuel", canvas, {0, 0}, {10, 10}, {40, 30})->color = {0, 1, 0, 1};
+    auto* button = Widget<Image>("Pause", canvas, {1, 1}, {-10, -10}, {50, 40});
+    button->color = {1, 1, 0, 1};
+    button->gameObject()->AddComponent<Button>();
+
+    ExpectNear(At(160, 120), {255, 0, 0}, "the box in the middle");
+    ExpectNear(Read(100, 60), {0, 0, 255}, "the background beside it");
+    ExpectNear(Read(25, 215), {0, 255, 0}, "the image at the lower left");
+    ExpectNear(Read(5, 235), {0, 0, 255}, "outside the image");
+    ExpectNear(Read(285, 30), {255, 255, 0}, "the button at the upper right");
+
+    // A disabled button takes its disabled tint over the world behind it.
+    button->GetComponent<Button>()->interactable = false;
+    Pixel dim = At(285, 30);
+    EXPECT_LT(dim[0], 230);
+    EXPECT_GT(dim[2], 40);  // half transparent: the blue shows through
+}
+
+TEST_F(WindowTest, CameraOrderViewportAndCullingMask) {
+    auto* back = MakeCamera({0, 0, 0, 1});
+    back->depth = 0;
+    auto* box = MakeBox({1, 1, 1, 1}, {0, 0, 0}, 2.f);
+    box->layer = 9;
+    auto* inset = MakeCamera({1, 0, 1, 1});
+    inset->depth = 1;
+    inset->rect = {0.5f, 0.5f, 0.5f, 0.5f};  // upper right quarter
+    inset->cullingMask = ~(1 << 9);          // does not see the box
+
+    ExpectNear(At(160, 120), {255, 255, 255}, "the back camera sees the box");
+    ExpectNear(Read(300, 20), {255, 0, 255}, "the inset camera's clear colour");
+    back->cullingMask = 0;
+    ExpectNear(At(160, 130), {0, 0, 0}, "a camera that sees no layer shows only its clear colour");
+}
+
+TEST_F(WindowTest, RenderTextureTargetIsReadBackForEngineCode) {
+    auto* cam = MakeCamera({0, 1, 0, 1});
+    cam->targetTexture = std::make_shared<RenderTexture>(64, 32);
+    MakeCamera({0, 0, 0, 1})->depth = 5;
+    auto* canvas = MakeCanvas("Map", 0);
+    auto* raw = Widget<RawImage>("Minimap", canvas, {0, 0}, {0, 0}, {64, 32});
+    raw->texture = cam->targetTexture;
+
+    ExpectNear(At(10, 230), {0, 255, 0}, "the minimap picture on the canvas");
+    const auto& px = cam->targetTexture->DevicePixels();
+    ASSERT_EQ(px.size(), 64u * 32u * 4u);
+    EXPECT_EQ(px[1], 255);
+    EXPECT_EQ(px[0], 0);
+}
+
+TEST_F(WindowTest, TextDrawsGlyphsInsideItsRectAndNothingOutside) {
+    MakeCamera({0, 0, 0, 1});
+    auto* canvas = MakeCanvas("Hud", 0);
+    auto* label = Widget<Text>("Speed", canvas, {0, 1}, {20, -20}, {120, 40});
+    label->text = "88 km/h WWWWWWWWWWWWWWWWWWWW";  // longer than the rect: wraps and is cut
+    label->fontSize = 24;
+    label->color = Color::white();
+
+    At(0, 0);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            bool lit = Read(x, y)[0] > 40;
+            bool in = x >= 20 && x < 140 && y >= 20 && y < 60;
+            (in ? inside : outside) += lit;
+        }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(WindowTest, MouseClickReachesTheButtonOnceAndNotThroughAPanelInFront) {
+    MakeCamera({0, 0, 0, 1});
+    auto* canvas = MakeCanvas("Menu", 0);
+    auto* play = Widget<Image>("Play", canvas, {0.5f, 0.5f}, {0, 0}, {100, 50})->gameObject()->AddComponent<Button>();
+    int clicks = 0;
+    play->onClick.AddListener([&] { ++clicks; });
+
+    Click(160, 120);
+    EXPECT_EQ(clicks, 1);
+    Click(10, 10);  // beside it
+    EXPECT_EQ(clicks, 1);
+
+    // Pressed on the button, released elsewhere: no click.
+    PushMouse(SDL_MOUSEBUTTONDOWN, 160, 120);
+    PushMouse(SDL_MOUSEBUTTONUP, 300, 200);
+    window->PumpEvents();
+    EXPECT_EQ(clicks, 1);
+
+    auto* popup = MakeCanvas("Popup", 10);
+    auto* cover = Widget<Image>("Cover", popup, {0, 0}, {0, 0}, {320, 240});
+    cover->color = {0, 0, 0, 0.5f};
+    Click(160, 120);
+    EXPECT_EQ(clicks, 1);
+    cover->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    Click(160, 120);
+    EXPECT_EQ(clicks, 2);
+}
+
+struct Pedal : MonoBehaviour, IPointerDownHandler, IPointerUpHandler {
+    bool held = false;
+    void OnPointerDown(PointerEventData&) override { held = true; }
+    void OnPointerUp(PointerEventData&) override { held = false; }
+};
+
+TEST_F(WindowTest, KeyPressHoldsTheOnScreenThrottleAsAFingerWould) {
+    auto* canvas = MakeCanvas("GameUI", 0);
+    auto* pedal = Widget<Image>("Gas", canvas, {1, 0}, {-20, 20}, {60, 90})->gameObject()->AddComponent<Pedal>();
+    KeyBindings::Bind("Up", "GameUI/Gas");
+
+    PushKey(SDL_KEYDOWN, SDLK_UP);
+    window->PumpEvents();
+    EXPECT_TRUE(pedal->held);
+    PushKey(SDL_KEYUP, SDLK_UP);
+    window->PumpEvents();
+    EXPECT_FALSE(pedal->held);
+
+    // The same finger on the screen does the same.
+    PushMouse(SDL_MOUSEBUTTONDOWN, 300 - 20, 240 - 40);
+    window->PumpEvents();
+    EXPECT_TRUE(pedal->held);
+    PushMouse(SDL_MOUSEBUTTONUP, 300 - 20, 240 - 40);
+    window->PumpEvents();
+    EXPECT_FALSE(pedal->held);
+}
+
+TEST_F(WindowTest, TypingGoesToTheSelectedField) {
+    auto* canvas = MakeCanvas("Login", 0);
+    auto* field = Widget<Image>("Email", canvas, {0.5f, 0.5f}, {0, 0}, {200, 30})->gameObject()->AddComponent<InputField>();
+    Click(160, 120);
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", "ab\xC3\xA9");
+    SDL_PushEvent(&e);
+    PushKey(SDL_KEYDOWN, SDLK_BACKSPACE);
+    window->PumpEvents();
+    EXPECT_EQ(field->text(), "ab");  // the backspace took the whole two-byte letter
+}
+
+TEST_F(WindowTest, ResizeReflowsAnchoredWidgets) {
+    MakeCamera({0, 0, 0, 1});
+    auto* canvas = MakeCanvas("Hud", 0);
+    auto* coins = Widget<Image>("Coins", canvas, {1, 1}, {-10, -10}, {40, 20});
+    coins->color = {1, 1, 1, 1};
+    ExpectNear(At(300, 20), {255, 255, 255}, "upper right before");
+
+    Screen::SetResolution(480, 320, false);  // as the settings page does
+    for (int i = 0; i < 50 && window->width() != 480; ++i) {
+        window->PumpEvents();
+        SDL_Delay(10);
+    }
+    ASSERT_EQ(window->width(), 480);
+    ASSERT_EQ(window->height(), 320);
+    window->Draw();
+    window->Present();  // the driver takes the new drawable size at a swap
+    EXPECT_EQ(CanvasLayout::ScreenRect(coins->rectTransform()), Rect(430, 290, 40, 20));
+    ExpectNear(At(460, 20), {255, 255, 255}, "upper right after");
+    ExpectNear(Read(300, 20), {0, 0, 0}, "where it stood before");
+}
+
+}  // namespace
