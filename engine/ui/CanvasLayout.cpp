@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -86,6 +87,9 @@ void CanvasLayout::ResizeScreen(int width, int height) {
     for (RectTransform* rt : FindObjectsOfType<RectTransform>(true)) keep.emplace_back(rt, rt->anchoredPosition());
     Screen::width = width;
     Screen::height = height;
+    // Scalers take the new size now, not at their next update, so nothing drifts in between.
+    for (CanvasScaler* s : FindObjectsOfType<CanvasScaler>())
+        if (s->enabled()) s->Apply();
     for (auto& [rt, pos] : keep) rt->set_anchoredPosition(pos);
 }
 

@@ -229,8 +229,12 @@ bool InputScript::Run() {
                 out_ << "FAILED (line " << cmd.line << ") " << cmd.name << ": the game quit\n";
                 return false;
             }
-            MainLoop::Step();
-            std::this_thread::sleep_for(kFramePause);
+            if (frameDriver) {
+                frameDriver();
+            } else {
+                MainLoop::Step();
+                std::this_thread::sleep_for(kFramePause);
+            }
         }
     }
     return true;

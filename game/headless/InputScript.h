@@ -67,6 +67,10 @@ public:
     static void Register(const std::string& name, std::string usage, std::string help, Factory factory);
     static const std::map<std::string, CommandInfo>& Commands();
 
+    // Advances one frame while a script runs. Unset, the script steps the main loop and pauses a
+    // moment; a window sets it to present a frame.
+    static inline std::function<void()> frameDriver;
+
     // Default time limit, in real seconds, of commands that wait for something.
     static constexpr double kDefaultLimitSeconds = 15;
     // How long tap, type and select wait for their target to be shown and usable.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/CanvasLayout.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/UI.h"
 #include "tests/support/EngineTest.h"
 
@@ -57,6 +58,21 @@ TEST_F(CanvasLayoutTest, AnchoredBoxesStandAtTheirCornersAndReflowOnResize) {
     EXPECT_EQ(rectOf(topRight), Rect(890, 440, 100, 40));
     EXPECT_EQ(rectOf(centre), Rect(400, 225, 200, 50));
     EXPECT_EQ(topRight->GetComponent<RectTransform>()->anchoredPosition(), Vector2(-10, -20));
+}
+
+TEST_F(CanvasLayoutTest, ScaledCanvasKeepsAnchoredPositionsInReferenceUnitsAcrossAResize) {
+    auto* canvas = MakeCanvas("Hud", 0);
+    auto* scaler = canvas->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {400, 300};
+    scaler->Apply();
+    auto* coins = Box("Coins", canvas, {1, 1}, {-10, -20}, {100, 40});
+    auto rectOf = [&] { return CanvasLayout::ScreenRect(coins->GetComponent<RectTransform>()); };
+    EXPECT_EQ(rectOf(), Rect(580, 480, 200, 80));  // twice the reference size on 800 x 600
+
+    CanvasLayout::ResizeScreen(1200, 900);
+    EXPECT_EQ(rectOf(), Rect(870, 720, 300, 120));
+    EXPECT_EQ(coins->GetComponent<RectTransform>()->anchoredPosition(), Vector2(-10, -20));
 }
 
 TEST_F(CanvasLayoutTest, RaycastFindsTheTopmostTargetByCanvasOrderThenSiblingOrder) {
