@@ -4,6 +4,9 @@
 #include "game/ads/WatchAdsGetCoin.h"
 #include "game/menu/ControllerGarage.h"
 #include "game/shared/CurrencyController.h"
+#include "engine/physics/Rigidbody.h"
+#include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/VehicleManager.h"
 #include "tests/game/ads_support.h"
 
 using namespace engine;
@@ -191,15 +194,28 @@ TEST_F(AdFacade, AReadyAdThatFailsToShowStillPaysOnce) {
     EXPECT_EQ(grants, 1);
 }
 
-TEST_F(AdFacade, AnInterstitialHoldsTheGameUntilItCloses) {
+TEST_F(AdFacade, AnInterstitialHoldsTheGameAndTheBusUntilItCloses) {
+    vehicle::VehicleManager::Reset();
     ads::AdNetwork::Script(kInterstitialUnit, {.showSeconds = 1.f});
     StartAds();
-    manager->ShowGoogleInterstitialAd();
+    GameObject* go = GameObject::Create("Bus");
+    go->AddComponent<Rigidbody>();
+    auto* bus = go->AddComponent<vehicle::Vehicle>();
     MainLoop::Step(1);
-    EXPECT_EQ(Time::timeScale, 0.f);
-    MainLoop::RunFor(1.2);
-    EXPECT_EQ(Time::timeScale, 1.f);
-    EXPECT_EQ(ads::AdNetwork::LoadCount(kInterstitialUnit), 2) << "closed: the next one loads";
+    ASSERT_EQ(vehicle::VehicleManager::activePlayerVehicle(), bus);
+    for (bool controlBefore : {true, false}) {  // false: still locked until the start button
+        SCOPED_TRACE(controlBefore);
+        bus->canControl = controlBefore;
+        manager->ShowGoogleInterstitialAd();
+        MainLoop::Step(1);
+        EXPECT_EQ(Time::timeScale, 0.f);
+        EXPECT_FALSE(bus->canControl);
+        MainLoop::RunFor(1.2);
+        EXPECT_EQ(Time::timeScale, 1.f);
+        EXPECT_EQ(bus->canControl, controlBefore);
+    }
+    EXPECT_EQ(ads::AdNetwork::LoadCount(kInterstitialUnit), 3) << "each close loads the next one";
+    vehicle::VehicleManager::Reset();
 }
 
 TEST_F(AdFacade, IPhoneTakesItsOwnUnits) {
