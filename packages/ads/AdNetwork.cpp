@@ -148,16 +148,8 @@ void FillFromInventory(FillCallback done) {
 }
 
 template <class Ad>
-void LoadAd(const std::string& unitId, std::function<void(std::shared_ptr<Ad>, std::optional<AdError>)> onLoaded) {
+void FillAd(const std::string& unitId, std::function<void(std::shared_ptr<Ad>, std::optional<AdError>)> onLoaded) {
     auto& s = S();
-    ++s.loads[unitId];
-    ++s.totalLoads;
-    if (!s.initialized) {
-        AdNetwork::Deliver(0, [onLoaded] {
-            onLoaded(nullptr, AdError{kErrorInternal, "The ad network is not initialised."});
-        });
-        return;
-    }
     if (unitId.empty()) {
         AdNetwork::Deliver(0, [onLoaded] { onLoaded(nullptr, AdError{kErrorInternal, "No ad unit id."}); });
         return;
@@ -178,6 +170,25 @@ void LoadAd(const std::string& unitId, std::function<void(std::shared_ptr<Ad>, s
         AdNetworkAccess::Set(*ad, UnitScript{}, *creative);
         onLoaded(ad, std::nullopt);
     });
+}
+
+// A load asked for while the network is still starting waits for it, as the phone's SDK does.
+template <class Ad>
+void LoadAd(const std::string& unitId, std::function<void(std::shared_ptr<Ad>, std::optional<AdError>)> onLoaded) {
+    auto& s = S();
+    ++s.loads[unitId];
+    ++s.totalLoads;
+    if (s.initializing) {
+        s.initWaiters.push_back([unitId, onLoaded](const InitializationStatus&) { FillAd<Ad>(unitId, onLoaded); });
+        return;
+    }
+    if (!s.initialized) {
+        AdNetwork::Deliver(0, [onLoaded] {
+            onLoaded(nullptr, AdError{kErrorInternal, "The ad network is not initialised."});
+        });
+        return;
+    }
+    FillAd<Ad>(unitId, std::move(onLoaded));
 }
 
 }  // namespace

@@ -92,6 +92,22 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"FuelAndGeneralEmpty", AdType::FuelReward, {kFuelUnit, kRewardUnit}, nullptr, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(AdFacade, ARequestWhileTheNetworkStartsPaysAtOnceAndItsLoadWaits) {
+    ads::AdNetwork::SetInitializationSeconds(2.f);
+    SeedHouseVideo("0_cachedVidReward.mp4");
+    StartAds();
+    int grants = 0;
+    manager->ShowGoogleRewardAd([&] { ++grants; });
+    EXPECT_EQ(grants, 1);
+    EXPECT_EQ(events->count, 1);
+    MainLoop::Step(2);
+    EXPECT_TRUE(HouseView()->isShowing());
+    EXPECT_EQ(ads::AdNetwork::LoadCount(kRewardUnit), 1) << "the general load is asked for";
+    MainLoop::RunFor(2.5);
+    EXPECT_TRUE(wrapper->rewardedAd && wrapper->rewardedAd->CanShowAd());
+    EXPECT_EQ(ads::AdNetwork::LoadCount(kRewardUnit), 1) << "and it waited for the network instead of failing";
+}
+
 TEST_F(AdFacade, WithoutAnEventsManagerTheAdStillPays) {
     ads::AdNetwork::Script(kRewardUnit, {.fill = false});
     StartAds(/*withEvents=*/false);
