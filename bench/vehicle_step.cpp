@@ -46,7 +46,6 @@ vehicle::DrivePath Loop() {
 
 void BM_BusOnAutopilot(benchmark::State& state) {
     MainLoop::Reset();
-    vehicle::VehicleManager::Reset();
     GameObject* ground = GameObject::Create("ground");
     ground->transform()->set_position({0, -0.5f, 0});
     ground->AddComponent<BoxCollider>()->size = {600, 1, 600};

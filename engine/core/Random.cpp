@@ -1,11 +1,13 @@
 #include "engine/core/Random.h"
 
+#include "engine/core/MainLoop.h"
+
 namespace engine {
 
 namespace {
 
 // Seeded at start-up with a fixed value so an unseeded run is still reproducible.
-Random::State g_state = [] {
+Random::State Initial() {
     Random::State s;
     std::uint32_t x = 0x5eed1234u;
     auto mix = [&x] {
@@ -19,11 +21,23 @@ Random::State g_state = [] {
     s.s2 = mix();
     s.s3 = mix();
     return s;
-}();
+}
+
+Random::State g_state = Initial();
+
+// A new run starts from the start-up state again, as a new process would.
+void Hook() {
+    static const bool hooked = [] {
+        MainLoop::AddResetHook("random", [] { g_state = Initial(); });
+        return true;
+    }();
+    (void)hooked;
+}
 
 }  // namespace
 
 void Random::InitState(std::uint32_t seed) {
+    Hook();
     // Spread the seed with a multiply-xorshift so that neighbouring seeds start far apart, and
     // never leave the all-zero state xorshift cannot leave.
     std::uint32_t x = seed ? seed : 0x9e3779b9u;
@@ -42,6 +56,7 @@ void Random::InitState(std::uint32_t seed) {
 }
 
 std::uint32_t Random::Next() {
+    Hook();
     // xorshift128
     std::uint32_t t = g_state.s0 ^ (g_state.s0 << 11);
     g_state.s0 = g_state.s1;

@@ -30,6 +30,7 @@ void MobileControls::ShowControlsFor(MobileController mode) {
 }
 
 void MobileControls::Refresh(float dt) {
+    VehicleManager::Hook();
     MobileController mode = VehicleManager::mobileController;
     ShowControlsFor(mode);
     for (TouchButton* b : {gasButton.get(), brakeButton.get(), leftButton.get(), rightButton.get(), handbrakeButton.get()})

@@ -69,7 +69,7 @@ struct Vehicle::Physics {
     bool added = false;
 };
 
-Vehicle::Vehicle() = default;
+Vehicle::Vehicle() { VehicleManager::Hook(); }
 Vehicle::~Vehicle() { DropPhysics(); }
 
 void Vehicle::Awake() {

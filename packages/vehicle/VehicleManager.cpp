@@ -1,5 +1,7 @@
 #include "packages/vehicle/VehicleManager.h"
 
+#include "engine/core/MainLoop.h"
+
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleCamera.h"
 
@@ -13,9 +15,21 @@ engine::Ref<VehicleCamera> g_camera;
 Vehicle* VehicleManager::activePlayerVehicle() { return g_vehicle.get(); }
 VehicleCamera* VehicleManager::activePlayerCamera() { return g_camera.get(); }
 
-void VehicleManager::RegisterPlayerVehicle(Vehicle* v) { g_vehicle = v; }
+void VehicleManager::Hook() {
+    static const bool hooked = [] {
+        engine::MainLoop::AddResetHook("vehicles", &VehicleManager::Reset);
+        return true;
+    }();
+    (void)hooked;
+}
+
+void VehicleManager::RegisterPlayerVehicle(Vehicle* v) {
+    Hook();
+    g_vehicle = v;
+}
 
 void VehicleManager::RegisterPlayerVehicle(Vehicle* v, bool canControl) {
+    Hook();
     g_vehicle = v;
     if (!v) return;
     v->canControl = canControl;
@@ -24,9 +38,13 @@ void VehicleManager::RegisterPlayerVehicle(Vehicle* v, bool canControl) {
 
 void VehicleManager::DeRegisterPlayerVehicle() { g_vehicle = nullptr; }
 
-void VehicleManager::RegisterCamera(VehicleCamera* camera) { g_camera = camera; }
+void VehicleManager::RegisterCamera(VehicleCamera* camera) {
+    Hook();
+    g_camera = camera;
+}
 
 void VehicleManager::SetMobileController(int mode) {
+    Hook();
     if (mode < 0 || mode > 2) mode = 0;  // an unknown stored value falls back to the buttons
     mobileController = static_cast<MobileController>(mode);
 }

@@ -29,11 +29,13 @@ public:
     static inline float UIButtonSensitivity = 3.f;  // steer input per second while a button is held
     static inline float gyroSensitivity = 2.f;      // steer input per unit of tilt
 
-    static void SetMobileController(MobileController mode) { mobileController = mode; }
+    static void SetMobileController(MobileController mode) { SetMobileController(static_cast<int>(mode)); }
     static void SetMobileController(int mode);
 
-    // Back to the start of a run (no vehicle, default settings).
+    // Back to the start of a run (no vehicle, default settings); the engine's reset runs it.
     static void Reset();
+    // Plugs Reset into the engine's reset, once; the package's classes call it when first used.
+    static void Hook();
 };
 
 }  // namespace vehicle

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/MainLoop.h"
 #include "engine/core/Math.h"
 #include "engine/core/NumberFormat.h"
 #include "engine/core/Random.h"
@@ -88,6 +89,12 @@ TEST(Random, SeededDrawsRepeatAndStayInRange) {
     EXPECT_EQ(Random::Range(5, 2), 5);
     EXPECT_EQ(Random::Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::min() + 1),
               std::numeric_limits<int>::min());
+
+    MainLoop::Reset();
+    int first = Random::Range(0, 1 << 30);
+    Random::Range(0, 10);
+    MainLoop::Reset();
+    EXPECT_EQ(Random::Range(0, 1 << 30), first) << "a new run draws what a new process would";
 
     Random::State s = Random::state();
     int a = Random::Range(0, 1000);

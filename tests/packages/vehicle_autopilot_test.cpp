@@ -91,7 +91,6 @@ TEST_F(VehicleAutopilot, DrivesTheLaneStopsAtTheStopAndWaitsForThePassengers) {
     for (int mode : {0, 1, 2}) {
         SCOPED_TRACE(mode);
         MainLoop::Reset();
-        VehicleManager::Reset();
         VehicleManager::SetMobileController(mode);
         doors.clear();
         doorAt.clear();
@@ -131,7 +130,6 @@ TEST_F(VehicleAutopilot, PressesOnlyTheControlsSoALockedBusStaysPut) {
 TEST_F(VehicleAutopilot, TheSameTripEndsTheSame) {
     auto trip = [this] {
         MainLoop::Reset();
-        VehicleManager::Reset();
         doors.clear();
         doorAt.clear();
         Build();

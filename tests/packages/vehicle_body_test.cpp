@@ -55,7 +55,6 @@ TEST_F(VehicleBody, FullThrottleMovesOnlyWithEngineControlAndFuel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MainLoop::Reset();
-        VehicleManager::Reset();
         Ground();
         Vehicle* v = SpawnBus();
         Settle();
@@ -139,7 +138,6 @@ TEST_F(VehicleBody, WheelsStandOnGroundNotOnTriggerVolumes) {
 TEST_F(VehicleBody, TheSameDriveEndsBitForBitTheSame) {
     auto drive = [this] {
         MainLoop::Reset();
-        VehicleManager::Reset();
         Ground();
         Vehicle* v = SpawnBus({3, 1, -2}, Quaternion::Euler(0, 20, 0));
         Settle();

@@ -109,6 +109,18 @@ TEST_F(VehicleControls, EachModeSteersFromItsOwnControl) {
     EXPECT_EQ(VehicleManager::mobileController, MobileController::TouchScreen) << "an unknown stored mode";
 }
 
+TEST_F(VehicleControls, ANewRunStartsWithTheDefaultSettingsAndNoVehicle) {
+    VehicleManager::SetMobileController(MobileController::SteeringWheel);
+    VehicleManager::gyroSensitivity = 3.5f;
+    VehicleManager::UIButtonSensitivity = 9.f;
+    ASSERT_EQ(VehicleManager::activePlayerVehicle(), bus);
+    MainLoop::Reset();
+    EXPECT_EQ(VehicleManager::mobileController, MobileController::TouchScreen);
+    EXPECT_EQ(VehicleManager::gyroSensitivity, 2.f);
+    EXPECT_EQ(VehicleManager::UIButtonSensitivity, 3.f);
+    EXPECT_EQ(VehicleManager::activePlayerVehicle(), nullptr);
+}
+
 TEST_F(VehicleControls, WheelTurnsNoFurtherThanItsMaximum) {
     vehicle::SteeringWheel* w = panel->steeringWheel;
     w->steerAngleMaximum = 90;

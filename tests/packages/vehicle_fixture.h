@@ -12,15 +12,6 @@ namespace citybus::test {
 
 class VehicleTest : public EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        vehicle::VehicleManager::Reset();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        vehicle::VehicleManager::Reset();
-    }
-
     static engine::GameObject* Ground(float size = 1000.f) {
         engine::GameObject* g = engine::GameObject::Create("ground");
         g->transform()->set_position({0, -0.5f, 0});
