@@ -27,6 +27,7 @@ struct Settings {
     int passwordHashMemoryKiB = 19 * 1024;
     int passwordHashPasses = 2;
     int hashThreads = 0;                    // password hashing pool; 0 = one per core
+    std::size_t collectorMaxFileBytes = 64u * 1024u * 1024u;  // mp.jsonl; the one before is kept as mp.jsonl.1
     std::string publicBaseUrl;              // start of mail links ("https://example.org"); default http://host:port
 };
 

@@ -45,7 +45,7 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
                                          "accountNamespace", "gameRulesFile", "accountRulesFile", "filesDir",
                                          "publicIp",       "maxBodyBytes",   "idTokenSeconds",   "threads",
                                          "maxValuesPerWrite", "passwordHashMemoryKiB", "passwordHashPasses",
-                                         "hashThreads",    "publicBaseUrl"};
+                                         "hashThreads",    "publicBaseUrl",  "collectorMaxFileBytes"};
     for (const auto& [key, value] : doc.items()) {
         bool known = false;
         for (const char* k : kKnown) known = known || key == k;
@@ -76,6 +76,11 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
     Field(doc, "passwordHashPasses", s.passwordHashPasses);
     Field(doc, "hashThreads", s.hashThreads);
     Field(doc, "publicBaseUrl", s.publicBaseUrl);
+    if (doc.contains("collectorMaxFileBytes") && !doc["collectorMaxFileBytes"].is_number_unsigned())
+        throw std::invalid_argument("settings field \"collectorMaxFileBytes\" must be a positive whole number");
+    Field(doc, "collectorMaxFileBytes", s.collectorMaxFileBytes);
+    if (s.collectorMaxFileBytes < 1024 * 1024)
+        throw std::invalid_argument("settings field \"collectorMaxFileBytes\" must be at least 1048576");
     if (s.maxValuesPerWrite < 1) throw std::invalid_argument("settings field \"maxValuesPerWrite\" must be positive");
     // Below these argon2id stops being a defence against offline guessing.
     if (s.passwordHashMemoryKiB < 19 * 1024 || s.passwordHashMemoryKiB > 4 * 1024 * 1024)
@@ -178,7 +183,7 @@ std::string SettingsLoader::Usage() {
            "                            accountNamespace, gameRulesFile, accountRulesFile, filesDir,\n"
            "                            publicIp, maxBodyBytes, idTokenSeconds, threads,\n"
            "                            maxValuesPerWrite, passwordHashMemoryKiB, passwordHashPasses,\n"
-           "                            hashThreads, publicBaseUrl\n"
+           "                            hashThreads, publicBaseUrl, collectorMaxFileBytes\n"
            "  --api-key <key>           or CITYBUS_API_KEY (required)\n"
            "  --admin-credential <s>    or CITYBUS_ADMIN_CREDENTIAL (required; ?auth= with it bypasses rules)\n"
            "  --provider-secret <s>     or CITYBUS_PROVIDER_SECRET\n"

@@ -225,7 +225,7 @@ TEST_F(WebServicesTest, CollectorAcceptsEveryHitAndKeepsItWithoutTheSecret) {
 
 TEST_F(WebServicesTest, ADeeplyNestedHitIsKeptAsText) {
     // Writing it back out as JSON would recurse once per level and take the server down.
-    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string deep = std::string(60000, '[') + std::string(60000, ']');
     const std::multimap<std::string, std::string> query = {{"measurement_id", "G-TEST"}, {"api_secret", "secret"}};
     EXPECT_EQ(Send("POST", "/mp/collect", query, deep).status, 204);
     auto debug = Send("POST", "/debug/mp/collect", query, deep);
@@ -235,6 +235,41 @@ TEST_F(WebServicesTest, ADeeplyNestedHitIsKeptAsText) {
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0]["bodyText"], deep);
     EXPECT_EQ(hits[0]["valid"], false);
+}
+
+TEST_F(WebServicesTest, CollectorKeepsToTheProtocolLimitsAndAStoredSizeAndPagesItsView) {
+    settings.collectorMaxFileBytes = 1024 * 1024;
+    Open();
+    const std::multimap<std::string, std::string> query = {{"measurement_id", "G-TEST"}, {"api_secret", "secret"}};
+    const auto hitOf = [](std::size_t events, std::size_t valueBytes) {
+        json list = json::array();
+        for (std::size_t i = 0; i < events; ++i)
+            list.push_back({{"name", "e" + std::to_string(i)}, {"params", {{"v", std::string(valueBytes, 'v')}}}});
+        return json{{"client_id", "c"}, {"events", list}}.dump();
+    };
+    EXPECT_EQ(Send("POST", "/mp/collect", query, hitOf(1, 200 * 1024)).status, 204) << "never failed, only dropped";
+    EXPECT_EQ(Send("POST", "/debug/mp/collect", query, hitOf(1, 200 * 1024)).Json()["validationMessages"].size(), 1u);
+    EXPECT_EQ(Send("POST", "/mp/collect", query, hitOf(30, 10)).status, 204);
+    json kept = Get("/admin/mp", {{"auth", kAdmin}}).Json();
+    ASSERT_EQ(kept.size(), 3u);
+    for (const auto& hit : kept) {
+        EXPECT_FALSE(hit.contains("body")) << hit.dump().substr(0, 200);
+        EXPECT_FALSE(hit.contains("bodyText"));
+    }
+
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(Send("POST", "/mp/collect", query, hitOf(1, 100 * 1024)).status, 204);
+    const auto sizeOf = [&](const char* name) { return std::filesystem::file_size(std::filesystem::path(settings.dataDir) / name); };
+    EXPECT_LE(sizeOf("mp.jsonl"), 1024u * 1024u);
+    EXPECT_LE(sizeOf("mp.jsonl.1"), 1024u * 1024u);
+
+    for (int i = 0; i < 5; ++i) Send("POST", "/mp/collect", {{"measurement_id", "page" + std::to_string(i)}}, hitOf(1, 1));
+    const json all = Get("/admin/mp", {{"auth", kAdmin}}).Json();
+    const json page = Get("/admin/mp", {{"auth", kAdmin}, {"offset", std::to_string(all.size() - 4)}, {"limit", "2"}}).Json();
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0]["query"]["measurement_id"], "page1");
+    EXPECT_EQ(page[1]["query"]["measurement_id"], "page2");
+    for (const char* bad : {"0", "1001", "x"})
+        EXPECT_EQ(Get("/admin/mp", {{"auth", kAdmin}, {"limit", bad}}).status, 400) << bad;
 }
 
 TEST_F(WebServicesTest, DebugCollectorReportsWhatTheRealOneWouldDrop) {

@@ -20,7 +20,7 @@ int OpenForAppend(const std::string& path) {
 
 }  // namespace
 
-JsonLinesFile::JsonLinesFile(std::string path) : path_(std::move(path)) {
+JsonLinesFile::JsonLinesFile(std::string path, std::size_t maxBytes) : path_(std::move(path)), maxBytes_(maxBytes) {
     const int fd = OpenForAppend(path_);
     // A line cut short by a crash is closed off, so the next entry does not get glued onto it.
     const off_t size = ::lseek(fd, 0, SEEK_END);
@@ -43,7 +43,20 @@ void JsonLinesFile::Append(const nlohmann::json& entry) {
     // Invalid UTF-8 from a client is replaced rather than failing the request that carried it.
     const std::string line = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::lock_guard lock(mutex_);
-    const int fd = OpenForAppend(path_);
+    int fd = OpenForAppend(path_);
+    if (maxBytes_ > 0) {
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        if (size > 0 && static_cast<std::size_t>(size) + line.size() > maxBytes_) {
+            ::close(fd);
+            if (::rename(path_.c_str(), (path_ + ".1").c_str()) != 0)
+                throw std::runtime_error("cannot move " + path_ + " aside: " + std::strerror(errno));
+            fd = OpenForAppend(path_);
+        }
+        if (line.size() > maxBytes_) {
+            ::close(fd);
+            throw std::runtime_error("an entry larger than " + path_ + " may grow");
+        }
+    }
     size_t done = 0;
     while (done < line.size()) {
         const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
@@ -57,14 +70,18 @@ void JsonLinesFile::Append(const nlohmann::json& entry) {
     ::close(fd);
 }
 
-nlohmann::json JsonLinesFile::ReadAll() const {
+nlohmann::json JsonLinesFile::ReadAll() const { return ReadPage(0, static_cast<std::size_t>(-1)); }
+
+nlohmann::json JsonLinesFile::ReadPage(std::size_t offset, std::size_t limit) const {
     std::lock_guard lock(mutex_);
     nlohmann::json entries = nlohmann::json::array();
     std::ifstream in(path_);
     std::string line;
-    while (std::getline(in, line)) {
+    std::size_t seen = 0;
+    while (entries.size() < limit && std::getline(in, line)) {
         auto entry = nlohmann::json::parse(line, nullptr, false);
-        if (entry.is_object()) entries.push_back(std::move(entry));
+        if (!entry.is_object()) continue;
+        if (seen++ >= offset) entries.push_back(std::move(entry));
     }
     return entries;
 }

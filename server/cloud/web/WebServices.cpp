@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -65,6 +66,10 @@ constexpr int kMaxHitDepth = 64;
 
 struct TooDeep {};
 
+constexpr std::size_t kMaxHitBytes = 130 * 1024;
+constexpr std::size_t kMaxHitEvents = 25;
+constexpr std::size_t kMaxHitsPerPage = 1000;
+
 json ParseHit(const std::string& body) {
     try {
         return json::parse(
@@ -93,7 +98,7 @@ struct WebServices::Impl {
     explicit Impl(const Settings& s)
         : settings(s),
           filesDir(s.filesDir.empty() ? s.dataDir + "/files" : s.filesDir),
-          mpLog(PrepareFolders(s, filesDir) + "/mp.jsonl") {}
+          mpLog(PrepareFolders(s, filesDir) + "/mp.jsonl", s.collectorMaxFileBytes) {}
 
     // The data folder, and the default file-host folder beside it, made when missing.
     static std::string PrepareFolders(const Settings& s, const std::string& filesDir) {
@@ -185,14 +190,28 @@ struct WebServices::Impl {
         json query = json::object();
         for (const auto& [k, v] : req.query)
             if (k != "api_secret") query[k] = v;
-        const json payload = ParseHit(req.body);
-        const json messages = ValidateMeasurement(req.Has("measurement_id"), req.Has("api_secret"), payload);
-        json entry = {{"time", IsoTime(std::time(nullptr))},
-                      {"path", req.path},
-                      {"query", query},
-                      {"valid", messages.empty()}};
-        if (payload.is_discarded()) entry["bodyText"] = req.body;
-        else entry["body"] = payload;
+        json entry = {{"time", IsoTime(std::time(nullptr))}, {"path", req.path}, {"query", query}};
+        json messages = json::array();
+        if (req.body.size() > kMaxHitBytes) {
+            // Dropped, as the real collector drops it: only that it came is kept.
+            messages.push_back({{"fieldPath", ""},
+                                {"description", "The total size of the post body must be at most 130 kB."},
+                                {"validationCode", "VALUE_INVALID"}});
+            entry["valid"] = false;
+            entry["droppedBytes"] = req.body.size();
+        } else {
+            const json payload = ParseHit(req.body);
+            messages = ValidateMeasurement(req.Has("measurement_id"), req.Has("api_secret"), payload);
+            entry["valid"] = messages.empty();
+            const auto events = payload.is_object() ? payload.find("events") : payload.end();
+            if (payload.is_discarded()) {
+                entry["bodyText"] = req.body;
+            } else if (events != payload.end() && events->is_array() && events->size() > kMaxHitEvents) {
+                entry["droppedEvents"] = events->size();  // more than a hit may carry: dropped whole
+            } else {
+                entry["body"] = payload;
+            }
+        }
         try {
             mpLog.Append(entry);
         } catch (const std::exception& e) {
@@ -203,10 +222,21 @@ struct WebServices::Impl {
         return TextReply(204, "");
     }
 
+    // A page of the kept hits, oldest first: ?offset= (default 0) and ?limit= (default and most 1000).
     Response CollectedHits(const Request& req) const {
         if (!SecretEquals(req.Param("auth"), settings.adminCredential))
             return JsonReply(401, {{"error", "Permission denied"}});
-        return JsonReply(200, mpLog.ReadAll());
+        const auto number = [&](const char* key, std::size_t fallback) -> std::optional<std::size_t> {
+            const std::string text = req.Param(key);
+            if (text.empty()) return fallback;
+            if (text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+            return static_cast<std::size_t>(std::stoull(text));
+        };
+        const auto offset = number("offset", 0);
+        const auto limit = number("limit", kMaxHitsPerPage);
+        if (!offset || !limit || *limit == 0 || *limit > kMaxHitsPerPage)
+            return JsonReply(400, {{"error", "offset must be a whole number and limit 1 to 1000"}});
+        return JsonReply(200, mpLog.ReadPage(*offset, *limit));
     }
 
     Response File(const Request& req) const {
