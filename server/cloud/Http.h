@@ -1,5 +1,5 @@
 #pragma once
-// The request and reply shapes every handler of citybus-cloud speaks, independent of the HTTP library.
+// citybus-cloud's routes: each request goes to the first handler whose method and path match.
 #include <functional>
 #include <future>
 #include <map>
@@ -10,38 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "server/http/Message.h"
+
 namespace cloud {
 
-struct Request {
-    std::string method;                              // "GET", "PUT", ... (upper case)
-    std::string path;                                // decoded path, starting with "/"
-    std::multimap<std::string, std::string> query;   // decoded query parameters
-    std::map<std::string, std::string> headers;      // header names in lower case
-    std::string body;
-    std::string remoteAddr;                          // the peer's address as the socket saw it
-    std::vector<std::string> matches;                // regex captures of the route that matched
-
-    bool Has(const std::string& key) const { return query.find(key) != query.end(); }
-    std::string Param(const std::string& key, const std::string& fallback = "") const {
-        auto it = query.find(key);
-        return it == query.end() ? fallback : it->second;
-    }
-    std::string Header(const std::string& lowerName) const {
-        auto it = headers.find(lowerName);
-        return it == headers.end() ? std::string() : it->second;
-    }
-};
-
-struct Response {
-    int status = 200;
-    std::string contentType = "application/json; charset=utf-8";
-    std::string body;
-    std::vector<std::pair<std::string, std::string>> headers;
-};
+using Request = citybus::http::Request;
+using Response = citybus::http::Response;
+using Reply = citybus::http::Reply;
 
 using Handler = std::function<Response(const Request&)>;
 // A handler that answers later, from any thread, by calling reply exactly once.
-using Reply = std::function<void(Response)>;
 using AsyncHandler = std::function<void(Request, Reply)>;
 
 // First match wins, in the order routes were added.

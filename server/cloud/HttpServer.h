@@ -1,6 +1,6 @@
 #pragma once
-// The HTTP front of citybus-cloud: turns each request into a cloud::Request, dispatches it
-// through the Router and logs one line per request (never the query string, which holds tokens).
+// The HTTP front of citybus-cloud: dispatches each request through the Router, bounds bodies per
+// endpoint and logs one line per request (never the query string, which holds tokens).
 #include <memory>
 
 #include "server/cloud/Http.h"

@@ -23,6 +23,9 @@ struct Settings {
     std::size_t maxValuesPerWrite = 100000;  // values (leaves and objects) in one database write request
     int idTokenSeconds = 3600;
     int threads = 16;
+    int requestHeaderMillis = 10000;        // a request's header must be in this long after its first byte
+    int idleMillis = 60000;                 // a kept-alive connection may wait this long for its next request
+    std::size_t minBodyBytesPerSecond = 64 * 1024;  // after a few seconds' grace, a slower body is dropped
     // argon2id for new password hashes; a stored hash is always checked with its own parameters.
     int passwordHashMemoryKiB = 19 * 1024;
     int passwordHashPasses = 2;

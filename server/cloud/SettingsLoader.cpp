@@ -45,7 +45,8 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
                                          "accountNamespace", "gameRulesFile", "accountRulesFile", "filesDir",
                                          "publicIp",       "maxBodyBytes",   "idTokenSeconds",   "threads",
                                          "maxValuesPerWrite", "passwordHashMemoryKiB", "passwordHashPasses",
-                                         "hashThreads",    "publicBaseUrl",  "collectorMaxFileBytes"};
+                                         "hashThreads",    "publicBaseUrl",  "collectorMaxFileBytes",
+                                         "requestHeaderMillis", "idleMillis", "minBodyBytesPerSecond"};
     for (const auto& [key, value] : doc.items()) {
         bool known = false;
         for (const char* k : kKnown) known = known || key == k;
@@ -79,6 +80,14 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
     if (doc.contains("collectorMaxFileBytes") && !doc["collectorMaxFileBytes"].is_number_unsigned())
         throw std::invalid_argument("settings field \"collectorMaxFileBytes\" must be a positive whole number");
     Field(doc, "collectorMaxFileBytes", s.collectorMaxFileBytes);
+    Field(doc, "requestHeaderMillis", s.requestHeaderMillis);
+    Field(doc, "idleMillis", s.idleMillis);
+    if (doc.contains("minBodyBytesPerSecond") && !doc["minBodyBytesPerSecond"].is_number_unsigned())
+        throw std::invalid_argument("settings field \"minBodyBytesPerSecond\" must be a positive whole number");
+    Field(doc, "minBodyBytesPerSecond", s.minBodyBytesPerSecond);
+    if (s.requestHeaderMillis < 100 || s.idleMillis < 100)
+        throw std::invalid_argument("settings fields \"requestHeaderMillis\" and \"idleMillis\" must be at least 100");
+    if (s.minBodyBytesPerSecond < 1) throw std::invalid_argument("settings field \"minBodyBytesPerSecond\" must be positive");
     if (s.collectorMaxFileBytes < 1024 * 1024)
         throw std::invalid_argument("settings field \"collectorMaxFileBytes\" must be at least 1048576");
     if (s.maxValuesPerWrite < 1) throw std::invalid_argument("settings field \"maxValuesPerWrite\" must be positive");
@@ -183,7 +192,8 @@ std::string SettingsLoader::Usage() {
            "                            accountNamespace, gameRulesFile, accountRulesFile, filesDir,\n"
            "                            publicIp, maxBodyBytes, idTokenSeconds, threads,\n"
            "                            maxValuesPerWrite, passwordHashMemoryKiB, passwordHashPasses,\n"
-           "                            hashThreads, publicBaseUrl, collectorMaxFileBytes\n"
+           "                            hashThreads, publicBaseUrl, collectorMaxFileBytes,\n"
+           "                            requestHeaderMillis, idleMillis, minBodyBytesPerSecond\n"
            "  --api-key <key>           or CITYBUS_API_KEY (required)\n"
            "  --admin-credential <s>    or CITYBUS_ADMIN_CREDENTIAL (required; ?auth= with it bypasses rules)\n"
            "  --provider-secret <s>     or CITYBUS_PROVIDER_SECRET\n"

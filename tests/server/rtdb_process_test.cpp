@@ -250,6 +250,7 @@ TEST_F(CloudServerTest, LogsOneLinePerRequestWithoutSecrets) {
     ASSERT_EQ(http->Put("/users/" + carol.uid + ".json?auth=" + carol.idToken, "1", "application/json")->status, 200);
     ASSERT_EQ(http->Get("/logcheck.json" + Admin(*cloud))->status, 200);
     ASSERT_EQ(http->Get("/logcheck.json?auth=not-a-token-" + cloud->ApiKey())->status, 401);
+    ASSERT_TRUE(http->Get("/log%0AGET /forged.json 200" + Admin(*cloud)));
 
     // The server writes its line after the reply has gone out, so give it a moment.
     std::string log;
@@ -258,12 +259,14 @@ TEST_F(CloudServerTest, LogsOneLinePerRequestWithoutSecrets) {
         std::stringstream text;
         text << in.rdbuf();
         log = text.str();
-        if (log.find("GET /logcheck.json 401") != std::string::npos) break;
+        if (log.find("/forged.json") != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_NE(log.find("PUT /users/" + carol.uid + ".json 200"), std::string::npos) << log;
     EXPECT_NE(log.find("GET /logcheck.json 200"), std::string::npos);
     EXPECT_NE(log.find("GET /logcheck.json 401"), std::string::npos);
+    EXPECT_EQ(log.find("\nGET /forged.json 200"), std::string::npos) << "a decoded line break starts no line";
+    EXPECT_NE(log.find("/log\\x0AGET /forged.json"), std::string::npos) << log;
     EXPECT_EQ(log.find(cloud->AdminCredential()), std::string::npos);
     EXPECT_EQ(log.find(cloud->ApiKey()), std::string::npos);
     EXPECT_EQ(log.find(carol.idToken), std::string::npos);
@@ -329,7 +332,7 @@ TEST_F(CloudServerTest, ParallelClientsLoseNothingAndSeeWholeUpdates) {
 TEST(CloudDurabilityTest, KillNineLosesNoAcknowledgedWrite) {
     // Enough writers that their writes share commits.
     constexpr int kWriters = 64;
-    CloudProcess cloud(json{{"threads", kWriters}});
+    CloudProcess cloud;
     const std::string auth = Admin(cloud);
     std::vector<std::vector<int>> acknowledged(kWriters);
     std::atomic<int> ackCount{0};
