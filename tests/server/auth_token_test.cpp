@@ -252,3 +252,34 @@ TEST_F(AuthTokenTest, ShorterConfiguredLifetimeShowsInTokensAndReplies) {
 
 }  // namespace
 }  // namespace citybus::authtest
+
+namespace citybus::authtest {
+namespace {
+
+// Client libraries made for the hosted service reach its emulators under the hosts' names.
+TEST_F(AuthTokenTest, TheEmulatorPathsAnswerLikeTheShortOnes) {
+    const auto signIn = Call("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword",
+                             json{{"email", "tokens@example.com"}, {"password", "secret-pass"}, {"returnSecureToken", true}}.dump());
+    ASSERT_EQ(signIn.status, 200) << signIn.body;
+    const json in = signIn.Json();
+    for (const char* field : {"kind", "localId", "email", "displayName", "idToken", "registered", "refreshToken", "expiresIn"})
+        EXPECT_TRUE(in.contains(field)) << field;
+    EXPECT_EQ(in["localId"], uid);
+
+    const auto lookup = Call("/identitytoolkit.googleapis.com/v1/accounts:lookup", json{{"idToken", in["idToken"]}}.dump());
+    EXPECT_EQ(lookup.Json()["users"][0]["localId"], uid);
+
+    const auto refreshed = Call("/securetoken.googleapis.com/v1/token",
+                                "grant_type=refresh_token&refresh_token=" + in["refreshToken"].get<std::string>(), kKey,
+                                "application/x-www-form-urlencoded");
+    ASSERT_EQ(refreshed.status, 200) << refreshed.body;
+    for (const char* field : {"access_token", "expires_in", "token_type", "refresh_token", "id_token", "user_id", "project_id"})
+        EXPECT_TRUE(refreshed.Json().contains(field)) << field;
+
+    EXPECT_EQ(Call("/identitytoolkit.googleapis.com/v1/accounts:signUp", "{}", "wrong-key").Error(),
+              "API key not valid. Please pass a valid API key.");
+    EXPECT_EQ(Call("/otherhost.example.com/v1/token", "grant_type=refresh_token").status, 404);
+}
+
+}  // namespace
+}  // namespace citybus::authtest

@@ -833,12 +833,14 @@ void AuthService::Register(Router& router) {
             });
         };
     };
-    router.AddAsync("POST", R"(/v1/accounts:([A-Za-z]+))", onPool([impl](const Request& req) {
+    // Also under the hosts' names as path prefixes, as the hosted service's emulators answer, so
+    // tools and client libraries made for it work here unchanged.
+    router.AddAsync("POST", R"((?:/identitytoolkit\.googleapis\.com)?/v1/accounts:([A-Za-z]+))", onPool([impl](const Request& req) {
         auto op = ops.find(req.matches.at(0));
         if (op == ops.end()) return ErrorReply(404, "NOT_FOUND", "notFound");
         return impl->Guard(req, [&] { return (impl->*(op->second))(ParseObject(req.body), req); });
     }));
-    router.AddAsync("POST", "/v1/token", onPool([impl](const Request& req) {
+    router.AddAsync("POST", R"((?:/securetoken\.googleapis\.com)?/v1/token)", onPool([impl](const Request& req) {
         return impl->Guard(req, [&] { return impl->Refresh(req); });
     }));
     router.Add("GET", "/admin/outbox", [impl](const Request& req) { return impl->Outbox(req); });
