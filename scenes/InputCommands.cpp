@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "game/ads/AdScriptCommands.h"
+#include "game/headless/ControlScriptCommands.h"
 #include "game/headless/InputScript.h"
 
 namespace scenes {
@@ -10,6 +11,7 @@ namespace scenes {
 void RegisterInputCommands() {
     // Each module that adds commands registers them here, one call per module.
     game::RegisterAdScriptCommands(std::cout);
+    game::RegisterControlScriptCommands();
 }
 
 }  // namespace scenes

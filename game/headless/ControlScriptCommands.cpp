@@ -1,0 +1,135 @@
+#include "game/headless/ControlScriptCommands.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/ui/CanvasLayout.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "game/headless/InputScript.h"
+#include "packages/vehicle/MobileControls.h"
+#include "packages/vehicle/SteeringWheel.h"
+
+namespace game {
+
+namespace {
+
+double Number(const ScriptCommand& cmd, size_t index) {
+    try {
+        size_t used = 0;
+        double v = std::stod(cmd.args.at(index), &used);
+        if (used == cmd.args[index].size() && std::isfinite(v)) return v;
+    } catch (const std::exception&) {
+    }
+    throw ScriptError(cmd.name + ": \"" + (index < cmd.args.size() ? cmd.args[index] : "") + "\" is not a number");
+}
+
+engine::Vector2 CentreOf(engine::GameObject* go) {
+    if (auto* rt = go->GetComponent<engine::RectTransform>()) {
+        engine::Rect r = engine::CanvasLayout::ScreenRect(rt);
+        return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    }
+    return {};
+}
+
+// Holds a finger on the object at `path` for `seconds` of game time: pointer down, then up.
+InputScript::Step Hold(std::string path, double seconds) {
+    auto start = std::make_shared<double>(-1);
+    auto until = std::make_shared<double>(-1);
+    auto target = std::make_shared<engine::Ref<engine::GameObject>>();
+    return [=]() -> StepStatus {
+        if (*start < 0) *start = InputScript::RealNow();
+        engine::EventSystem* events = engine::EventSystem::current();
+        if (*until < 0) {
+            engine::GameObject* go = InputScript::FindActive(path);
+            if (!go || !events || !events->PointerDown(go, CentreOf(go))) {
+                if (InputScript::RealNow() - *start > InputScript::widgetLimitSeconds)
+                    return StepStatus::Failed(!go       ? "no shown object at " + path
+                                              : !events ? "no event system takes the finger"
+                                                        : path + " takes no finger");
+                return StepStatus::Running();
+            }
+            *target = go;
+            *until = engine::Time::time + seconds;
+            return StepStatus::Running();
+        }
+        engine::GameObject* go = target->get();
+        if (go && engine::Time::time < *until) return StepStatus::Running();
+        if (go && events) events->PointerUp(go, CentreOf(go));
+        return StepStatus::Done();
+    };
+}
+
+vehicle::MobileControls* Controls() { return engine::FindObjectOfType<vehicle::MobileControls>(); }
+
+}  // namespace
+
+void RegisterControlScriptCommands() {
+    InputScript::Register(
+        "hold", "hold PATH SECONDS", "holds a finger on the control at PATH (a pedal, a button) for SECONDS of game time",
+        [](const ScriptCommand& cmd, InputScript&) -> InputScript::Step {
+            if (cmd.args.size() != 2) throw ScriptError("hold takes a path and seconds");
+            double seconds = Number(cmd, 1);
+            if (seconds < 0) throw ScriptError("hold: the seconds cannot be negative");
+            return Hold(cmd.args[0], seconds);
+        });
+
+    InputScript::Register(
+        "tilt", "tilt VALUE", "tilts the device sideways, -1 fully left to 1 fully right (0 levels it)",
+        [](const ScriptCommand& cmd, InputScript&) -> InputScript::Step {
+            if (cmd.args.size() != 1) throw ScriptError("tilt takes one value");
+            double v = Number(cmd, 0);
+            if (v < -1 || v > 1) throw ScriptError("tilt: the value goes from -1 to 1");
+            float tilt = static_cast<float>(v);
+            return [tilt]() -> StepStatus {
+                vehicle::MobileControls* c = Controls();
+                if (!c) return StepStatus::Failed("no driving controls are shown");
+                c->tilt = tilt;
+                return StepStatus::Done();
+            };
+        });
+
+    InputScript::Register(
+        "wheel", "wheel DEGREES SECONDS",
+        "turns the on-screen steering wheel by DEGREES (positive clockwise) and holds it for SECONDS of game time",
+        [](const ScriptCommand& cmd, InputScript&) -> InputScript::Step {
+            if (cmd.args.size() != 2) throw ScriptError("wheel takes degrees and seconds");
+            float degrees = static_cast<float>(Number(cmd, 0));
+            double seconds = Number(cmd, 1);
+            if (seconds < 0) throw ScriptError("wheel: the seconds cannot be negative");
+            auto until = std::make_shared<double>(-1);
+            auto wheel = std::make_shared<engine::Ref<vehicle::SteeringWheel>>();
+            return [=]() -> StepStatus {
+                engine::EventSystem* events = engine::EventSystem::current();
+                if (*until < 0) {
+                    vehicle::MobileControls* c = Controls();
+                    vehicle::SteeringWheel* w = c ? c->steeringWheel.get() : nullptr;
+                    if (!w || !w->gameObject()->activeInHierarchy()) return StepStatus::Failed("no steering wheel is shown");
+                    if (!events) return StepStatus::Failed("no event system takes the finger");
+                    // A finger on the rim above the centre, dragged round in small steps.
+                    engine::Vector2 centre = CentreOf(w->gameObject());
+                    float radius = 60.f, at = 90.f;
+                    auto rim = [&](float deg) {
+                        float rad = deg * engine::Mathf::Deg2Rad;
+                        return centre + engine::Vector2{std::cos(rad), std::sin(rad)} * radius;
+                    };
+                    events->PointerDown(w->gameObject(), rim(at));
+                    int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(degrees) / 30.f)));
+                    for (int i = 1; i <= steps; ++i) events->Drag(w->gameObject(), rim(at - degrees * i / steps));
+                    *wheel = w;
+                    *until = engine::Time::time + seconds;
+                    return StepStatus::Running();
+                }
+                vehicle::SteeringWheel* w = wheel->get();
+                if (w && engine::Time::time < *until) return StepStatus::Running();
+                if (w && events) events->PointerUp(w->gameObject(), CentreOf(w->gameObject()));
+                return StepStatus::Done();
+            };
+        });
+}
+
+}  // namespace game
