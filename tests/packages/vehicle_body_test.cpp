@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "packages/vehicle/VehicleCamera.h"
 #include "packages/vehicle/VehicleDouble.h"
 #include "tests/packages/vehicle_fixture.h"
 
@@ -177,6 +178,69 @@ TEST_F(VehicleBody, DoubleKeepsTheRulesWithoutWheels) {
     MainLoop::Step(50);
     EXPECT_NEAR(go->transform()->position().z, 10.f, 0.3f) << "engine off: no drive";
     EXPECT_EQ(d->fuelTank, fuel) << "and no fuel use";
+}
+
+}  // namespace
+
+namespace {
+
+class VehicleCameraTest : public citybus::test::VehicleTest {};
+
+TEST_F(VehicleCameraTest, FollowsThePlayersBusInEachModeAndTheNetworkedOneWhenRegistered) {
+    Ground();
+    Vehicle* bus = SpawnBus({0, 1, 0}, Quaternion::Euler(0, 90, 0));  // facing +X
+    auto* cam = GameObject::Create("player camera")->AddComponent<vehicle::VehicleCamera>();
+    EXPECT_EQ(VehicleManager::activePlayerCamera(), cam);
+    Settle();
+    Vector3 p = cam->transform()->position(), b = bus->transform()->position();
+    EXPECT_NEAR(p.x, b.x - cam->distance, 0.05f) << "third person: behind the bus";
+    EXPECT_NEAR(p.y, b.y + cam->height, 0.05f);
+    EXPECT_NEAR(p.z, b.z, 0.05f);
+
+    GameObject* seat = GameObject::Create("driver seat", bus->transform());
+    seat->transform()->set_localPosition({-0.8f, 2.f, 4.5f});
+    cam->fpsAnchor = seat->transform();
+    cam->ChangeCamera(vehicle::VehicleCamera::CameraMode::FPS);
+    MainLoop::Step();
+    EXPECT_EQ(cam->transform()->position(), seat->transform()->position()) << "first person: in the cab";
+
+    cam->ChangeCamera(vehicle::VehicleCamera::CameraMode::FIXED);
+    Vector3 fixedAt = cam->transform()->position();
+    bus->inputs.throttle = 1.f;
+    MainLoop::RunFor(2.0);
+    EXPECT_EQ(cam->transform()->position(), fixedAt) << "fixed: stays where it is";
+    EXPECT_EQ(static_cast<int>(vehicle::VehicleCamera::CameraMode::FIXED), 3);
+
+    // A race's own bus is made without registering and handed over with its control.
+    GameObject* other = Instantiate([](GameObject& g) {
+        VehicleTest::Bus(g);
+        g.GetComponent<Vehicle>()->registerAsPlayerVehicle = false;
+    }, {20, 1, 20}, Quaternion::identity());
+    auto* networked = other->GetComponent<Vehicle>();
+    EXPECT_EQ(VehicleManager::activePlayerVehicle(), bus);
+    networked->canControl = false;
+    VehicleManager::RegisterPlayerVehicle(networked, true);
+    EXPECT_EQ(VehicleManager::activePlayerVehicle(), networked);
+    EXPECT_TRUE(networked->canControl);
+    EXPECT_EQ(cam->target(), networked);
+}
+
+TEST_F(VehicleCameraTest, PlacedAgainItStaysWhereItWasPut) {
+    Ground();
+    Vehicle* bus = SpawnBus();
+    Settle();
+    bus->inputs.throttle = 1.f;
+    MainLoop::RunFor(3.0);
+    bus->inputs.throttle = 0.f;
+    // The continued ride's pose, set on the transform as the spawner does.
+    bus->transform()->SetPositionAndRotation({50, 0.75f, -30}, Quaternion::Euler(0, 180, 0));
+    bus->Rigid()->set_velocity({});
+    MainLoop::RunFor(3.0);
+    Vector3 p = bus->transform()->position();
+    EXPECT_NEAR(p.x, 50.f, 0.1f);
+    EXPECT_NEAR(p.z, -30.f, 0.1f);
+    EXPECT_NEAR(bus->transform()->rotation().eulerAngles().y, 180.f, 0.5f);
+    EXPECT_LT(bus->speed(), 0.5f);
 }
 
 }  // namespace
