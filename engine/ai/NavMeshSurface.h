@@ -46,7 +46,7 @@ public:
     // mesh within `snap`; false when either end is off it or they are not connected.
     bool CalculatePath(Vector3 from, Vector3 to, std::vector<Vector3>& corners, float snap = 2.f) const;
 
-    // Every enabled surface with data, in the order they were built.
+    // Every enabled surface with data, in the order the surfaces were made.
     static std::vector<NavMeshSurface*> ActiveSurfaces();
 
 private:
