@@ -844,6 +844,13 @@ void AuthService::Register(Router& router) {
         return impl->Guard(req, [&] { return impl->Refresh(req); });
     }));
     router.Add("GET", "/admin/outbox", [impl](const Request& req) { return impl->Outbox(req); });
+    // The signing keys as a JWK set, so other services (the room server) can check our ID tokens.
+    router.Add("GET", "/v1/jwks", [impl](const Request&) {
+        Response r;
+        r.body = json{{"keys", json::array({impl->signer.PublicJwk()})}}.dump();
+        r.headers.emplace_back("Cache-Control", "public, max-age=3600");
+        return r;
+    });
     router.AddAsync("*", "/auth/action", onPool([impl](const Request& req) {
         if (req.method != "GET" && req.method != "POST") return TextReply(405, "text/plain; charset=utf-8", "");
         if (req.body.size() > kMaxIdentityBodyBytes) return TextReply(400, "text/plain; charset=utf-8", "Too large.\n");

@@ -23,7 +23,8 @@ public:
     AuthService(const AuthService&) = delete;
     AuthService& operator=(const AuthService&) = delete;
 
-    // POST /v1/accounts:<op>, POST /v1/token, and the operator's outbox GET /admin/outbox.
+    // POST /v1/accounts:<op>, POST /v1/token, the signing keys GET /v1/jwks, and the operator's outbox
+    // GET /admin/outbox.
     void Register(Router& router);
 
     // A valid, unexpired ID token of this server: its claims. Anything else: nullopt.

@@ -6,6 +6,7 @@
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
+#include <openssl/core_names.h>
 #include <openssl/ec.h>
 #include <openssl/ecdsa.h>
 #include <openssl/evp.h>
@@ -149,6 +150,27 @@ std::string TokenSigner::Sign(const nlohmann::json& claims) const {
         BN_bn2binpad(ECDSA_SIG_get0_s(sig.get()), out + kCoordinateBytes, kCoordinateBytes) != kCoordinateBytes)
         throw std::runtime_error("signing failed");
     return input + "." + Base64UrlEncode(raw);
+}
+
+nlohmann::json TokenSigner::PublicJwk() const {
+    BIGNUM* x = nullptr;
+    BIGNUM* y = nullptr;
+    std::string raw(2 * kCoordinateBytes, '\0');
+    auto* out = reinterpret_cast<unsigned char*>(raw.data());
+    const bool ok = EVP_PKEY_get_bn_param(key_->pkey.get(), OSSL_PKEY_PARAM_EC_PUB_X, &x) == 1 &&
+                    EVP_PKEY_get_bn_param(key_->pkey.get(), OSSL_PKEY_PARAM_EC_PUB_Y, &y) == 1 &&
+                    BN_bn2binpad(x, out, kCoordinateBytes) == kCoordinateBytes &&
+                    BN_bn2binpad(y, out + kCoordinateBytes, kCoordinateBytes) == kCoordinateBytes;
+    BN_free(x);
+    BN_free(y);
+    if (!ok) throw std::runtime_error("cannot read the public key");
+    return {{"kty", "EC"},
+            {"crv", "P-256"},
+            {"x", Base64UrlEncode(std::string_view(raw).substr(0, kCoordinateBytes))},
+            {"y", Base64UrlEncode(std::string_view(raw).substr(kCoordinateBytes))},
+            {"kid", keyId_},
+            {"alg", "ES256"},
+            {"use", "sig"}};
 }
 
 std::optional<nlohmann::json> TokenSigner::Verify(const std::string& jwt) const {

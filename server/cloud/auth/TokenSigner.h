@@ -20,6 +20,8 @@ public:
     // The claims of a well-formed ES256 JWT whose signature this key made; nullopt for anything else.
     std::optional<nlohmann::json> Verify(const std::string& jwt) const;
     const std::string& KeyId() const { return keyId_; }
+    // The public half as a JWK (kty, crv, x, y, kid, alg, use), for others to verify our tokens.
+    nlohmann::json PublicJwk() const;
 
 private:
     struct Key;

@@ -1,0 +1,155 @@
+#include "server/rooms/EnetServer.h"
+
+#include <enet/enet.h>
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace rooms {
+
+namespace {
+
+void InitEnetOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (enet_initialize() != 0) throw std::runtime_error("cannot initialise ENet");
+    });
+}
+
+std::int64_t SteadyMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+ENetPacket* MakePacket(const std::string& bytes, std::uint8_t channel) {
+    const enet_uint32 flags = channel == wire::kPoseChannel ? 0 : ENET_PACKET_FLAG_RELIABLE;
+    return enet_packet_create(bytes.data(), bytes.size(), flags);
+}
+
+}  // namespace
+
+struct EnetServer::Impl {
+    EnetSettings settings;
+    ENetHost* host = nullptr;
+    std::unordered_map<PeerId, ENetPeer*> peers;
+    PeerId nextId = 1;
+
+    ENetPeer* Find(PeerId id) const {
+        auto it = peers.find(id);
+        return it == peers.end() ? nullptr : it->second;
+    }
+};
+
+EnetServer::EnetServer(const EnetSettings& settings) : impl_(std::make_unique<Impl>()) {
+    InitEnetOnce();
+    impl_->settings = settings;
+    ENetAddress address{};
+    if (enet_address_set_host_ip(&address, settings.host.c_str()) != 0 &&
+        enet_address_set_host(&address, settings.host.c_str()) != 0)
+        throw std::runtime_error("cannot resolve " + settings.host);
+    address.port = settings.port;
+    impl_->host = enet_host_create(&address, settings.maxPeers, wire::kChannelCount, 0, 0);
+    if (!impl_->host) throw std::runtime_error("cannot bind UDP " + settings.host + ":" + std::to_string(settings.port));
+    impl_->host->maximumPacketSize = settings.maxMessageBytes;
+    // Several megabytes may be in flight to one peer (skins of a whole room).
+    impl_->host->maximumWaitingData = settings.maxMessageBytes * 4;
+    ENetAddress bound{};
+    if (enet_socket_get_address(impl_->host->socket, &bound) != 0) throw std::runtime_error("cannot read the bound port");
+    port_ = bound.port;
+}
+
+EnetServer::~EnetServer() {
+    if (impl_->host) enet_host_destroy(impl_->host);
+}
+
+void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
+    ENetHost* host = impl_->host;
+    std::int64_t lastTick = 0;
+    const auto handle = [&](ENetEvent& ev) {
+        switch (ev.type) {
+            case ENET_EVENT_TYPE_CONNECT: {
+                const PeerId id = impl_->nextId++;
+                ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+                impl_->peers.emplace(id, ev.peer);
+                service.OnConnect(id);
+                break;
+            }
+            case ENET_EVENT_TYPE_RECEIVE: {
+                const auto id = static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(ev.peer->data));
+                if (id != 0)
+                    service.OnReceive(id, reinterpret_cast<const char*>(ev.packet->data), ev.packet->dataLength,
+                                      ev.channelID);
+                enet_packet_destroy(ev.packet);
+                break;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT: {
+                const auto id = static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(ev.peer->data));
+                if (id == 0) break;
+                ev.peer->data = nullptr;
+                impl_->peers.erase(id);
+                // A peer that says goodbye sends its reason; a silent one times out with none.
+                service.OnDisconnect(id, ev.data == 0);
+                break;
+            }
+            case ENET_EVENT_TYPE_NONE: break;
+        }
+    };
+    while (!stop.load(std::memory_order_relaxed)) {
+        ENetEvent ev;
+        int r = enet_host_service(host, &ev, static_cast<enet_uint32>(impl_->settings.tickMs));
+        while (r > 0) {
+            handle(ev);
+            r = enet_host_service(host, &ev, 0);
+        }
+        if (r < 0) spdlog::warn("ENet service failed");
+        const std::int64_t now = SteadyMillis();
+        if (now - lastTick >= impl_->settings.tickMs) {
+            lastTick = now;
+            service.Tick();
+        }
+        enet_host_flush(host);
+    }
+    service.Shutdown();
+    // Let the goodbyes go out before the socket closes.
+    const std::int64_t until = SteadyMillis() + 500;
+    while (!impl_->peers.empty() && SteadyMillis() < until) {
+        ENetEvent ev;
+        if (enet_host_service(host, &ev, 10) > 0) {
+            if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+            if (ev.type == ENET_EVENT_TYPE_DISCONNECT && ev.peer->data)
+                impl_->peers.erase(static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(ev.peer->data)));
+        }
+    }
+}
+
+void EnetServer::Send(PeerId peer, const std::string& bytes, std::uint8_t channel) {
+    ENetPeer* p = impl_->Find(peer);
+    if (!p) return;
+    ENetPacket* packet = MakePacket(bytes, channel);
+    if (enet_peer_send(p, channel, packet) != 0) enet_packet_destroy(packet);
+}
+
+void EnetServer::SendMany(const std::vector<PeerId>& peers, const std::string& bytes, std::uint8_t channel) {
+    ENetPacket* packet = MakePacket(bytes, channel);
+    for (PeerId id : peers)
+        if (ENetPeer* p = impl_->Find(id)) enet_peer_send(p, channel, packet);
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+}
+
+void EnetServer::Close(PeerId peer, wire::Cause cause) {
+    ENetPeer* p = impl_->Find(peer);
+    if (!p) return;
+    enet_peer_disconnect_later(p, static_cast<enet_uint32>(cause));
+}
+
+void EnetServer::SetTimeout(PeerId peer, int milliseconds) {
+    ENetPeer* p = impl_->Find(peer);
+    if (!p) return;
+    const auto ms = static_cast<enet_uint32>(milliseconds);
+    enet_peer_timeout(p, ENET_PEER_TIMEOUT_LIMIT, ms, ms);
+}
+
+}  // namespace rooms

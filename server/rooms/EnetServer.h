@@ -1,0 +1,45 @@
+#pragma once
+// The room service on a UDP port: ENet carries reliability, ordering and fragmentation, this
+// class turns its events into RoomService calls on one thread.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/rooms/RoomService.h"
+#include "server/rooms/ServerTransport.h"
+
+namespace rooms {
+
+struct EnetSettings {
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 0;                        // 0: a free port, see Port()
+    std::size_t maxPeers = 4000;                   // ENet allows at most 4095 per host
+    std::size_t maxMessageBytes = 8u * 1024 * 1024;
+    int tickMs = 10;
+};
+
+class EnetServer final : public ServerTransport {
+public:
+    explicit EnetServer(const EnetSettings& settings);  // binds; throws when it cannot
+    ~EnetServer() override;
+    EnetServer(const EnetServer&) = delete;
+    EnetServer& operator=(const EnetServer&) = delete;
+
+    std::uint16_t Port() const { return port_; }
+    // Serves until `stop` is set, then tells `service` to shut down and flushes the goodbyes.
+    void Run(RoomService& service, const std::atomic<bool>& stop);
+
+    void Send(PeerId peer, const std::string& bytes, std::uint8_t channel) override;
+    void SendMany(const std::vector<PeerId>& peers, const std::string& bytes, std::uint8_t channel) override;
+    void Close(PeerId peer, wire::Cause cause) override;
+    void SetTimeout(PeerId peer, int milliseconds) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace rooms
