@@ -272,6 +272,7 @@ struct RoomService::Impl {
     }
 
     void RefreshLobby(const std::string& world, Lobby& lobby) {
+        FlushListings();
         std::map<std::string, RoomListing> current;
         LobbyStats stats;
         for (auto& e : dir.List(world)) {
