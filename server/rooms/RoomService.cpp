@@ -64,6 +64,7 @@ struct Peer {
     std::int64_t budgetAt = 0;
     std::int64_t lastRefusalLog = -1000000;
     std::uint64_t refusalsSinceLog = 0;
+    bool closing = false;  // we ended it; its disconnect is no timeout
 };
 
 struct Lobby {
@@ -183,6 +184,7 @@ struct RoomService::Impl {
         Send(p.id, f);
         spdlog::info("peer {}: hello refused: {}", p.id, ErrorName(code));
         net.Close(p.id, Cause::Refused);
+        p.closing = true;
         p.state = Peer::State::New;
         p.connectedAt = -1;  // no longer waited for
     }
@@ -229,7 +231,7 @@ struct RoomService::Impl {
         LeaveLobby(p);
         if (p.state == Peer::State::Ready) {
             onlineDirty = true;
-            spdlog::info("peer {}: {} {}", pid, p.uid, timedOut ? "timed out" : "disconnected");
+            spdlog::info("peer {}: {} {}", pid, p.uid, p.closing ? "closed" : timedOut ? "timed out" : "disconnected");
         }
         peers.erase(it);
     }
@@ -379,6 +381,7 @@ struct RoomService::Impl {
             Send(p.id, Redirect{found->host, found->port, j.name});
             spdlog::info("peer {}: room {} is on {}, redirected", p.id, j.name, found->process);
             net.Close(p.id, Cause::Redirected);
+            p.closing = true;
             return;
         }
         Room& r = *it->second;
@@ -591,7 +594,10 @@ struct RoomService::Impl {
         spdlog::info("room {}: {} kicked actor {}", r.name, p.uid, k.actor);
         net.Close(victim, Cause::Kicked);
         auto vp = peers.find(victim);
-        if (vp != peers.end()) LeaveRoom(vp->second, Cause::Kicked);
+        if (vp != peers.end()) {
+            vp->second.closing = true;
+            LeaveRoom(vp->second, Cause::Kicked);
+        }
     }
 
     // ---- dispatch ----
@@ -607,6 +613,7 @@ struct RoomService::Impl {
         auto it = peers.find(pid);
         if (it == peers.end()) return;
         Peer& p = it->second;
+        if (p.closing) return;  // kicked, refused or sent elsewhere: nothing more from it counts
         if (!Spend(p)) return Fail(p, Type::Call, Error::TooFast);
         auto pk = Packet::Parse(data, size);
         if (!pk) return Fail(p, Type::Call, Error::BadRequest, "unreadable packet of " + std::to_string(size) + " bytes");
@@ -653,6 +660,7 @@ struct RoomService::Impl {
                 spdlog::info("peer {}: no hello in time", pid);
                 net.Close(pid, Cause::Refused);
                 p.connectedAt = -1;
+                p.closing = true;
             }
             if (p.state == Peer::State::Parked && t - p.connectedAt > lim.helloTimeoutMs)
                 Refuse(p, Error::ServiceUnavailable);

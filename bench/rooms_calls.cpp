@@ -1,0 +1,216 @@
+// Room service under load: 1,000 rooms of 10 players on loopback, each player sending 10 calls a
+// second to All. Reports delivered calls per second and the p50 / p99 delivery latency.
+//
+// One ENet host holds at most 4095 peers, so the 10,000 players are spread over as many room
+// servers (each on its own thread with its own directory, as separate processes would be) as
+// that needs; the simulated players run on a few threads of their own.
+#include <benchmark/benchmark.h>
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/rooms/EnetServer.h"
+#include "server/rooms/RoomService.h"
+#include "server/rooms/protocol/Messages.h"
+#include "tests/support/RoomsTokens.h"
+
+namespace {
+
+using namespace rooms::wire;
+using Clock = std::chrono::steady_clock;
+
+std::int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+std::int64_t NowMs() { return NowNs() / 1000000; }
+
+struct Server {
+    std::unique_ptr<rooms::TokenVerifier> verifier;
+    std::unique_ptr<rooms::RoomDirectory> directory;
+    std::unique_ptr<rooms::EnetServer> net;
+    std::unique_ptr<rooms::RoomService> service;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+struct Player {
+    ENetPeer* peer = nullptr;
+    int room = 0;
+    bool creator = false;
+    enum class Step { Connecting, Hello, Joining, InRoom } step = Step::Connecting;
+    std::int64_t nextSendNs = 0;
+};
+
+// A share of the players, serviced by one thread through one ENet host.
+struct Swarm {
+    ENetHost* host = nullptr;
+    std::vector<Player> players;
+    std::vector<std::int64_t> latenciesNs;
+    std::int64_t delivered = 0;
+    bool measuring = false;
+};
+
+void SendTo(ENetPeer* p, const std::string& bytes) {
+    enet_peer_send(p, kReliableChannel, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+}
+
+void BM_ThousandRoomsOfTen(benchmark::State& state) {
+    constexpr int kRooms = 1000, kPerRoom = 10, kPlayers = kRooms * kPerRoom;
+    constexpr int kPerServer = 3500, kSwarms = 4;
+    const int servers = (kPlayers + kPerServer - 1) / kPerServer;
+    const double seconds = 10;
+
+    citybus::test::RoomsTokens tokens;
+    std::vector<std::unique_ptr<Server>> farm;
+    rooms::ServiceLimits limits;
+    limits.peerTimeoutMs = 30000;
+    limits.helloTimeoutMs = 60000;
+    for (int i = 0; i < servers; ++i) {
+        auto s = std::make_unique<Server>();
+        rooms::JwksSettings js;
+        js.source = tokens.JwksFile().string();
+        js.issuer = citybus::test::RoomsTokens::kIssuer;
+        js.audience = citybus::test::RoomsTokens::kAudience;
+        s->verifier = rooms::MakeJwksVerifier(js);
+        s->directory = rooms::MakeInProcessDirectory();
+        rooms::EnetSettings es;
+        es.maxPeers = 4000;
+        es.tickMs = 1;
+        s->net = std::make_unique<rooms::EnetServer>(es);
+        s->service = std::make_unique<rooms::RoomService>(
+            rooms::ServiceIdentity{"bench" + std::to_string(i), "127.0.0.1", s->net->Port(), {}}, limits, *s->net,
+            *s->verifier, *s->directory, NowMs);
+        Server* raw = s.get();
+        s->thread = std::thread([raw] { raw->net->Run(*raw->service, raw->stop); });
+        farm.push_back(std::move(s));
+    }
+
+    const std::string token = tokens.Token("bench-player");
+    std::vector<Swarm> swarms(kSwarms);
+    for (int w = 0; w < kSwarms; ++w) {
+        swarms[w].host = enet_host_create(nullptr, kPlayers / kSwarms + 1, kChannelCount, 0, 0);
+        if (!swarms[w].host) throw std::runtime_error("cannot create a client host");
+    }
+    // Room r lives on server r % servers; player i of room r belongs to swarm (r * kPerRoom + i) % kSwarms.
+    for (int r = 0; r < kRooms; ++r) {
+        for (int i = 0; i < kPerRoom; ++i) {
+            Swarm& sw = swarms[(r * kPerRoom + i) % kSwarms];
+            ENetAddress a{};
+            enet_address_set_host_ip(&a, "127.0.0.1");
+            a.port = farm[r % servers]->net->Port();
+            Player p;
+            p.room = r;
+            p.creator = i == 0;
+            p.peer = enet_host_connect(sw.host, &a, kChannelCount, 0);
+            enet_peer_timeout(p.peer, ENET_PEER_TIMEOUT_LIMIT, 30000, 30000);
+            sw.players.push_back(p);
+        }
+    }
+
+    std::atomic<bool> stop{false}, measure{false};
+    std::atomic<int> inRoom{0};
+    const auto run = [&](Swarm& sw) {
+        for (auto& p : sw.players) p.peer->data = &p;
+        const std::string roomPrefix = "Room-";
+        while (!stop) {
+            ENetEvent ev;
+            while (enet_host_service(sw.host, &ev, 0) > 0) {
+                auto* p = static_cast<Player*>(ev.peer->data);
+                if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+                    p->step = Player::Step::Hello;
+                    SendTo(ev.peer, Encode(Hello{token, "1.0.0", "eu", "bench"}));
+                } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+                    auto pk = Packet::Parse(reinterpret_cast<const char*>(ev.packet->data), ev.packet->dataLength);
+                    if (pk && pk->type() == Type::CallDelivered) {
+                        auto c = pk->As<CallDelivered>();
+                        if (sw.measuring && c && !c->args.empty()) {
+                            sw.latenciesNs.push_back(NowNs() - std::get<std::int64_t>(c->args[0]));
+                            ++sw.delivered;
+                        }
+                    } else if (pk && pk->type() == Type::Welcome) {
+                        // Creators first; the others join once their room exists (retrying a refused join).
+                        if (p->creator)
+                            SendTo(ev.peer, Encode(CreateRoom{roomPrefix + std::to_string(p->room), kPerRoom, true, true, {}, {}, {}}));
+                        p->step = Player::Step::Joining;
+                        p->nextSendNs = NowNs() + (p->creator ? 0 : 300'000'000);
+                    } else if (pk && pk->type() == Type::Joined) {
+                        p->step = Player::Step::InRoom;
+                        p->nextSendNs = NowNs() + static_cast<std::int64_t>((p->room * 7919 % 100) * 1'000'000);
+                        ++inRoom;
+                    } else if (pk && pk->type() == Type::Failed && p->step == Player::Step::Joining) {
+                        p->nextSendNs = NowNs() + 200'000'000;
+                    }
+                    enet_packet_destroy(ev.packet);
+                }
+            }
+            sw.measuring = measure;
+            const std::int64_t now = NowNs();
+            for (auto& p : sw.players) {
+                if (now < p.nextSendNs || p.nextSendNs == 0) continue;
+                if (p.step == Player::Step::Joining && !p.creator) {
+                    SendTo(p.peer, Encode(JoinRoom{roomPrefix + std::to_string(p.room), {}}));
+                    p.nextSendNs = 0;  // until it is refused or joined
+                } else if (p.step == Player::Step::InRoom) {
+                    SendTo(p.peer, Encode(Call{7, "CompleteJourney", 0, {NowNs(), std::string("bench")}}));
+                    p.nextSendNs += 100'000'000;  // 10 a second
+                    if (p.nextSendNs < now) p.nextSendNs = now + 100'000'000;
+                }
+            }
+            enet_host_flush(sw.host);
+            enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
+            enet_socket_wait(sw.host->socket, &wait, 1);
+        }
+    };
+
+    std::vector<std::thread> threads;
+    for (auto& sw : swarms) threads.emplace_back([&run, &sw] { run(sw); });
+
+    const auto setupStart = Clock::now();
+    while (inRoom < kPlayers && Clock::now() - setupStart < std::chrono::seconds(120))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // settle
+
+    for (auto _ : state) {
+        measure = true;
+        const auto t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        measure = false;
+        const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::vector<std::int64_t> all;
+        std::int64_t delivered = 0;
+        for (auto& sw : swarms) {
+            delivered += sw.delivered;
+            all.insert(all.end(), sw.latenciesNs.begin(), sw.latenciesNs.end());
+        }
+        std::sort(all.begin(), all.end());
+        const auto pct = [&](double q) { return all.empty() ? 0.0 : all[static_cast<std::size_t>(q * (all.size() - 1))] / 1e6; };
+        state.counters["players_in_rooms"] = inRoom.load();
+        state.counters["setup_s"] = setupSeconds;
+        state.counters["delivered_calls_per_s"] = delivered / took;
+        state.counters["expected_per_s"] = inRoom.load() * 10.0 * (kPerRoom - 1);
+        state.counters["p50_ms"] = pct(0.50);
+        state.counters["p99_ms"] = pct(0.99);
+        state.counters["max_ms"] = all.empty() ? 0.0 : all.back() / 1e6;
+    }
+
+    stop = true;
+    for (auto& t : threads) t.join();
+    for (auto& sw : swarms) enet_host_destroy(sw.host);
+    for (auto& s : farm) {
+        s->stop = true;
+        s->thread.join();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ThousandRoomsOfTen)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_MAIN();
