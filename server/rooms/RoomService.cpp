@@ -65,6 +65,7 @@ struct Peer {
     std::int64_t lastRefusalLog = -1000000;
     std::uint64_t refusalsSinceLog = 0;
     bool closing = false;  // we ended it; its disconnect is no timeout
+    bool redirected = false;
 };
 
 struct Lobby {
@@ -89,6 +90,7 @@ struct RoomService::Impl {
     std::map<std::string, Lobby> lobbies;                // by world
     std::int64_t lastLobbyTick = 0;
     bool onlineDirty = true;
+    PresenceKeeper* presence = nullptr;
 
     Impl(ServiceIdentity i, ServiceLimits l, ServerTransport& t, TokenVerifier& v, RoomDirectory& d,
          std::function<std::int64_t()> n)
@@ -219,6 +221,7 @@ struct RoomService::Impl {
         p.world = WorldKey(p.region, p.version);
         p.hello.idToken.clear();
         onlineDirty = true;
+        if (presence) presence->Connected(p.uid);
         Send(p.id, Welcome{p.region, p.version, p.uid, p.nickname});
         spdlog::info("peer {}: {} ({}) connected to {}", p.id, p.uid, p.nickname, p.world);
     }
@@ -232,6 +235,13 @@ struct RoomService::Impl {
         if (p.state == Peer::State::Ready) {
             onlineDirty = true;
             spdlog::info("peer {}: {} {}", pid, p.uid, p.closing ? "closed" : timedOut ? "timed out" : "disconnected");
+            const std::string uid = p.uid;
+            const bool moved = p.redirected;
+            peers.erase(it);
+            bool elsewhere = moved;
+            for (const auto& [id, other] : peers) elsewhere = elsewhere || (other.state == Peer::State::Ready && other.uid == uid);
+            if (presence && !elsewhere) presence->Gone(uid);
+            return;
         }
         peers.erase(it);
     }
@@ -382,6 +392,7 @@ struct RoomService::Impl {
             spdlog::info("peer {}: room {} is on {}, redirected", p.id, j.name, found->process);
             net.Close(p.id, Cause::Redirected);
             p.closing = true;
+            p.redirected = true;
             return;
         }
         Room& r = *it->second;
@@ -720,6 +731,7 @@ RoomService::RoomService(ServiceIdentity identity, ServiceLimits limits, ServerT
 RoomService::~RoomService() = default;
 
 void RoomService::SetPort(std::uint16_t port) { impl_->id.port = port; }
+void RoomService::SetPresence(PresenceKeeper* keeper) { impl_->presence = keeper; }
 void RoomService::OnConnect(PeerId peer) { impl_->Connect(peer); }
 void RoomService::OnReceive(PeerId peer, const char* data, std::size_t size, std::uint8_t channel) {
     impl_->Receive(peer, data, size, channel);

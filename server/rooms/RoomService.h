@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "server/rooms/PresenceKeeper.h"
 #include "server/rooms/RoomDirectory.h"
 #include "server/rooms/ServerTransport.h"
 #include "server/rooms/TokenVerifier.h"
@@ -47,6 +48,8 @@ public:
     RoomService& operator=(const RoomService&) = delete;
 
     void SetPort(std::uint16_t port);  // once the transport knows it
+    // Told when an account connects and when its last connection here ends.
+    void SetPresence(PresenceKeeper* keeper);
 
     void OnConnect(PeerId peer);
     void OnReceive(PeerId peer, const char* data, std::size_t size, std::uint8_t channel);

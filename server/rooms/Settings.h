@@ -26,6 +26,12 @@ struct Settings {
     std::string redisPassword;         // or CITYBUS_REDIS_PASSWORD; never logged
     std::string redisPrefix = "citybus-rooms";
 
+    // Presence: when set, a player's "mp/<uid>" node is removed once its last connection here has
+    // been gone presenceGraceMs.
+    std::string presenceDatabaseUrl;
+    std::string presenceCredential;    // or CITYBUS_PRESENCE_CREDENTIAL; never logged
+    int presenceGraceMs = 5000;
+
     std::size_t maxPeers = 4000;
     std::size_t maxMessageBytes = 8u * 1024 * 1024;
     int minPlayers = 2;

@@ -1,0 +1,110 @@
+#include "server/rooms/PresenceKeeper.h"
+
+#include <httplib.h>
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+namespace rooms {
+
+namespace {
+
+// uids come from verified tokens, but a path segment is still encoded, never trusted.
+std::string PathSegment(const std::string& s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+struct PresenceKeeper::Impl {
+    PresenceSettings s;
+    std::mutex m;
+    std::condition_variable cv;
+    std::map<std::string, std::chrono::steady_clock::time_point> due;  // uid -> when to drop
+    bool stop = false;
+    std::thread worker;
+
+    void Loop() {
+        static const std::regex url(R"((https?://[^/?]+)([^?]*)(\?.*)?)");
+        std::smatch m2;
+        if (!std::regex_match(s.databaseUrl, m2, url)) {
+            spdlog::warn("presence: cannot use the database address; presence is left to the game");
+            return;
+        }
+        const std::string origin = m2[1].str(), base = m2[2].str();
+        std::string query = m2[3].matched ? m2[3].str().substr(1) : "";
+        httplib::Client http(origin);
+        http.set_connection_timeout(3);
+        http.set_read_timeout(5);
+        std::unique_lock lock(m);
+        while (!stop) {
+            const auto now = std::chrono::steady_clock::now();
+            std::string uid;
+            for (auto it = due.begin(); it != due.end(); ++it)
+                if (it->second <= now) {
+                    uid = it->first;
+                    due.erase(it);
+                    break;
+                }
+            if (uid.empty()) {
+                cv.wait_for(lock, std::chrono::milliseconds(200));
+                continue;
+            }
+            lock.unlock();
+            std::string path = base + "/mp/" + PathSegment(uid) + ".json?auth=" + PathSegment(s.credential);
+            if (!query.empty()) path += "&" + query;
+            auto res = http.Delete(path);
+            if (!res || res->status != 200)
+                spdlog::warn("presence: could not drop the node of {} ({})", uid,
+                             res ? std::to_string(res->status) : httplib::to_string(res.error()));
+            lock.lock();
+        }
+    }
+};
+
+PresenceKeeper::PresenceKeeper(PresenceSettings settings) : impl_(std::make_unique<Impl>()) {
+    impl_->s = std::move(settings);
+    if (Enabled()) impl_->worker = std::thread([impl = impl_.get()] { impl->Loop(); });
+}
+
+PresenceKeeper::~PresenceKeeper() {
+    {
+        std::lock_guard lock(impl_->m);
+        impl_->stop = true;
+    }
+    impl_->cv.notify_all();
+    if (impl_->worker.joinable()) impl_->worker.join();
+}
+
+bool PresenceKeeper::Enabled() const { return !impl_->s.databaseUrl.empty(); }
+
+void PresenceKeeper::Connected(const std::string& uid) {
+    if (!Enabled()) return;
+    std::lock_guard lock(impl_->m);
+    impl_->due.erase(uid);
+}
+
+void PresenceKeeper::Gone(const std::string& uid) {
+    if (!Enabled()) return;
+    std::lock_guard lock(impl_->m);
+    impl_->due[uid] = std::chrono::steady_clock::now() + std::chrono::milliseconds(impl_->s.graceMs);
+    impl_->cv.notify_all();
+}
+
+}  // namespace rooms
