@@ -43,23 +43,23 @@ RoomsDouble::~RoomsDouble() {
     thread_.join();
 }
 
-rooms::ServerSettings RoomsDouble::Settings(const std::string& region) const {
+rooms::ServerSettings RoomsServer::Settings(const std::string& region) const {
     rooms::ServerSettings s;
-    s.port = static_cast<std::uint16_t>(port_);
+    s.port = static_cast<std::uint16_t>(Port());
     s.fixedRegion = region;
     s.timeoutMs = 3000;
     return s;
 }
 
-std::unique_ptr<rooms::RoomClient> RoomsDouble::Bot(const std::string& uid, const std::string& nickname,
+std::unique_ptr<rooms::RoomClient> RoomsServer::Bot(const std::string& uid, const std::string& nickname,
                                                     const std::string& region, const std::string& version) {
     auto c = std::make_unique<rooms::RoomClient>();
-    c->SetIdToken(tokens_.Token(uid));
+    c->SetIdToken(Tokens().Token(uid));
     c->SetNickname(nickname);
     c->SetAppVersion(version);
     c->ConnectUsingSettings(Settings(region));
     if (!PumpUntil([&] { return c->IsConnectedAndReady(); }, 10))
-        throw std::runtime_error("the room double did not accept " + uid);
+        throw std::runtime_error("the room server did not accept " + uid);
     return c;
 }
 

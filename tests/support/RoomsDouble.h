@@ -22,7 +22,19 @@ class EnetServer;
 
 namespace citybus::test {
 
-class RoomsDouble {
+// A room server a test can reach: in this process (RoomsDouble) or a real citybus-rooms process.
+class RoomsServer {
+public:
+    virtual ~RoomsServer() = default;
+    virtual int Port() const = 0;
+    virtual const RoomsTokens& Tokens() const = 0;
+    rooms::ServerSettings Settings(const std::string& region = "eu") const;
+    // A client with a valid token for uid, connected and ready (waits for it, stepping frames).
+    std::unique_ptr<rooms::RoomClient> Bot(const std::string& uid, const std::string& nickname,
+                                           const std::string& region = "eu", const std::string& version = "1.0.0");
+};
+
+class RoomsDouble final : public RoomsServer {
 public:
     explicit RoomsDouble(rooms::ServiceLimits limits = ShortLimits());
     ~RoomsDouble();
@@ -32,12 +44,8 @@ public:
     // Liveness and lobby timing short enough for tests.
     static rooms::ServiceLimits ShortLimits();
 
-    int Port() const { return port_; }
-    rooms::ServerSettings Settings(const std::string& region = "eu") const;
-    const RoomsTokens& Tokens() const { return tokens_; }
-    // A client with a valid token for uid, connected and ready (waits for it, stepping frames).
-    std::unique_ptr<rooms::RoomClient> Bot(const std::string& uid, const std::string& nickname,
-                                           const std::string& region = "eu", const std::string& version = "1.0.0");
+    int Port() const override { return port_; }
+    const RoomsTokens& Tokens() const override { return tokens_; }
 
 private:
     RoomsTokens tokens_;
