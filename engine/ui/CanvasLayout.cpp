@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -80,6 +81,20 @@ GameObject* CanvasLayout::Raycast(Vector2 p) {
         }
     }
     return nullptr;
+}
+
+std::vector<Rect> CanvasLayout::OptionRows(const Dropdown* d) {
+    std::vector<Rect> rows;
+    auto* rt = d ? d->GetComponent<RectTransform>() : nullptr;
+    if (!rt) return rows;
+    Rect r = ScreenRect(rt);
+    const float n = static_cast<float>(d->options.size());
+    const bool above = r.yMin() - r.height * n < 0 && r.yMax() + r.height * n <= static_cast<float>(Screen::height);
+    for (std::size_t i = 0; i < d->options.size(); ++i) {
+        float k = static_cast<float>(i);
+        rows.push_back({r.x, above ? r.yMax() + r.height * (n - 1 - k) : r.yMin() - r.height * (k + 1), r.width, r.height});
+    }
+    return rows;
 }
 
 void CanvasLayout::ResizeScreen(int width, int height) {

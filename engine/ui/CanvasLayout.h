@@ -8,6 +8,7 @@
 namespace engine {
 
 class Canvas;
+class Dropdown;
 class GameObject;
 class Graphic;
 class RectTransform;
@@ -30,6 +31,10 @@ public:
     // The object whose graphic is topmost under the point and takes raycasts, or none. Canvas
     // groups that let raycasts through and graphics that are no raycast target are skipped.
     static GameObject* Raycast(Vector2 screenPoint);
+
+    // Where the rows of an open dropdown's list stand: one a option, as tall as the dropdown,
+    // below it, or above it when they would leave the screen.
+    static std::vector<Rect> OptionRows(const Dropdown* dropdown);
 
     // The screen changes size: every anchored position stays, so anchored children re-flow.
     static void ResizeScreen(int width, int height);

@@ -40,7 +40,12 @@ void Dropdown::RefreshShownValue() {
     if (Text* caption = captionText.get()) caption->text = shownText();
 }
 
+void Dropdown::Show() {
+    if (CanBeUsed() && !options.empty()) expanded_ = true;
+}
+
 bool Dropdown::Choose(int index) {
+    expanded_ = false;
     if (!CanBeUsed() || index < 0 || index >= static_cast<int>(options.size())) return false;
     set_value(index);
     return true;

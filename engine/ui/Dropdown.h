@@ -42,9 +42,16 @@ public:
     // and the index names an option. True if it was.
     bool Choose(int index);
 
+    // The list of options a tap opens. The window draws it below the dropdown and hands the
+    // chosen row to Choose; headless, scripts choose directly.
+    bool IsExpanded() const { return expanded_; }
+    void Show();
+    void Hide() { expanded_ = false; }
+
 private:
     void Set(int v, bool notify);
     int value_ = 0;
+    bool expanded_ = false;
 };
 
 }  // namespace engine

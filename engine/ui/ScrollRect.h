@@ -24,6 +24,13 @@ public:
     float verticalNormalizedPosition() const { return position_.y; }
     void set_verticalNormalizedPosition(float y) { set_normalizedPosition({position_.x, y}); }
 
+    // The player drags the content by `screenDelta` pixels: the position follows along each
+    // scrolling axis where the content is larger than the view.
+    void Drag(Vector2 screenDelta);
+    // Places the content for the position: at vertical 1 its top edge meets the view's top, at 0
+    // its bottom edge meets the view's bottom (and the same with left and right).
+    void PlaceContent();
+
 private:
     Vector2 position_{0.f, 1.f};
 };

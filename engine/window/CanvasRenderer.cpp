@@ -13,12 +13,16 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasLayout.h"
+#include "engine/core/World.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/Text.h"
 #include "engine/window/TextureCache.h"
 
@@ -59,8 +63,8 @@ bool IsSelfOrBelow(const GameObject* go, const GameObject* other) {
     return false;
 }
 
-Color Tint(const Graphic* g, const PointerState& pointer) {
-    auto* s = g->GetComponent<Selectable>();
+Color Tint(const Graphic* g, const Selectable* s, const PointerState& pointer) {
+    if (!s && g) s = g->GetComponent<Selectable>();
     if (!s || !s->enabled()) return Color::white();
     if (!s->CanBeUsed()) return s->colors.disabledColor;
     if (IsSelfOrBelow(s->gameObject(), pointer.pressed)) return s->colors.pressedColor;
@@ -68,6 +72,13 @@ Color Tint(const Graphic* g, const PointerState& pointer) {
     EventSystem* es = EventSystem::current();
     if (es && es->currentSelectedGameObject() == s->gameObject()) return s->colors.selectedColor;
     return s->colors.normalColor;
+}
+
+// Whether objects below the widget draw it; its own graphic is only its touch area.
+bool HasChildGraphics(const Component* c) {
+    for (Transform* ch : c->transform()->children())
+        if (!ch->gameObject()->GetComponentsInChildren<Graphic>().empty()) return true;
+    return false;
 }
 
 struct Line {
@@ -99,12 +110,13 @@ std::vector<Line> Wrap(const ImFont* font, float size, const std::string& text, 
     return lines;
 }
 
-void DrawText(ImDrawList* dl, const ImFont* font, const Text& text, Box box, ImVec4 clip, float scale, Color color) {
-    const float size = static_cast<float>(text.fontSize) * scale;
-    if (size <= 0 || text.text.empty()) return;
-    auto lines = Wrap(font, size, text.text, box.x1 - box.x0);
+void DrawText(ImDrawList* dl, const ImFont* font, const std::string& str, int fontSize, TextAnchor alignment, Box box,
+              ImVec4 clip, float scale, Color color) {
+    const float size = static_cast<float>(fontSize) * scale;
+    if (size <= 0 || str.empty()) return;
+    auto lines = Wrap(font, size, str, box.x1 - box.x0);
     const float total = size * static_cast<float>(lines.size());
-    const int a = static_cast<int>(text.alignment);
+    const int a = static_cast<int>(alignment);
     const int row = a / 3, col = a % 3;  // upper/middle/lower, left/centre/right
     float y = box.y0 + (row == 0 ? 0.f : row == 1 ? (box.y1 - box.y0 - total) * 0.5f : box.y1 - box.y0 - total);
     for (const auto& l : lines) {
@@ -158,7 +170,7 @@ void CanvasRenderer::Draw(int screenWidth, int screenHeight, const PointerState&
             if (!rt) continue;
             Box box = ToDraw(CanvasLayout::ScreenRect(rt), screenHeight);
             Box clip = ToDraw(CanvasLayout::ClipRect(g), screenHeight);
-            Color color = Mul(g->color, Tint(g, pointer));
+            Color color = Mul(g->color, Tint(g, nullptr, pointer));
             color.a *= GroupAlpha(g->gameObject());
             if (color.a <= 0.f) continue;
             dl->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
@@ -187,10 +199,32 @@ void CanvasRenderer::Draw(int screenWidth, int screenHeight, const PointerState&
                 ImVec4 c{std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1),
                          std::min(box.y1, clip.y1)};
                 dl->PushClipRect({c.x, c.y}, {c.z, c.w}, true);
-                DrawText(dl, font_, *text, box, c, scale, color);
+                DrawText(dl, font_, text->text, text->fontSize, text->alignment, box, c, scale, color);
                 dl->PopClipRect();
             }
             dl->PopClipRect();
+            ++drawn_;
+        }
+        // Sliders and toggles whose scene gave them no pictures below them get a plain look.
+        for (Slider* sl : canvas->GetComponentsInChildren<Slider>()) {
+            if (!sl->isActiveAndEnabled() || HasChildGraphics(sl)) continue;
+            Box b = ToDraw(CanvasLayout::ScreenRect(sl->GetComponent<RectTransform>()), screenHeight);
+            float a = GroupAlpha(sl->gameObject()), mid = (b.y0 + b.y1) * 0.5f, half = std::max(2.f, (b.y1 - b.y0) * 0.2f);
+            float x = b.x0 + (b.x1 - b.x0) * sl->normalizedValue();
+            dl->AddRectFilled({b.x0, mid - half}, {b.x1, mid + half}, Pack({0.15f, 0.15f, 0.18f, 0.8f * a}), half);
+            dl->AddRectFilled({b.x0, mid - half}, {x, mid + half}, Pack({0.95f, 0.75f, 0.2f, a}), half);
+            if (sl->interactable) dl->AddCircleFilled({x, mid}, half * 2.f, Pack({1, 1, 1, a}));
+            ++drawn_;
+        }
+        for (Toggle* tg : canvas->GetComponentsInChildren<Toggle>()) {
+            if (!tg->isActiveAndEnabled() || HasChildGraphics(tg)) continue;
+            Box b = ToDraw(CanvasLayout::ScreenRect(tg->GetComponent<RectTransform>()), screenHeight);
+            float side = std::min(b.x1 - b.x0, b.y1 - b.y0), a = GroupAlpha(tg->gameObject());
+            ImVec2 p0{b.x0, (b.y0 + b.y1 - side) * 0.5f}, p1{b.x0 + side, (b.y0 + b.y1 + side) * 0.5f};
+            dl->AddRectFilled(p0, p1, Pack(Mul({1, 1, 1, a}, Tint(nullptr, tg, pointer))));
+            if (tg->isOn())
+                dl->AddRectFilled({p0.x + side * 0.25f, p0.y + side * 0.25f}, {p1.x - side * 0.25f, p1.y - side * 0.25f},
+                                  Pack({0.1f, 0.5f, 0.2f, a}));
             ++drawn_;
         }
         // The caret of the field being typed in blinks twice a second at the end of its text.
@@ -209,6 +243,24 @@ void CanvasRenderer::Draw(int screenWidth, int screenHeight, const PointerState&
             float left = box.x0 + (col == 0 ? 0.f : col == 1 ? (box.x1 - box.x0 - last.width) * 0.5f : box.x1 - box.x0 - last.width);
             float x = std::floor(left + last.width) + 1.f, y = top + total - size;
             dl->AddLine({x, y}, {x, y + size}, Pack(label->color), std::max(1.f, size / 16.f));
+        }
+    }
+    // An open dropdown's list stands over every canvas.
+    for (Dropdown* d : FindObjectsOfType<Dropdown>()) {
+        if (!d->IsExpanded() || !d->isActiveAndEnabled()) continue;
+        auto rows = CanvasLayout::OptionRows(d);
+        Text* caption = d->captionText.get();
+        const int fontSize = caption ? caption->fontSize : 14;
+        const float scale = d->GetComponentInParent<Canvas>()->rootCanvas()->transform()->lossyScale().x;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            Box b = ToDraw(rows[i], screenHeight);
+            bool chosen = static_cast<int>(i) == d->value();
+            dl->AddRectFilled({b.x0, b.y0}, {b.x1, b.y1}, Pack(chosen ? Color{0.85f, 0.9f, 1.f, 1.f} : Color::white()));
+            dl->AddRect({b.x0, b.y0}, {b.x1, b.y1}, Pack({0.6f, 0.6f, 0.6f, 1}));
+            Box inner{b.x0 + 8, b.y0, b.x1 - 4, b.y1};
+            DrawText(dl, font_, d->options[i].text, fontSize, TextAnchor::MiddleLeft, inner, {b.x0, b.y0, b.x1, b.y1},
+                     scale, Color::black());
+            ++drawn_;
         }
     }
     ImGui::Render();

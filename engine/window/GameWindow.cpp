@@ -15,7 +15,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/MainLoop.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/ui/CanvasLayout.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/KeyBindings.h"
@@ -47,6 +52,7 @@ struct GameWindow::Impl {
     Ref<GameObject> pressed;
     Ref<GameObject> hovered;
     Vector2 pressAt;
+    Vector2 lastDrag;
     bool dragging = false;
     bool mouseDown = false;
     Clock::time_point nextFrame = Clock::now();
@@ -122,11 +128,50 @@ void GameWindow::Relayout(int w, int h) {
     impl_->laidOutHeight = h;
 }
 
+namespace {
+
+template <class T>
+T* InSelfOrAbove(GameObject* go) {
+    for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
+        if (auto* c = t->gameObject()->GetComponent<T>(); c && c->isActiveAndEnabled()) return c;
+    return nullptr;
+}
+
+Dropdown* OpenDropdown() {
+    for (Dropdown* d : FindObjectsOfType<Dropdown>())
+        if (d->IsExpanded()) return d;
+    return nullptr;
+}
+
+// A slider takes the value under the pointer along its width.
+void SlideUnder(GameObject* pressed, Vector2 p) {
+    Slider* s = InSelfOrAbove<Slider>(pressed);
+    if (!s) return;
+    Rect r = CanvasLayout::ScreenRect(s->GetComponent<RectTransform>());
+    if (r.width <= 0) return;
+    float t = Mathf::Clamp01((p.x - r.x) / r.width);
+    s->SlideTo(s->minValue() + (s->maxValue() - s->minValue()) * t);
+}
+
+}  // namespace
+
 void GameWindow::PointerDown(float x, float y) {
     Vector2 p{x, static_cast<float>(height_) - y};
+    if (Dropdown* open = OpenDropdown()) {
+        // An open list takes the whole next tap: a row chooses, anywhere else closes it.
+        auto rows = CanvasLayout::OptionRows(open);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].Contains(p)) {
+                open->Choose(static_cast<int>(i));
+                return;
+            }
+        open->Hide();
+        return;
+    }
     impl_->mouseDown = true;
     impl_->dragging = false;
     impl_->pressAt = p;
+    impl_->lastDrag = p;
     GameObject* target = CanvasLayout::Raycast(p);
     impl_->pressed = target;
     if (EventSystem* es = EventSystem::current()) {
@@ -135,6 +180,7 @@ void GameWindow::PointerDown(float x, float y) {
         else
             es->SetSelectedGameObject(nullptr);
     }
+    SlideUnder(impl_->pressed.get(), p);
 }
 
 void GameWindow::PointerMove(float x, float y) {
@@ -147,7 +193,13 @@ void GameWindow::PointerMove(float x, float y) {
         impl_->dragging = true;
         es->BeginDrag(pressed, p);
     }
-    if (impl_->dragging) es->Drag(pressed, p);
+    if (impl_->dragging) {
+        Vector2 before = impl_->lastDrag;
+        impl_->lastDrag = p;
+        es->Drag(pressed, p);
+        if (ScrollRect* scroll = InSelfOrAbove<ScrollRect>(pressed)) scroll->Drag(p - before);
+        SlideUnder(pressed, p);
+    }
 }
 
 void GameWindow::PointerUp(float x, float y) {
@@ -169,7 +221,10 @@ void GameWindow::PointerUp(float x, float y) {
     bool same = false;
     for (Transform* t = under ? under->transform() : nullptr; t && keep.get(); t = t->parent())
         if (t->gameObject() == pressed) same = true;
-    if (same && keep.get()) es->Click(pressed, p);
+    if (same && keep.get()) {
+        es->Click(pressed, p);
+        if (Dropdown* d = keep.get() ? InSelfOrAbove<Dropdown>(pressed) : nullptr) d->Show();
+    }
 }
 
 void GameWindow::PumpEvents() {

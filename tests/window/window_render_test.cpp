@@ -262,6 +262,57 @@ TEST_F(WindowTest, TypingGoesToTheSelectedField) {
     EXPECT_EQ(field->text(), "ab");  // the backspace took the whole two-byte letter
 }
 
+TEST_F(WindowTest, DropdownOpensOnATapAndARowChooses) {
+    MakeCamera({0, 0, 0, 1});
+    auto* canvas = MakeCanvas("Settings", 0);
+    auto* quality = Widget<Image>("Quality", canvas, {0, 1}, {10, -10}, {120, 30})->gameObject()->AddComponent<Dropdown>();
+    quality->AddOptions(std::vector<std::string>{"Low", "Medium", "High"});
+    int chosen = -1;
+    quality->onValueChanged.AddListener([&](int v) { chosen = v; });
+
+    Click(50, 25);
+    ASSERT_TRUE(quality->IsExpanded());
+    ExpectNear(At(50, 115), {255, 255, 255}, "the third row of the open list");
+    Click(50, 115);  // rows are 30 high below the dropdown: y 40..70, 70..100, 100..130
+    EXPECT_EQ(chosen, 2);
+    EXPECT_FALSE(quality->IsExpanded());
+
+    Click(50, 25);
+    Click(300, 200);  // anywhere else closes it and chooses nothing
+    EXPECT_FALSE(quality->IsExpanded());
+    EXPECT_EQ(quality->value(), 2);
+}
+
+TEST_F(WindowTest, DraggingMovesSlidersAndScrollViews) {
+    MakeCamera({0, 0, 0, 1});
+    auto* canvas = MakeCanvas("Settings", 0);
+    auto* volume = GameObject::Create("Volume", canvas->transform());
+    auto* rt = volume->AddComponent<RectTransform>();
+    rt->set_sizeDelta({200, 20});
+    rt->set_anchoredPosition({0, 60});  // spans x 60..260 at the window's centre line + 60
+    volume->AddComponent<Image>()->color = {0, 0, 0, 0};  // what the finger touches
+    auto* slider = volume->AddComponent<Slider>();
+    PushMouse(SDL_MOUSEBUTTONDOWN, 110, 60);
+    PushMouse(SDL_MOUSEMOTION, 210, 60);
+    PushMouse(SDL_MOUSEBUTTONUP, 210, 60);
+    window->PumpEvents();
+    EXPECT_NEAR(slider->value(), 0.75f, 0.01f);
+    ExpectNear(At(150, 60), {242, 191, 51}, "the filled part of the plain slider");
+
+    auto* list = Widget<Image>("List", canvas, {0, 0}, {0, 0}, {100, 100});
+    auto* scroll = list->gameObject()->AddComponent<ScrollRect>();
+    auto* content = Widget<Image>("Rows", list->gameObject(), {0, 1}, {0, 0}, {100, 300});
+    scroll->content = content->rectTransform();
+    scroll->horizontal = false;
+    PushMouse(SDL_MOUSEBUTTONDOWN, 50, 230);
+    PushMouse(SDL_MOUSEMOTION, 50, 200);
+    PushMouse(SDL_MOUSEMOTION, 50, 130);  // 100 pixels up in all
+    PushMouse(SDL_MOUSEBUTTONUP, 50, 130);
+    window->PumpEvents();
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.5f, 0.01f);
+    EXPECT_EQ(CanvasLayout::ScreenRect(content->rectTransform()), Rect(0, -100, 100, 300));
+}
+
 TEST_F(WindowTest, ResizeReflowsAnchoredWidgets) {
     MakeCamera({0, 0, 0, 1});
     auto* canvas = MakeCanvas("Hud", 0);
