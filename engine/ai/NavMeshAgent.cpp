@@ -15,19 +15,21 @@ constexpr float kSnap = 2.f;
 
 }  // namespace
 
+bool NavMeshAgent::Plan(Vector3 from, Vector3 to, std::vector<Vector3>& corners) const {
+    for (NavMeshSurface* s : NavMeshSurface::ActiveSurfaces())
+        if (s->CalculatePath(from, to, corners, kSnap)) return true;
+    return false;
+}
+
 bool NavMeshAgent::SetDestination(Vector3 target) {
     destination_ = target;
     corners_.clear();
-    Vector3 from = transform()->position();
     std::vector<Vector3> path;
-    for (NavMeshSurface* s : NavMeshSurface::ActiveSurfaces()) {
-        if (!s->CalculatePath(from, target, path, kSnap)) continue;
-        // The first corner is where the agent stands, snapped onto the surface.
-        corners_.assign(path.begin() + 1, path.end());
-        if (corners_.empty()) corners_.push_back(path.front());
-        return true;
-    }
-    return false;
+    if (!Plan(transform()->position(), target, path) || path.empty()) return false;
+    // The first corner is where the agent stands, snapped onto the surface.
+    corners_.assign(path.begin() + 1, path.end());
+    if (corners_.empty()) corners_.push_back(path.front());
+    return true;
 }
 
 void NavMeshAgent::ResetPath() {

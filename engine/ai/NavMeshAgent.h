@@ -39,6 +39,11 @@ public:
     void Update() override;
     void OnDisable() override { velocity_ = {}; }
 
+protected:
+    // The corners from `from` to `to`, the first where the walk starts; false when there is no
+    // way. The walkable surfaces answer it; the test double draws its own.
+    virtual bool Plan(Vector3 from, Vector3 to, std::vector<Vector3>& corners) const;
+
 private:
     Vector3 destination_;
     std::vector<Vector3> corners_;  // still to reach, nearest first

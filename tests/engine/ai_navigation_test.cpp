@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/ai/NavMeshAgent.h"
+#include "engine/ai/NavMeshAgentDouble.h"
 #include "engine/ai/NavMeshSurface.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MainLoop.h"
@@ -127,6 +128,29 @@ TEST_F(Navigation, OnlyStaticSolidBoxesCount) {
     ASSERT_TRUE(surface->BuildNavMesh());
     surface->set_enabled(false);
     EXPECT_TRUE(NavMeshSurface::ActiveSurfaces().empty()) << "a disabled surface is walked on by none";
+}
+
+}  // namespace
+
+namespace {
+
+class NavigationDouble : public citybus::test::EngineTest {};
+
+TEST_F(NavigationDouble, WalksItsScriptedWayWithoutAnySurface) {
+    GameObject* go = GameObject::Create("passenger");
+    auto* a = go->AddComponent<NavMeshAgentDouble>();
+    a->speed = 4.f;
+    a->scriptedCorners = {{3, 0, 4}};
+    a->unreachable = {{9, 9, 9}};
+    EXPECT_FALSE(a->SetDestination({9, 9, 9}));
+    ASSERT_TRUE(a->SetDestination({3, 0, 10}));
+    EXPECT_FLOAT_EQ(a->remainingDistance(), 11.f) << "5 m to the corner, 6 m on";
+    MainLoop::RunFor(1.0);
+    EXPECT_NEAR(a->remainingDistance(), 7.f, 0.1f);
+    MainLoop::RunFor(2.0);
+    EXPECT_EQ(a->remainingDistance(), 0.f);
+    EXPECT_EQ(go->transform()->position(), Vector3(3, 0, 10));
+    EXPECT_EQ(a->plans(), 2);
 }
 
 }  // namespace
