@@ -1,10 +1,11 @@
 // The game: boots the engine against the data folder and runs the main loop in a window when a
 // display is there, headless otherwise or with --headless, until the game quits or the frame
 // budget is spent.
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
+
+#include <CLI/CLI.hpp>
 
 #include "engine/Engine.h"
 #include "engine/window/GameWindow.h"
@@ -13,42 +14,45 @@
 #include "scenes/StartupScene.h"
 
 int main(int argc, char** argv) {
-    long long frames = -1;  // headless: 600; in a window: until it closes
-    std::string input;
-    std::string shot;
+    CLI::App app("The city-bus game.", "citybus");
+    app.set_help_flag("-h,--help", "this text");
     bool headless = false;
+    app.add_flag("--headless", headless, "run without a window (also when there is no display)");
+    std::string input;
+    app.add_option("--input", input, "play the input script FILE (docs/input-script.md), then stop")->type_name("FILE");
+    std::string framesText;
+    app.add_option("--frames", framesText,
+                   "frames to run at 60 per second (headless default 600; a window runs until it is closed)")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                const bool digits = !text.empty() && text.size() <= 18 &&
+                                    text.find_first_not_of("0123456789") == std::string::npos;
+                return digits ? std::string() : "a whole number of frames, 0 or more, was expected";
+            },
+            "N"))
+        ->type_name("N");
+    std::string shot;
+    app.add_option("--shot", shot, "in a window: write the frame presented after the run as PNG, then stop")
+        ->type_name("FILE");
     bool frameTimes = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--help") {
-            std::cout << "usage: citybus [--headless] [--input FILE] [--frames N] [--shot FILE] [--frame-times]\n"
-                         "               [--data-dir DIR]\n"
-                         "  --headless     run without a window (also when there is no display)\n"
-                         "  --input FILE   play the input script FILE (docs/input-script.md), then stop\n"
-                         "  --frames N     frames to run at 60 per second (headless default 600; a window\n"
-                         "                 runs until it is closed)\n"
-                         "  --shot FILE    in a window: write the frame presented after the run as PNG, then stop\n"
-                         "  --frame-times  in a window: print step, draw and frame times every 60 frames\n"
-                         "  --data-dir DIR the persistent data folder (default $CITYBUS_DATA_DIR)\n";
-            return 0;
-        }
-        if (a == "--headless") {
-            headless = true;
-        } else if (a == "--shot" && i + 1 < argc) {
-            shot = argv[++i];
-        } else if (a == "--frame-times") {
-            frameTimes = true;
-        } else if (a == "--input" && i + 1 < argc) {
-            input = argv[++i];
-        } else if (a == "--frames" && i + 1 < argc) {
-            frames = std::atoll(argv[++i]);
-        } else if (a == "--data-dir" && i + 1 < argc) {
-            engine::Application::SetPersistentDataPath(argv[++i]);
-        } else {
-            std::cerr << "citybus: unknown option " << a << " (see --help)\n";
-            return 2;
-        }
+    app.add_flag("--frame-times", frameTimes, "in a window: print step, draw and frame times every 60 frames");
+    std::string dataDir;
+    app.add_option("--data-dir", dataDir,
+                   "the persistent data folder (default $CITYBUS_DATA_DIR, or citybus-data in the current folder "
+                   "when that is unset)")
+        ->type_name("DIR");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "citybus: " << e.what() << "\n\n" << app.help();
+        return 2;
     }
+    long long frames = framesText.empty() ? -1 : std::stoll(framesText);  // -1: headless 600, a window until closed
+    if (!dataDir.empty()) engine::Application::SetPersistentDataPath(dataDir);
+
     engine::Debug::Log("citybus " + engine::Application::version + " data folder " +
                        engine::Application::persistentDataPath());
     scenes::RegisterScenes();

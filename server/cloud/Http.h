@@ -2,14 +2,13 @@
 // citybus-cloud's routes: each request goes to the first handler whose method and path match.
 #include <functional>
 #include <future>
-#include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "server/common/PathPattern.h"
 #include "server/http/Message.h"
 
 namespace cloud {
@@ -17,6 +16,7 @@ namespace cloud {
 using Request = citybus::http::Request;
 using Response = citybus::http::Response;
 using Reply = citybus::http::Reply;
+using server::PathPattern;
 
 using Handler = std::function<Response(const Request&)>;
 // A handler that answers later, from any thread, by calling reply exactly once.
@@ -25,21 +25,20 @@ using AsyncHandler = std::function<void(Request, Reply)>;
 // First match wins, in the order routes were added.
 class Router {
 public:
-    void Add(std::string method, const std::string& pathRegex, Handler handler) {
-        routes_.push_back({std::move(method), std::regex(pathRegex),
+    void Add(std::string method, PathPattern pattern, Handler handler) {
+        routes_.push_back({std::move(method), std::move(pattern),
                            [handler = std::move(handler)](Request req, Reply reply) { reply(handler(req)); }});
     }
-    void AddAsync(std::string method, const std::string& pathRegex, AsyncHandler handler) {
-        routes_.push_back({std::move(method), std::regex(pathRegex), std::move(handler)});
+    void AddAsync(std::string method, PathPattern pattern, AsyncHandler handler) {
+        routes_.push_back({std::move(method), std::move(pattern), std::move(handler)});
     }
     // False when no route matches; reply is not called then.
     bool DispatchAsync(Request req, Reply reply) const {
+        std::vector<std::string> captures;
         for (const auto& r : routes_) {
             if (r.method != "*" && r.method != req.method) continue;
-            std::smatch m;
-            if (std::regex_match(req.path, m, r.pattern)) {
-                req.matches.clear();
-                for (size_t i = 1; i < m.size(); ++i) req.matches.push_back(m[i].str());
+            if (r.pattern.Match(req.path, captures)) {
+                req.matches = std::move(captures);
                 r.handler(std::move(req), std::move(reply));
                 return true;
             }
@@ -57,7 +56,7 @@ public:
 private:
     struct Route {
         std::string method;
-        std::regex pattern;
+        PathPattern pattern;
         AsyncHandler handler;
     };
     std::vector<Route> routes_;

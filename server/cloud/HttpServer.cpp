@@ -1,10 +1,9 @@
 #include "server/cloud/HttpServer.h"
 
-#include <cstdio>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "server/common/Log.h"
+#include "server/common/Reply.h"
 #include "server/http/Server.h"
 
 namespace cloud {
@@ -16,37 +15,11 @@ constexpr const char* kTooLarge =
 constexpr std::size_t kSmallBodyBytes = 64 * 1024;
 constexpr std::size_t kCollectorBodyBytes = 1024 * 1024;
 
-std::string ErrorBody(const std::string& text) {
-    return "{\"error\" : " + nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
-}
-
-Response JsonError(int status, const std::string& text) {
-    Response res;
-    res.status = status;
-    res.body = ErrorBody(text);
-    return res;
-}
+using server::ErrorReply;
 
 bool EndsWith(const std::string& s, const char* suffix) {
     const std::string tail(suffix);
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// A log line names the path as it was decoded: control characters are escaped, so a %0A in a
-// request cannot start a line of its own.
-std::string Printable(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        } else {
-            out.push_back(static_cast<char>(c));
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -57,7 +30,7 @@ struct HttpServer::Impl {
     Impl(const Settings& s, const Router& router)
         : server(Options(s),
                  [&router](Request req, Reply reply) {
-                     if (!router.DispatchAsync(std::move(req), reply)) reply(JsonError(404, "Not found"));
+                     if (!router.DispatchAsync(std::move(req), reply)) reply(ErrorReply(404, "Not found"));
                  },
                  [max = s.maxBodyBytes](const std::string&, const std::string& path) -> std::size_t {
                      if (EndsWith(path, ".json")) return max;
@@ -65,13 +38,14 @@ struct HttpServer::Impl {
                      return kSmallBodyBytes;
                  },
                  [](int status, const std::string& text) {
-                     if (status == 413) return JsonError(400, kTooLarge);
-                     return JsonError(status, text);
+                     if (status == 413) return ErrorReply(400, kTooLarge);
+                     return ErrorReply(status, text);
                  },
                  [](const Request& req, int status) {
-                     // One write per line, so lines from many threads never interleave.
-                     const std::string line = Printable(req.method) + " " + Printable(req.path) + " " + std::to_string(status) + "\n";
-                     std::fwrite(line.data(), 1, line.size(), stderr);
+                     // The path as it was decoded, with control characters escaped: a %0A in a
+                     // request cannot start a line of its own.
+                     server::Log::Line(server::Log::Escape(req.method) + " " + server::Log::Escape(req.path) + " " +
+                                       std::to_string(status));
                  }) {}
 
     static citybus::http::ServerOptions Options(const Settings& s) {

@@ -32,6 +32,9 @@ struct Settings {
     int hashThreads = 0;                    // password hashing pool; 0 = one per core
     std::size_t collectorMaxFileBytes = 64u * 1024u * 1024u;  // mp.jsonl; the one before is kept as mp.jsonl.1
     std::string publicBaseUrl;              // start of mail links ("https://example.org"); default http://host:port
+    // Whole seconds added to the wall clock, read from this file on every look at the time; lets a
+    // test age tokens without waiting. Unset: the wall clock alone.
+    std::string clockOffsetFile;
 };
 
 }  // namespace cloud

@@ -1,8 +1,9 @@
 #include "server/cloud/SettingsLoader.h"
 
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <stdexcept>
+
+#include "server/common/SettingsLoader.h"
 
 namespace cloud {
 namespace {
@@ -11,47 +12,19 @@ using nlohmann::json;
 
 constexpr std::size_t kMinAdminCredentialLength = 32;
 
-int ToInt(const std::string& option, const std::string& text, int low, int high) {
-    std::size_t used = 0;
-    int value = 0;
-    try {
-        value = std::stoi(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || text.empty() || value < low || value > high)
-        throw std::invalid_argument(option + " expects a whole number from " + std::to_string(low) + " to " +
-                                    std::to_string(high));
-    return value;
-}
-
-template <class T>
-void Field(const json& doc, const char* name, T& out) {
-    auto it = doc.find(name);
-    if (it == doc.end()) return;
-    try {
-        out = it->get<T>();
-    } catch (const json::exception&) {
-        throw std::invalid_argument(std::string("settings field \"") + name + "\" has the wrong type");
-    }
-}
+using server::Field;
 
 }  // namespace
 
 void SettingsLoader::Apply(const json& doc, Settings& s) {
-    if (!doc.is_object()) throw std::invalid_argument("the settings file must hold a JSON object");
-    static const char* const kKnown[] = {"host",           "port",           "dataDir",          "projectId",
-                                         "apiKey",         "adminCredential", "providerSecret",  "gameNamespace",
-                                         "accountNamespace", "gameRulesFile", "accountRulesFile", "filesDir",
-                                         "publicIp",       "maxBodyBytes",   "idTokenSeconds",   "threads",
-                                         "maxValuesPerWrite", "passwordHashMemoryKiB", "passwordHashPasses",
-                                         "hashThreads",    "publicBaseUrl",  "collectorMaxFileBytes",
-                                         "requestHeaderMillis", "idleMillis", "minBodyBytesPerSecond"};
-    for (const auto& [key, value] : doc.items()) {
-        bool known = false;
-        for (const char* k : kKnown) known = known || key == k;
-        if (!known) throw std::invalid_argument("unknown settings field \"" + key + "\"");
-    }
+    server::RefuseUnknownFields(doc, {"host",           "port",           "dataDir",          "projectId",
+                                      "apiKey",         "adminCredential", "providerSecret",  "gameNamespace",
+                                      "accountNamespace", "gameRulesFile", "accountRulesFile", "filesDir",
+                                      "publicIp",       "maxBodyBytes",   "idTokenSeconds",   "threads",
+                                      "maxValuesPerWrite", "passwordHashMemoryKiB", "passwordHashPasses",
+                                      "hashThreads",    "publicBaseUrl",  "collectorMaxFileBytes",
+                                      "requestHeaderMillis", "idleMillis", "minBodyBytesPerSecond",
+                                      "clockOffsetFile"});
     Field(doc, "host", s.host);
     Field(doc, "port", s.port);
     Field(doc, "dataDir", s.dataDir);
@@ -90,6 +63,7 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
     if (s.minBodyBytesPerSecond < 1) throw std::invalid_argument("settings field \"minBodyBytesPerSecond\" must be positive");
     if (s.collectorMaxFileBytes < 1024 * 1024)
         throw std::invalid_argument("settings field \"collectorMaxFileBytes\" must be at least 1048576");
+    Field(doc, "clockOffsetFile", s.clockOffsetFile);
     if (s.maxValuesPerWrite < 1) throw std::invalid_argument("settings field \"maxValuesPerWrite\" must be positive");
     // Below these argon2id stops being a defence against offline guessing.
     if (s.passwordHashMemoryKiB < 19 * 1024 || s.passwordHashMemoryKiB > 4 * 1024 * 1024)
@@ -106,63 +80,67 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
     if (s.idTokenSeconds < 1) throw std::invalid_argument("settings field \"idTokenSeconds\" must be positive");
 }
 
+namespace {
+
+struct CommandLine {
+    std::string settingsFile, dataDir, host, apiKey, adminCredential, providerSecret;
+    int port = 0, threads = 0;
+};
+
+std::unique_ptr<CLI::App> BuildApp(CommandLine& o) {
+    auto app = std::make_unique<CLI::App>(
+        "Local stand-in for the hosted database, identity and web services, on loopback.", "citybus-cloud");
+    app->set_help_flag("-h,--help", "this text");
+    app->add_option("--data-dir", o.dataDir,
+                    "SQLite files, signing key and logs (default: cloud-data in the current folder)")
+        ->type_name("DIR");
+    app->add_option("--port", o.port, "port to listen on; 0 picks a free one (default 9000)")
+        ->check(CLI::Range(0, 65535))
+        ->type_name("N");
+    app->add_option("--host", o.host, "address to bind (default 127.0.0.1)")->type_name("ADDRESS");
+    app->add_option("--threads", o.threads, "requests served in parallel (default 16)")
+        ->check(CLI::Range(1, 1024))
+        ->type_name("N");
+    app->add_option("--settings", o.settingsFile,
+                    "JSON file with any field of the settings: host, port, dataDir, projectId, apiKey, "
+                    "adminCredential, providerSecret, gameNamespace, accountNamespace, gameRulesFile, "
+                    "accountRulesFile, filesDir, publicIp, maxBodyBytes, idTokenSeconds, threads, maxValuesPerWrite, "
+                    "passwordHashMemoryKiB, passwordHashPasses, hashThreads, publicBaseUrl, collectorMaxFileBytes, "
+                    "requestHeaderMillis, idleMillis, minBodyBytesPerSecond, clockOffsetFile")
+        ->type_name("FILE");
+    app->add_option("--api-key", o.apiKey, "or CITYBUS_API_KEY (required)")->type_name("KEY");
+    app->add_option("--admin-credential", o.adminCredential,
+                    "or CITYBUS_ADMIN_CREDENTIAL (required; ?auth= with it bypasses rules)")
+        ->type_name("SECRET");
+    app->add_option("--provider-secret", o.providerSecret, "or CITYBUS_PROVIDER_SECRET")->type_name("SECRET");
+    app->footer(
+        "Command-line options win over the environment, which wins over the settings file.\n"
+        "The chosen port is printed and written to <data-dir>/port.");
+    return app;
+}
+
+}  // namespace
+
 Settings SettingsLoader::Load(const std::vector<std::string>& args, const Environment& environment) {
     Settings s;
-    std::vector<std::pair<std::string, std::string>> options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::string value;
-        const auto eq = name.find('=');
-        if (name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-        } else {
-            if (name.rfind("--", 0) != 0) throw std::invalid_argument("unexpected argument \"" + name + "\"");
-            if (i + 1 >= args.size()) throw std::invalid_argument(name + " needs a value");
-            value = args[++i];
-        }
-        options.emplace_back(name, value);
-    }
+    CommandLine o;
+    auto app = BuildApp(o);
+    server::ParseCommandLine(*app, args);
+    const auto given = [&](const char* name) { return app->get_option(name)->count() > 0; };
 
-    for (const auto& [name, value] : options) {
-        if (name != "--settings") continue;
-        std::ifstream in(value);
-        if (!in) throw std::invalid_argument("cannot read settings file " + value);
-        std::stringstream text;
-        text << in.rdbuf();
-        json doc;
-        try {
-            doc = json::parse(text.str(), nullptr, true, true);
-        } catch (const json::exception& e) {
-            throw std::invalid_argument("settings file " + value + " is not JSON: " + e.what());
-        }
-        Apply(doc, s);
-    }
+    if (given("--settings")) Apply(server::ReadSettingsFile(o.settingsFile), s);
 
     if (auto v = environment("CITYBUS_API_KEY")) s.apiKey = *v;
     if (auto v = environment("CITYBUS_ADMIN_CREDENTIAL")) s.adminCredential = *v;
     if (auto v = environment("CITYBUS_PROVIDER_SECRET")) s.providerSecret = *v;
 
-    for (const auto& [name, value] : options) {
-        if (name == "--settings") continue;
-        if (name == "--data-dir") {
-            s.dataDir = value;
-        } else if (name == "--port") {
-            s.port = ToInt(name, value, 0, 65535);
-        } else if (name == "--host") {
-            s.host = value;
-        } else if (name == "--threads") {
-            s.threads = ToInt(name, value, 1, 1024);
-        } else if (name == "--api-key") {
-            s.apiKey = value;
-        } else if (name == "--admin-credential") {
-            s.adminCredential = value;
-        } else if (name == "--provider-secret") {
-            s.providerSecret = value;
-        } else {
-            throw std::invalid_argument("unknown option " + name + " (see --help)");
-        }
-    }
+    if (given("--data-dir")) s.dataDir = o.dataDir;
+    if (given("--port")) s.port = o.port;
+    if (given("--host")) s.host = o.host;
+    if (given("--threads")) s.threads = o.threads;
+    if (given("--api-key")) s.apiKey = o.apiKey;
+    if (given("--admin-credential")) s.adminCredential = o.adminCredential;
+    if (given("--provider-secret")) s.providerSecret = o.providerSecret;
 
     if (s.apiKey.empty())
         throw std::invalid_argument("no API key: set CITYBUS_API_KEY, --api-key or \"apiKey\" in the settings file");
@@ -179,27 +157,8 @@ Settings SettingsLoader::Load(const std::vector<std::string>& args, const Enviro
 }
 
 std::string SettingsLoader::Usage() {
-    return "usage: citybus-cloud [options]\n"
-           "Local stand-in for the hosted database, identity and web services, on loopback.\n"
-           "\n"
-           "  --help                    this text\n"
-           "  --data-dir <dir>          SQLite files, signing key and logs (default cloud-data)\n"
-           "  --port <n>                port to listen on; 0 picks a free one (default 9000)\n"
-           "  --host <address>          address to bind (default 127.0.0.1)\n"
-           "  --threads <n>             requests served in parallel (default 16)\n"
-           "  --settings <file.json>    any field of the settings: host, port, dataDir, projectId,\n"
-           "                            apiKey, adminCredential, providerSecret, gameNamespace,\n"
-           "                            accountNamespace, gameRulesFile, accountRulesFile, filesDir,\n"
-           "                            publicIp, maxBodyBytes, idTokenSeconds, threads,\n"
-           "                            maxValuesPerWrite, passwordHashMemoryKiB, passwordHashPasses,\n"
-           "                            hashThreads, publicBaseUrl, collectorMaxFileBytes,\n"
-           "                            requestHeaderMillis, idleMillis, minBodyBytesPerSecond\n"
-           "  --api-key <key>           or CITYBUS_API_KEY (required)\n"
-           "  --admin-credential <s>    or CITYBUS_ADMIN_CREDENTIAL (required; ?auth= with it bypasses rules)\n"
-           "  --provider-secret <s>     or CITYBUS_PROVIDER_SECRET\n"
-           "\n"
-           "Command-line options win over the environment, which wins over the settings file.\n"
-           "The chosen port is printed and written to <data-dir>/port.\n";
+    CommandLine o;
+    return BuildApp(o)->help();
 }
 
 }  // namespace cloud

@@ -1,23 +1,23 @@
 #pragma once
 // Builds citybus-cloud's Settings: defaults, then a --settings JSON file, then the environment
 // (secrets), then the other command-line options.
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "server/cloud/Settings.h"
+#include "server/common/SettingsLoader.h"
 
 namespace cloud {
 
 class SettingsLoader {
 public:
-    using Environment = std::function<std::optional<std::string>(const std::string& name)>;
+    using Environment = server::Environment;
 
-    // args excludes the program name. Throws std::invalid_argument with a message for the operator
-    // (unknown option, bad value, unreadable file, missing API key or admin credential).
+    // args excludes the program name. -h/--help throw server::HelpRequested, a malformed command line
+    // server::UsageError; any other fault (unreadable file, bad field, missing API key or admin
+    // credential) std::invalid_argument with a message for the operator.
     static Settings Load(const std::vector<std::string>& args, const Environment& environment);
 
     // The fields of a settings document, named as in Settings; an unknown field is an error.

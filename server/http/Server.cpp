@@ -240,18 +240,20 @@ private:
         out->prepare_payload();
         if (head_ && res.status != 204 && res.status != 304) out->content_length(length);
         status_ = res.status;
-        stream_.expires_after(Options().writeTimeout);
-        auto self = shared_from_this();
-        bhttp::async_write(stream_, *out, [self, out](beast::error_code ec, std::size_t) { self->OnWrite(ec); });
-    }
-
-    void OnWrite(beast::error_code ec) {
+        // Logged before the reply leaves: a client holding its answer finds the line, and the lines
+        // of one connection's requests come in request order.
         if (server_->log) {
             try {
                 server_->log(logged_, status_);
             } catch (...) {
             }
         }
+        stream_.expires_after(Options().writeTimeout);
+        auto self = shared_from_this();
+        bhttp::async_write(stream_, *out, [self, out](beast::error_code ec, std::size_t) { self->OnWrite(ec); });
+    }
+
+    void OnWrite(beast::error_code ec) {
         if (ec) return Close();
         if (!keepAlive_) return Linger();
         WaitForRequest();

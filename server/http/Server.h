@@ -33,7 +33,7 @@ public:
     using BodyLimit = std::function<std::size_t(const std::string& method, const std::string& path)>;
     // The body of the server's own refusals (400 malformed, 413 too large, 415 unknown encoding).
     using Refusal = std::function<Response(int status, const std::string& text)>;
-    // Called once a reply has been written; on a server thread, so keep it quick.
+    // Called as each reply is about to be written; on a server thread, so keep it quick.
     using Log = std::function<void(const Request&, int status)>;
 
     Server(ServerOptions options, Handler handler, BodyLimit bodyLimit, Refusal refusal, Log log = {});

@@ -1,7 +1,6 @@
 // Who may touch which node through the gateway, and paths that outside text cannot bend.
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include "game/player/Global.h"
 #include "tests/game/backend_fixture.h"
@@ -152,21 +151,19 @@ TEST(BackendKeyTest, LegalKeysAreExactlyWhatTheDatabaseAccepts) {
             << json(key).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-// A short-lived token, waited out on the wall clock.
+// A token aged past its lifetime by moving the server's clock.
 using BackendExpiredTokenTest = PlayerStateTest;
 
 TEST_F(BackendExpiredTokenTest, AnExpiredTokenIsRefused) {
     game::GameSettings::Reload();
-    // Token times are whole seconds, so a lifetime of 3 s leaves at least 2 s for the first write
-    // even on a loaded machine.
-    CloudProcess shortLived(json{{"idTokenSeconds", 3}});
+    CloudProcess shortLived(json{{"idTokenSeconds", 60}}, CloudProcess::Clock::Movable);
     CloudSession session(shortLived);
     CloudPlayer player = session.SignUp();
     session.UseGame(player);
     auto* gateway = engine::GameObject::Create("Backend")->AddComponent<BackendController>();
     ASSERT_TRUE(Await(gateway->StoreCoins(player.uid, 1)).succeeded);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(4200));
+    shortLived.AdvanceClock(std::chrono::seconds(61));
     EXPECT_EQ(Await(gateway->StoreCoins(player.uid, 2)).Status(), 401);
     EXPECT_EQ(Await(gateway->GetCoins(player.uid)).Status(), 401);
     EXPECT_EQ(ParseJson(session.AdminGet("users/" + player.uid + "/coins").body), 1);

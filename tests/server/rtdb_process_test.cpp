@@ -389,6 +389,10 @@ TEST(CloudDurabilityTest, CleanStopAndRestartKeepData) {
     ASSERT_EQ(c.Put("/gameVersion.json" + Admin(cloud), R"({"androidVersion":"1.2"})", "application/json")->status, 200);
     cloud.Stop();
     EXPECT_FALSE(std::filesystem::exists(cloud.DataDir() / "port")) << "a clean stop removes the port file";
+    std::ifstream log(cloud.LogFile());
+    std::string line, last;
+    while (std::getline(log, line)) last = line;
+    EXPECT_EQ(last, "citybus-cloud: stopping") << "the stopping line is whole and the last";
     cloud.Restart();
     httplib::Client again("127.0.0.1", cloud.Port());
     EXPECT_EQ(again.Get("/gameVersion/androidVersion.json" + Admin(cloud))->body, "\"1.2\"");
@@ -409,27 +413,39 @@ TEST(CloudCommandLineTest, HelpAndMissingSecrets) {
     auto [helpStatus, help] = RunBinary("", "--help");
     EXPECT_EQ(helpStatus, 0);
     EXPECT_NE(help.find("--data-dir"), std::string::npos);
+    EXPECT_NE(help.find("cloud-data in the current folder"), std::string::npos) << help;
     EXPECT_NE(help.find("CITYBUS_ADMIN_CREDENTIAL"), std::string::npos);
 
     const std::string dir = (std::filesystem::temp_directory_path() / ("cloud-cli-" + std::to_string(::getpid()))).string();
     auto [noKeyStatus, noKey] = RunBinary("", "--data-dir " + dir + " --port 0");
-    EXPECT_NE(noKeyStatus, 0);
+    EXPECT_EQ(noKeyStatus, 1);
     EXPECT_NE(noKey.find("no API key"), std::string::npos) << noKey;
 
     auto [noAdminStatus, noAdmin] = RunBinary("CITYBUS_API_KEY=k", "--data-dir " + dir + " --port 0");
-    EXPECT_NE(noAdminStatus, 0);
+    EXPECT_EQ(noAdminStatus, 1);
     EXPECT_NE(noAdmin.find("no admin credential"), std::string::npos) << noAdmin;
 
     auto [shortStatus, shortAdmin] = RunBinary("CITYBUS_API_KEY=k CITYBUS_ADMIN_CREDENTIAL=a", "--data-dir " + dir + " --port 0");
-    EXPECT_NE(shortStatus, 0);
+    EXPECT_EQ(shortStatus, 1);
     EXPECT_NE(shortAdmin.find("at least 32 characters"), std::string::npos) << shortAdmin;
-
-    auto [badStatus, bad] = RunBinary("CITYBUS_API_KEY=k CITYBUS_ADMIN_CREDENTIAL=" + std::string(32, 'a'),
-                                      "--data-dir " + dir + " --bogus 1");
-    EXPECT_NE(badStatus, 0);
-    EXPECT_NE(bad.find("--bogus"), std::string::npos) << bad;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+TEST(CloudCommandLineTest, AMalformedCommandLinePrintsTheUsageAndExitsTwo) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"--bogus", "--bogus"},     {"--bogus 1", "--bogus"}, {"--port", "--port"},
+        {"--port abc", "--port"},   {"--port 70000", "--port"}, {"stray", "stray"},
+    };
+    for (const auto& [args, named] : cases) {
+        auto [status, out] = RunBinary("CITYBUS_API_KEY=k CITYBUS_ADMIN_CREDENTIAL=a", args);
+        EXPECT_EQ(status, 2) << args << "\n" << out;
+        EXPECT_NE(out.find(named), std::string::npos) << args << "\n" << out;
+        EXPECT_NE(out.find("Usage: citybus-cloud"), std::string::npos) << args << "\n" << out;
+    }
+    auto [shortHelp, text] = RunBinary("", "-h");
+    EXPECT_EQ(shortHelp, 0);
+    EXPECT_NE(text.find("Usage: citybus-cloud"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -7,50 +7,50 @@
 //   cloud.Kill();  cloud.Restart();                         // same data folder, same port
 //
 // The API key, admin credential and provider secret are random per instance and reach the
-// process through the environment. The destructor stops the process and removes the folder.
-// Failures to start throw std::runtime_error carrying the end of the server's log.
-// The server is killed when the thread that started it exits (so a crashed test leaves nothing
-// behind): create and restart it on a thread that outlives it, e.g. the test's own.
-#include <sys/types.h>
-
+// process through the environment. Start failures throw; an unexpected end of the server fails the
+// test (see ServerProcess, which this is one of).
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/ServerProcess.h"
+
 namespace citybus::test {
 
 class CloudProcess {
 public:
+    // Movable: the server reads its time as the wall clock plus what AdvanceClock added.
+    enum class Clock { Wall, Movable };
+
     // settings: extra fields of the server's settings file, e.g. {{"idTokenSeconds", 2}};
     // the port, data folder and secrets are the helper's.
-    explicit CloudProcess(const nlohmann::json& settings = nlohmann::json::object());
-    ~CloudProcess();
-    CloudProcess(const CloudProcess&) = delete;
-    CloudProcess& operator=(const CloudProcess&) = delete;
+    explicit CloudProcess(const nlohmann::json& settings = nlohmann::json::object(), Clock clock = Clock::Wall);
 
-    int Port() const { return port_; }
+    int Port() const { return process_.Port(); }
     std::string BaseUrl() const;  // "http://127.0.0.1:<port>", no trailing slash
     const std::string& ApiKey() const { return apiKey_; }
     const std::string& AdminCredential() const { return adminCredential_; }
     const std::string& ProviderSecret() const { return providerSecret_; }
-    const std::filesystem::path& DataDir() const { return dataDir_; }
-    std::filesystem::path LogFile() const;  // the server's stdout and stderr
+    std::filesystem::path DataDir() const { return process_.DataDir(); }
+    std::filesystem::path LogFile() const { return process_.LogFile(); }  // the server's stdout and stderr
 
-    bool Running() const { return pid_ > 0; }
-    void Kill();     // SIGKILL and reap: the process gets no chance to flush or clean up
-    void Stop();     // SIGTERM and reap (SIGKILL after 10 s)
-    void Restart();  // stops it if running, then starts again on the same data folder and port
+    bool Running() const { return process_.Running(); }
+    void Kill() { process_.Kill(); }        // SIGKILL and reap: the process gets no chance to flush or clean up
+    void Stop() { process_.Stop(); }        // SIGTERM and reap; the server must exit 0
+    void Restart() { process_.Restart(); }  // same data folder and port
+
+    // Moves the server's clock on (Clock::Movable only): tokens it issued age without waiting.
+    void AdvanceClock(std::chrono::seconds by);
 
 private:
-    void Start(int port);
-    void Signal(int signal, int graceMillis);
+    static ServerProcess::Options Options(const nlohmann::json& settings, Clock clock, const std::string& apiKey,
+                                          const std::string& adminCredential, const std::string& providerSecret);
 
-    std::filesystem::path root_;
-    std::filesystem::path dataDir_;
     std::string apiKey_, adminCredential_, providerSecret_;
-    pid_t pid_ = -1;
-    int port_ = 0;
+    std::chrono::seconds clockOffset_{0};
+    ServerProcess process_;
 };
 
 }  // namespace citybus::test

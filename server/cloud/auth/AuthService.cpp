@@ -25,6 +25,8 @@
 #include "server/cloud/auth/ProviderToken.h"
 #include "server/cloud/auth/Secrets.h"
 #include "server/cloud/auth/TokenSigner.h"
+#include "server/common/Log.h"
+#include "server/common/Reply.h"
 
 namespace cloud {
 
@@ -58,11 +60,6 @@ struct AuthError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-long long NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-long long NowSeconds() { return NowMs() / 1000; }
 
 std::string IsoTime(long long seconds) {
     const std::time_t t = static_cast<std::time_t>(seconds);
@@ -73,12 +70,7 @@ std::string IsoTime(long long seconds) {
     return buf;
 }
 
-Response JsonReply(int status, const json& body) {
-    Response res;
-    res.status = status;
-    res.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
-    return res;
-}
+using server::JsonReply;
 
 Response ErrorReply(int code, const std::string& message, const std::string& reason = "invalid") {
     return JsonReply(code, {{"error",
@@ -89,11 +81,7 @@ Response ErrorReply(int code, const std::string& message, const std::string& rea
 }
 
 Response TextReply(int status, const std::string& contentType, std::string body) {
-    Response res;
-    res.status = status;
-    res.contentType = contentType;
-    res.body = std::move(body);
-    return res;
+    return server::TextReply(status, std::move(body), contentType);
 }
 
 json ParseObject(const std::string& body) {
@@ -182,8 +170,9 @@ int HashThreads(const Settings& s) {
 }  // namespace
 
 struct AuthService::Impl {
-    explicit Impl(const Settings& s)
+    Impl(const Settings& s, const server::Clock& c)
         : settings(s),
+          clock(c),
           store(InDataDir(s, "auth.sqlite")),
           signer(InDataDir(s, "signing-key.pem")),
           outbox(InDataDir(s, "outbox.jsonl")),
@@ -193,6 +182,7 @@ struct AuthService::Impl {
     }
 
     Settings settings;
+    const server::Clock& clock;
     AccountStore store;
     TokenSigner signer;
     JsonLinesFile outbox;
@@ -219,6 +209,9 @@ struct AuthService::Impl {
     // Identity requests run here, one per core: a slow hash never holds a database request's thread.
     // Declared last, so it stops before what its jobs use.
     WorkerPool pool;
+
+    long long NowMs() const { return clock.NowMs(); }
+    long long NowSeconds() const { return clock.NowSeconds(); }
 
     std::string Issuer() const { return "citybus-cloud/" + settings.projectId; }
     std::string ExpiresIn() const { return std::to_string(settings.idTokenSeconds); }
@@ -795,13 +788,14 @@ struct AuthService::Impl {
         } catch (const json::exception&) {  // a field of the wrong type
             return ErrorReply(400, "Invalid JSON payload received.");
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "citybus-cloud: identity request failed: %s\n", e.what());
+            server::Log::Line(std::string("citybus-cloud: identity request failed: ") + e.what());
             return ErrorReply(500, "INTERNAL_ERROR", "backendError");
         }
     }
 };
 
-AuthService::AuthService(const Settings& settings) : impl_(std::make_unique<Impl>(settings)) {}
+AuthService::AuthService(const Settings& settings, const server::Clock& clock)
+    : impl_(std::make_unique<Impl>(settings, clock)) {}
 
 AuthService::~AuthService() = default;
 
@@ -826,7 +820,7 @@ void AuthService::Register(Router& router) {
                 try {
                     res = handler(req);
                 } catch (const std::exception& e) {
-                    std::fprintf(stderr, "citybus-cloud: identity request failed: %s\n", e.what());
+                    server::Log::Line(std::string("citybus-cloud: identity request failed: ") + e.what());
                     res = ErrorReply(500, "INTERNAL_ERROR", "backendError");
                 }
                 reply(std::move(res));
@@ -835,14 +829,16 @@ void AuthService::Register(Router& router) {
     };
     // Also under the hosts' names as path prefixes, as the hosted service's emulators answer, so
     // tools and client libraries made for it work here unchanged.
-    router.AddAsync("POST", R"((?:/identitytoolkit\.googleapis\.com)?/v1/accounts:([A-Za-z]+))", onPool([impl](const Request& req) {
+    const auto accounts = onPool([impl](const Request& req) {
         auto op = ops.find(req.matches.at(0));
         if (op == ops.end()) return ErrorReply(404, "NOT_FOUND", "notFound");
         return impl->Guard(req, [&] { return (impl->*(op->second))(ParseObject(req.body), req); });
-    }));
-    router.AddAsync("POST", R"((?:/securetoken\.googleapis\.com)?/v1/token)", onPool([impl](const Request& req) {
-        return impl->Guard(req, [&] { return impl->Refresh(req); });
-    }));
+    });
+    router.AddAsync("POST", PathPattern::Word("/v1/accounts:"), accounts);
+    router.AddAsync("POST", PathPattern::Word("/identitytoolkit.googleapis.com/v1/accounts:"), accounts);
+    const auto token = onPool([impl](const Request& req) { return impl->Guard(req, [&] { return impl->Refresh(req); }); });
+    router.AddAsync("POST", "/v1/token", token);
+    router.AddAsync("POST", "/securetoken.googleapis.com/v1/token", token);
     router.Add("GET", "/admin/outbox", [impl](const Request& req) { return impl->Outbox(req); });
     // The signing keys as a JWK set, so other services (the room server) can check our ID tokens.
     router.Add("GET", "/v1/jwks", [impl](const Request&) {
@@ -862,7 +858,7 @@ std::optional<AuthClaims> AuthService::VerifyIdToken(const std::string& idToken)
     try {
         return impl_->VerifyCached(idToken);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "citybus-cloud: token check failed: %s\n", e.what());
+        server::Log::Line(std::string("citybus-cloud: token check failed: ") + e.what());
         return std::nullopt;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "server/cloud/Http.h"
 #include "server/cloud/Settings.h"
+#include "server/common/Clock.h"
 
 namespace cloud {
 
@@ -18,7 +19,9 @@ struct AuthClaims {
 
 class AuthService {
 public:
-    explicit AuthService(const Settings& settings);  // opens dataDir/auth.sqlite, loads or creates the signing key
+    // Opens dataDir/auth.sqlite, loads or creates the signing key. Token and code lifetimes are read
+    // on clock, which must outlive the service.
+    explicit AuthService(const Settings& settings, const server::Clock& clock = server::Clock::System());
     ~AuthService();
     AuthService(const AuthService&) = delete;
     AuthService& operator=(const AuthService&) = delete;

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -20,6 +19,8 @@
 #include "server/cloud/rtdb/RtdbStore.h"
 #include "server/cloud/rtdb/SecurityRules.h"
 #include "server/cloud/rtdb/TreeCodec.h"
+#include "server/common/Log.h"
+#include "server/common/Reply.h"
 
 namespace cloud {
 namespace {
@@ -31,12 +32,7 @@ std::string Dump(const json& value, bool pretty) {
     return value.dump(pretty ? 2 : -1, ' ', false, json::error_handler_t::replace);
 }
 
-Response ErrorResponse(int status, const std::string& text) {
-    Response r;
-    r.status = status;
-    r.body = "{\"error\" : " + Dump(json(text), false) + "}";
-    return r;
-}
+Response ErrorResponse(int status, const std::string& text) { return server::ErrorReply(status, text); }
 
 bool IsNamespaceName(const std::string& name) {
     return !name.empty() && name.size() <= 64 &&
@@ -257,7 +253,7 @@ RtdbService::RtdbService(const Settings& settings, TokenVerifier verifier) : imp
 RtdbService::~RtdbService() = default;
 
 void RtdbService::Register(Router& router) {
-    router.Add("*", R"((.*)\.json)", [this](const Request& req) { return Handle(req); });
+    router.Add("*", PathPattern::Suffix(".json"), [this](const Request& req) { return Handle(req); });
 }
 
 Response RtdbService::Handle(const Request& request) {
@@ -266,8 +262,8 @@ Response RtdbService::Handle(const Request& request) {
     } catch (const RtdbError& e) {
         return ErrorResponse(e.Status(), e.what());
     } catch (const std::exception& e) {
-        std::cerr << "citybus-cloud: internal error on " << request.method << " " << request.path << ": " << e.what()
-                  << std::endl;
+        server::Log::Line("citybus-cloud: internal error on " + request.method + " " + server::Log::Escape(request.path) +
+                          ": " + e.what());
         return ErrorResponse(500, "Internal server error");
     }
 }

@@ -16,6 +16,8 @@
 #include "server/cloud/auth/Secrets.h"
 #include "server/cloud/web/GeoDirectory.h"
 #include "server/cloud/web/MeasurementValidation.h"
+#include "server/common/Log.h"
+#include "server/common/Reply.h"
 
 namespace cloud {
 
@@ -23,20 +25,8 @@ namespace {
 
 using nlohmann::json;
 
-Response JsonReply(int status, const json& body) {
-    Response res;
-    res.status = status;
-    res.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
-    return res;
-}
-
-Response TextReply(int status, std::string body) {
-    Response res;
-    res.status = status;
-    res.contentType = "text/plain; charset=utf-8";
-    res.body = std::move(body);
-    return res;
-}
+using server::JsonReply;
+using server::TextReply;
 
 std::string ContentTypeFor(const std::string& name) {
     const auto dot = name.rfind('.');
@@ -216,7 +206,7 @@ struct WebServices::Impl {
             mpLog.Append(entry);
         } catch (const std::exception& e) {
             // The collector never fails a hit, as the real one; the operator sees why it is missing.
-            std::fprintf(stderr, "citybus-cloud: analytics hit not stored: %s\n", e.what());
+            server::Log::Line(std::string("citybus-cloud: analytics hit not stored: ") + e.what());
         }
         if (debug) return JsonReply(200, {{"validationMessages", messages}});
         return TextReply(204, "");
@@ -272,14 +262,16 @@ WebServices::~WebServices() = default;
 void WebServices::Register(Router& router) {
     Impl* impl = impl_.get();
     router.Add("GET", "/", [impl](const Request& req) { return TextReply(200, impl->PeerIp(req)); });
-    router.Add("GET", "/([^/]*)/json/?", [impl](const Request& req) { return impl->Geolocation(req); });
+    const auto geolocation = [impl](const Request& req) { return impl->Geolocation(req); };
+    router.Add("GET", PathPattern::Segment("/", "/json"), geolocation);
+    router.Add("GET", PathPattern::Segment("/", "/json/"), geolocation);
     router.Add("GET", "/data/client-ip", [impl](const Request& req) { return impl->ClientIp(req); });
     router.Add("GET", "/api/Time/current/ip", [](const Request& req) { return Impl::TimeByIp(req); });
-    router.Add("GET", "/v2/free/([^/]*)", [](const Request& req) { return Impl::Country(req); });
+    router.Add("GET", PathPattern::Segment("/v2/free/"), [](const Request& req) { return Impl::Country(req); });
     router.Add("POST", "/mp/collect", [impl](const Request& req) { return impl->Collect(req, false); });
     router.Add("POST", "/debug/mp/collect", [impl](const Request& req) { return impl->Collect(req, true); });
     router.Add("GET", "/admin/mp", [impl](const Request& req) { return impl->CollectedHits(req); });
-    router.Add("GET", "/files/(.*)", [impl](const Request& req) { return impl->File(req); });
+    router.Add("GET", PathPattern::Prefix("/files/"), [impl](const Request& req) { return impl->File(req); });
 }
 
 }  // namespace cloud

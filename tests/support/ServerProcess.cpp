@@ -1,0 +1,219 @@
+#include "tests/support/ServerProcess.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "server/common/PortFile.h"
+
+extern char** environ;
+
+namespace citybus::test {
+namespace {
+
+constexpr std::size_t kShownLog = 64 * 1024;
+
+std::string Tail(const std::string& text, std::size_t most) {
+    return text.size() > most ? "[...]\n" + text.substr(text.size() - most) : text;
+}
+
+bool Connects(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool CurrentTestFailed() {
+    auto* unit = ::testing::UnitTest::GetInstance();
+    if (const auto* info = unit->current_test_info()) return info->result()->Failed();
+    if (const auto* suite = unit->current_test_suite()) return suite->Failed();
+    return unit->Failed();
+}
+
+std::string Describe(int status) {
+    if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return std::string("died of signal ") + std::to_string(WTERMSIG(status)) + " (" +
+                                    ::strsignal(WTERMSIG(status)) + ")";
+    return "ended with wait status " + std::to_string(status);
+}
+
+}  // namespace
+
+bool ServerProcess::HasSanitizerReport(const std::string& text) {
+    for (const char* tool : {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "ThreadSanitizer"}) {
+        if (text.find(std::string("SUMMARY: ") + tool) != std::string::npos) return true;
+    }
+    return false;
+}
+
+ServerProcess::ServerProcess(Options options) : options_(std::move(options)) {
+    if (!options_.ready) options_.ready = Connects;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + options_.name + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder: " + std::string(std::strerror(errno)));
+    root_ = pattern;
+    std::filesystem::create_directories(DataDir());
+    try {
+        if (options_.prepare) options_.prepare(*this);
+        Start(0);
+    } catch (...) {
+        // What went wrong is in the exception, the log's end included.
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+        throw;
+    }
+}
+
+ServerProcess::~ServerProcess() {
+    if (Running()) Stop();
+    if (faulted_ || CurrentTestFailed()) {
+        std::cerr << options_.name << ": the test failed; its folder and log are kept in " << root_.string() << "\n";
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+}
+
+std::string ServerProcess::Log() const {
+    std::ifstream in(LogFile(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void ServerProcess::Start(int port) {
+    server::RemovePortFile(DataDir());
+
+    // Everything the child needs is built before fork: only async-signal-safe calls after it.
+    std::vector<std::string> args = options_.arguments ? options_.arguments(*this, port) : std::vector<std::string>{};
+    args.insert(args.begin(), options_.binary.string());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "CITYBUS_", 8) != 0) env.emplace_back(*e);
+    }
+    env.insert(env.end(), options_.environment.begin(), options_.environment.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string log = LogFile().string();
+    const pid_t parent = ::getpid();
+
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // a crashed test leaves no server behind
+        if (::getppid() != parent) ::_exit(127);
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::close(fd);
+        }
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    pid_ = pid;
+
+    const auto deadline = std::chrono::steady_clock::now() + options_.startTimeout;
+    while (true) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            faulted_ = true;
+            throw std::runtime_error(options_.name + " " + Describe(status) + " while starting:\n" + Tail(Log(), kShownLog));
+        }
+        if (const auto written = server::ReadPortFile(DataDir()); written && options_.ready(*written)) {
+            port_ = *written;
+            return;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            End(SIGKILL, 0);
+            faulted_ = true;
+            throw std::runtime_error(options_.name + " did not answer within " +
+                                     std::to_string(options_.startTimeout.count()) + " s:\n" + Tail(Log(), kShownLog));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void ServerProcess::End(int signal, int graceMillis) {
+    if (pid_ <= 0) return;
+    int status = 0;
+    // Already gone before anyone asked: whatever it ended with is its own doing.
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        Judge(status, false, false);
+        return;
+    }
+    ::kill(pid_, signal);
+    bool escalated = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMillis);
+    while (true) {
+        const pid_t r = ::waitpid(pid_, &status, signal == SIGKILL ? 0 : WNOHANG);
+        if (r == pid_) break;
+        if (r < 0 && errno != EINTR) break;
+        if (signal != SIGKILL && std::chrono::steady_clock::now() > deadline) {
+            escalated = true;
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            break;
+        }
+        if (r == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid_ = -1;
+    if (escalated) {
+        faulted_ = true;
+        ADD_FAILURE() << options_.name << " did not stop within " << graceMillis << " ms of SIGTERM; its log:\n"
+                      << Tail(Log(), kShownLog);
+        return;
+    }
+    Judge(status, signal == SIGKILL, signal == SIGTERM);
+}
+
+void ServerProcess::Judge(int status, bool killedByUs, bool stoppedByUs) {
+    const bool expected = (killedByUs && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+                          (stoppedByUs && WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                          (!killedByUs && !stoppedByUs && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string log = Log();
+    const bool report = HasSanitizerReport(log);
+    if (expected && !report) return;
+    faulted_ = true;
+    ADD_FAILURE() << options_.name << " " << Describe(status)
+                  << (report ? " and its log holds a sanitizer report" : "") << "; its log:\n"
+                  << Tail(log, kShownLog);
+}
+
+void ServerProcess::Kill() { End(SIGKILL, 0); }
+
+void ServerProcess::Stop() { End(SIGTERM, 10000); }
+
+void ServerProcess::Restart() {
+    if (Running()) Stop();
+    Start(port_);
+}
+
+}  // namespace citybus::test
