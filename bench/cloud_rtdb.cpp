@@ -1,10 +1,13 @@
-// citybus-cloud's database on loopback: throughput and latency of the game's traffic shape
-// (three reads to one merge, each player on their own node, signed in with a real ID token)
-// at 1, 16 and 64 concurrent clients.
+// citybus-cloud's database on loopback in steady state: every client opens its connection and
+// warms it up first, then all run the game's mix (four reads to one merge, each player on their
+// own node) for a fixed time. Signed in with a player's ID token under the default rules, or with
+// the admin credential; 1, 16, 64 and 256 clients. Reports requests per second, p50 and p99.
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <latch>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -20,8 +23,10 @@ namespace {
 
 using nlohmann::json;
 using citybus::test::CloudProcess;
+using Clock = std::chrono::steady_clock;
 
-constexpr int kMaxClients = 64;
+constexpr int kMaxClients = 256;
+constexpr auto kMeasure = std::chrono::seconds(3);
 
 struct Player {
     std::string uid;
@@ -29,30 +34,41 @@ struct Player {
 };
 
 struct Fixture {
-    // As many server threads as clients, so the numbers show the database rather than queueing.
-    CloudProcess cloud{json{{"threads", kMaxClients}}};
-    std::vector<Player> players;
+    CloudProcess cloud;
+    std::vector<Player> players{kMaxClients};
 
     Fixture() {
-        httplib::Client http("127.0.0.1", cloud.Port());
-        for (int i = 0; i < kMaxClients; ++i) {
-            auto r = http.Post("/v1/accounts:signUp?key=" + cloud.ApiKey(),
-                               json{{"email", "bench" + std::to_string(i) + "@example.com"},
-                                    {"password", "bench-password"},
-                                    {"returnSecureToken", true}}
-                                   .dump(),
-                               "application/json");
-            if (!r || r->status != 200) throw std::runtime_error("signUp failed");
-            const json body = json::parse(r->body);
-            Player p{body.at("localId").get<std::string>(), body.at("idToken").get<std::string>()};
-            const json profile = {{"info", {{"Username", "bench" + std::to_string(i)}, {"DisplayName", "Bench"}}},
-                                  {"coins", 100.5},
-                                  {"multiplayerTicket", 3},
-                                  {"statistics", {{"totalRun", 12.25}, {"trips", 7}}}};
-            auto put = http.Put("/users/" + p.uid + ".json?auth=" + p.token, profile.dump(), "application/json");
-            if (!put || put->status != 200) throw std::runtime_error("seeding failed");
-            players.push_back(std::move(p));
+        std::vector<std::thread> workers;
+        std::atomic<int> next{0};
+        std::atomic<int> failed{0};
+        for (int w = 0; w < 16; ++w) {
+            workers.emplace_back([&] {
+                httplib::Client http("127.0.0.1", cloud.Port());
+                for (int i = next++; i < kMaxClients; i = next++) {
+                    auto r = http.Post("/v1/accounts:signUp?key=" + cloud.ApiKey(),
+                                       json{{"email", "bench" + std::to_string(i) + "@example.com"},
+                                            {"password", "bench-password"},
+                                            {"returnSecureToken", true}}
+                                           .dump(),
+                                       "application/json");
+                    if (!r || r->status != 200) {
+                        ++failed;
+                        continue;
+                    }
+                    const json body = json::parse(r->body);
+                    Player p{body.at("localId").get<std::string>(), body.at("idToken").get<std::string>()};
+                    const json profile = {{"info", {{"Username", "bench" + std::to_string(i)}, {"DisplayName", "Bench"}}},
+                                          {"coins", 100.5},
+                                          {"multiplayerTicket", 3},
+                                          {"statistics", {{"totalRun", 12.25}, {"trips", 7}}}};
+                    auto put = http.Put("/users/" + p.uid + ".json?auth=" + p.token, profile.dump(), "application/json");
+                    if (!put || put->status != 200) ++failed;
+                    players[static_cast<std::size_t>(i)] = std::move(p);
+                }
+            });
         }
+        for (auto& t : workers) t.join();
+        if (failed) throw std::runtime_error("signing up the benchmark's players failed");
     }
 };
 
@@ -61,21 +77,23 @@ Fixture& Shared() {
     return fixture;
 }
 
-double Percentile(std::vector<double>& sorted, double q) {
+double Percentile(const std::vector<double>& sorted, double q) {
     if (sorted.empty()) return 0;
-    const auto index = static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1));
-    return sorted[index];
+    return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
 }
 
-void BM_GetPatchMix(benchmark::State& state) {
+// range(0): clients; range(1): 0 player token under rules, 1 admin credential.
+void BM_SteadyMix(benchmark::State& state) {
     Fixture& f = Shared();
     const int clients = static_cast<int>(state.range(0));
-    const int requestsPerClient = std::max(50, 2000 / clients);
-    std::vector<double> latencies;
-    std::mutex latencyMutex;
-    std::int64_t errors = 0;
-
+    const bool admin = state.range(1) == 1;
     for (auto _ : state) {
+        std::vector<double> latencies;
+        std::mutex latencyMutex;
+        std::atomic<std::int64_t> errors{0};
+        std::latch ready(clients + 1);
+        std::atomic<bool> go{false};
+        std::atomic<bool> stop{false};
         std::vector<std::thread> threads;
         for (int c = 0; c < clients; ++c) {
             threads.emplace_back([&, c] {
@@ -84,35 +102,49 @@ void BM_GetPatchMix(benchmark::State& state) {
                 http.set_keep_alive(true);
                 http.set_tcp_nodelay(true);
                 const std::string base = "/users/" + p.uid;
-                const std::string auth = ".json?auth=" + p.token;
+                const std::string auth = ".json?auth=" + (admin ? f.cloud.AdminCredential() : p.token);
+                if (!http.Get(base + auth)) ++errors;  // the connection is open before timing starts
                 std::vector<double> mine;
-                mine.reserve(static_cast<std::size_t>(requestsPerClient));
-                std::int64_t failed = 0;
-                for (int i = 0; i < requestsPerClient; ++i) {
-                    const auto start = std::chrono::steady_clock::now();
-                    httplib::Result r = (i % 4 == 3)
-                                            ? http.Patch(base + auth, json{{"coins", 100.5 + i}}.dump(), "application/json")
+                mine.reserve(100000);
+                ready.count_down();
+                while (!go) std::this_thread::yield();
+                for (int i = 0; !stop; ++i) {
+                    const auto start = Clock::now();
+                    httplib::Result r = (i % 5 == 4)
+                                            ? http.Patch(base + auth, json{{"coins", 100.5 + i}, {"statistics/trips", i}}.dump(),
+                                                         "application/json")
                                             : http.Get(base + (i % 2 ? "/statistics" : "/coins") + auth);
-                    const auto end = std::chrono::steady_clock::now();
-                    if (!r || r->status != 200) ++failed;
+                    const auto end = Clock::now();
+                    if (!r || r->status != 200) ++errors;
                     mine.push_back(std::chrono::duration<double, std::micro>(end - start).count());
                 }
                 std::lock_guard lock(latencyMutex);
                 latencies.insert(latencies.end(), mine.begin(), mine.end());
-                errors += failed;
             });
         }
+        ready.arrive_and_wait();
+        const auto began = Clock::now();
+        go = true;
+        std::this_thread::sleep_for(kMeasure);
+        stop = true;
+        const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
         for (auto& t : threads) t.join();
-    }
+        state.SetIterationTime(seconds);
 
-    std::sort(latencies.begin(), latencies.end());
-    state.SetItemsProcessed(static_cast<std::int64_t>(latencies.size()));
-    state.counters["p50_us"] = Percentile(latencies, 0.50);
-    state.counters["p99_us"] = Percentile(latencies, 0.99);
-    state.counters["errors"] = static_cast<double>(errors);
+        std::sort(latencies.begin(), latencies.end());
+        state.counters["rps"] = static_cast<double>(latencies.size()) / seconds;
+        state.counters["p50_us"] = Percentile(latencies, 0.50);
+        state.counters["p99_us"] = Percentile(latencies, 0.99);
+        state.counters["errors"] = static_cast<double>(errors);
+    }
 }
 
-BENCHMARK(BM_GetPatchMix)->Arg(1)->Arg(16)->Arg(64)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyMix)
+    ->ArgNames({"clients", "admin"})
+    ->ArgsProduct({{1, 16, 64, 256}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -57,6 +57,19 @@ void CheckDepth(const DbPath& path, const json& value) {
     if (path.Depth() + TreeCodec::Depth(value) > DbPath::kMaxDepth) throw RtdbError(400, RtdbError::kTooDeep);
 }
 
+Response ErrorFor(std::exception_ptr error, const std::string& what) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const RtdbError& e) {
+        return ErrorResponse(e.Status(), e.what());
+    } catch (const std::exception& e) {
+        server::Log::Line("citybus-cloud: internal error on " + server::Log::Escape(what) + ": " + e.what());
+    } catch (...) {
+        server::Log::Line("citybus-cloud: internal error on " + server::Log::Escape(what));
+    }
+    return ErrorResponse(500, "Internal server error");
+}
+
 struct Namespace {
     std::unique_ptr<RtdbStore> store;
     SecurityRules rules;
@@ -126,20 +139,31 @@ struct RtdbService::Impl {
         return value;
     }
 
-    // All writes of one request pass the rules together and land in one transaction, or none does.
-    void Commit(Namespace& ns, const Writes& writes, const Caller& caller) {
-        ns.store->Write([&](RtdbStore::Session& session) {
-            if (!caller.admin) {
-                CachedView data(session);
-                PendingView newData(data, writes);
-                const double now = NowMillis();
-                for (const auto& [path, value] : writes) {
-                    if (!ns.rules.CanWrite(path, caller.auth, data, newData, now))
-                        throw RtdbError(401, RtdbError::kPermissionDenied);
+    // All writes of one request pass the rules together and land atomically, or none does; the
+    // answer goes out once they are durable.
+    void Commit(Namespace& ns, Writes writes, Caller caller, Response answer, Reply reply, std::string what) {
+        const SecurityRules* rules = &ns.rules;
+        ns.store->WriteAsync(
+            [rules, writes = std::move(writes), caller = std::move(caller)](RtdbStore::Session& session) {
+                if (!caller.admin) {
+                    CachedView data(session);
+                    PendingView newData(data, writes);
+                    const double now = NowMillis();
+                    for (const auto& [path, value] : writes) {
+                        if (!rules->CanWrite(path, caller.auth, data, newData, now))
+                            throw RtdbError(401, RtdbError::kPermissionDenied);
+                    }
                 }
-            }
-            for (const auto& [path, value] : writes) session.Set(path, value);
-        });
+                for (const auto& [path, value] : writes) session.Set(path, value);
+            },
+            [answer = std::move(answer), reply = std::move(reply), what = std::move(what)](std::exception_ptr error) mutable {
+                if (!error) return reply(std::move(answer));
+                try {
+                    std::rethrow_exception(error);
+                } catch (...) {
+                    reply(ErrorFor(std::current_exception(), what));
+                }
+            });
     }
 
     Writes UpdateWrites(const DbPath& base, const json& body, const std::string& rawBody) {
@@ -164,10 +188,10 @@ struct RtdbService::Impl {
         return writes;
     }
 
-    Response Handle(const Request& req) {
+    void Handle(const Request& req, Reply reply) {
         std::string method = req.method == "HEAD" ? "GET" : req.method;
         if (method != "GET" && method != "PUT" && method != "POST" && method != "PATCH" && method != "DELETE")
-            return ErrorResponse(405, "Invalid method: " + method);
+            return reply(ErrorResponse(405, "Invalid method: " + method));
 
         Namespace& ns = Select(req);
         std::string pathText = req.matches.empty() ? req.path : req.matches[0];
@@ -189,40 +213,41 @@ struct RtdbService::Impl {
             }
         }
 
-        const Caller caller = Identify(req);
-        json reply;
+        Caller caller = Identify(req);
+        const auto answer = [&](const json& value) {
+            Response res;
+            if (silent) {
+                res.status = 204;
+                res.contentType.clear();
+            } else {
+                res.body = Dump(value, pretty);
+            }
+            return res;
+        };
+        const std::string what = req.method + " " + req.path;
         if (method == "GET") {
             const json stored = Read(ns, path, caller, shallow);
-            reply = shallow ? stored : TreeCodec::ToClient(stored);
+            reply(answer(shallow ? stored : TreeCodec::ToClient(stored)));
         } else if (method == "PUT") {
-            const json canonical = TreeCodec::Canonical(TreeCodec::ParseBody(req.body, false, settings.maxValuesPerWrite));
+            json canonical = TreeCodec::Canonical(TreeCodec::ParseBody(req.body, false, settings.maxValuesPerWrite));
             CheckDepth(path, canonical);
-            Commit(ns, {{path, canonical}}, caller);
-            reply = TreeCodec::ToClient(canonical);
+            Response res = answer(TreeCodec::ToClient(canonical));
+            Commit(ns, {{path, std::move(canonical)}}, std::move(caller), std::move(res), std::move(reply), what);
         } else if (method == "POST") {
-            const json canonical = TreeCodec::Canonical(TreeCodec::ParseBody(req.body, false, settings.maxValuesPerWrite));
+            json canonical = TreeCodec::Canonical(TreeCodec::ParseBody(req.body, false, settings.maxValuesPerWrite));
             const std::string name = pushIds.Next();
-            const DbPath target = path.Child(name);
+            DbPath target = path.Child(name);
             CheckDepth(target, canonical);
-            Commit(ns, {{target, canonical}}, caller);
-            reply = json{{"name", name}};
+            Commit(ns, {{std::move(target), std::move(canonical)}}, std::move(caller), answer(json{{"name", name}}),
+                   std::move(reply), what);
         } else if (method == "PATCH") {
             const json body = TreeCodec::ParseBody(req.body, true, settings.maxValuesPerWrite);
-            const Writes writes = UpdateWrites(path, body, req.body);
-            if (!writes.empty()) Commit(ns, writes, caller);
-            reply = body;
+            Writes writes = UpdateWrites(path, body, req.body);
+            if (writes.empty()) return reply(answer(body));
+            Commit(ns, std::move(writes), std::move(caller), answer(body), std::move(reply), what);
         } else {
-            Commit(ns, {{path, json()}}, caller);
+            Commit(ns, {{path, json()}}, std::move(caller), answer(json()), std::move(reply), what);
         }
-
-        Response res;
-        if (silent) {
-            res.status = 204;
-            res.contentType.clear();
-            return res;
-        }
-        res.body = Dump(reply, pretty);
-        return res;
     }
 };
 
@@ -253,18 +278,15 @@ RtdbService::RtdbService(const Settings& settings, TokenVerifier verifier) : imp
 RtdbService::~RtdbService() = default;
 
 void RtdbService::Register(Router& router) {
-    router.Add("*", PathPattern::Suffix(".json"), [this](const Request& req) { return Handle(req); });
+    router.AddAsync("*", PathPattern::Suffix(".json"), [this](Request req, Reply reply) { Handle(req, std::move(reply)); });
 }
 
-Response RtdbService::Handle(const Request& request) {
+void RtdbService::Handle(const Request& request, Reply reply) {
+    // Refusals found before the write is queued; the write's own come through its callback.
     try {
-        return impl_->Handle(request);
-    } catch (const RtdbError& e) {
-        return ErrorResponse(e.Status(), e.what());
-    } catch (const std::exception& e) {
-        server::Log::Line("citybus-cloud: internal error on " + request.method + " " + server::Log::Escape(request.path) +
-                          ": " + e.what());
-        return ErrorResponse(500, "Internal server error");
+        impl_->Handle(request, reply);
+    } catch (...) {
+        reply(ErrorFor(std::current_exception(), request.method + " " + request.path));
     }
 }
 

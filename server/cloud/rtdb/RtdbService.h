@@ -26,7 +26,8 @@ public:
     // Every method on a path ending in ".json"; add it after the routes of the other services.
     void Register(Router& router);
 
-    Response Handle(const Request& request);
+    // Answers through reply, at once for reads and refusals, after the sync for writes.
+    void Handle(const Request& request, Reply reply);
 
 private:
     struct Impl;

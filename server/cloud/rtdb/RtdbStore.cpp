@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <future>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -114,9 +115,17 @@ RtdbStore::RtdbStore(const std::filesystem::path& file) : file_(file) {
     ::fchmod(fd, 0600);
     ::close(fd);
     writer_ = Open(true);
+    committer_ = std::thread([this] { CommitLoop(); });
 }
 
-RtdbStore::~RtdbStore() = default;
+RtdbStore::~RtdbStore() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+    }
+    queued_.notify_one();
+    committer_.join();  // what was queued is committed first
+}
 
 std::unique_ptr<RtdbStore::Connection> RtdbStore::Open(bool writer) const {
     auto c = std::make_unique<Connection>();
@@ -174,50 +183,66 @@ void RtdbStore::Read(const std::function<void(Session&)>& fn) {
     idleReaders_.push_back(std::move(c));
 }
 
+void RtdbStore::WriteAsync(std::function<void(Session&)> fn, Done done) {
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back({std::move(fn), std::move(done), nullptr});
+    }
+    queued_.notify_one();
+}
+
 void RtdbStore::Write(const std::function<void(Session&)>& fn) {
-    PendingWrite self{&fn, nullptr, false};
+    std::promise<void> durable;
+    auto result = durable.get_future();
+    WriteAsync(fn, [&durable](std::exception_ptr error) {
+        if (error) durable.set_exception(error);
+        else durable.set_value();
+    });
+    result.get();
+}
+
+// Takes every write queued while the last commit synced into the next transaction.
+void RtdbStore::CommitLoop() {
+    std::vector<PendingWrite> batch;
     std::unique_lock lock(queueMutex_);
-    queue_.push_back(&self);
-    // Whoever finds no commit running takes every write queued so far into one transaction;
-    // the others wait for the sync that covers them.
-    while (!self.done) {
-        if (committing_) {
-            queueDone_.wait(lock);
-            continue;
-        }
-        committing_ = true;
-        std::vector<PendingWrite*> batch;
+    while (true) {
+        queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
         batch.swap(queue_);
         lock.unlock();
         CommitBatch(batch);
+        for (auto& w : batch) {
+            try {
+                w.done(w.error);
+            } catch (...) {
+                // a caller's reply failing must not stop everyone else's commits
+            }
+        }
+        batch.clear();
         lock.lock();
-        for (PendingWrite* w : batch) w->done = true;
-        committing_ = false;
-        queueDone_.notify_all();
     }
-    if (self.error) std::rethrow_exception(self.error);
 }
 
-void RtdbStore::CommitBatch(const std::vector<PendingWrite*>& batch) {
+void RtdbStore::CommitBatch(std::vector<PendingWrite>& batch) {
     Connection& c = *writer_;
     try {
         Exec(c.db, "BEGIN IMMEDIATE");
     } catch (...) {
-        for (PendingWrite* w : batch) w->error = std::current_exception();
+        for (auto& w : batch) w.error = std::current_exception();
         return;
     }
     bool anyKept = false;
-    for (PendingWrite* w : batch) {
+    for (auto& w : batch) {
         try {
             c.savepoint->Reset();
             c.savepoint->Step();
             Session session(c, true);
-            (*w->fn)(session);
+            w.fn(session);
             c.release->Reset();
             c.release->Step();
             anyKept = true;
         } catch (...) {
-            w->error = std::current_exception();
+            w.error = std::current_exception();
             // Undoes this write alone; the others in the batch stand.
             sqlite3_exec(c.db, "ROLLBACK TO one_write; RELEASE one_write", nullptr, nullptr, nullptr);
         }
@@ -231,8 +256,8 @@ void RtdbStore::CommitBatch(const std::vector<PendingWrite*>& batch) {
     } catch (...) {
         sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
         const auto failed = std::current_exception();
-        for (PendingWrite* w : batch)
-            if (!w->error) w->error = failed;
+        for (auto& w : batch)
+            if (!w.error) w.error = failed;
     }
 }
 

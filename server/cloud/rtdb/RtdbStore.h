@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,25 +49,32 @@ public:
     // Reads run in parallel with each other and with a write.
     void Read(const std::function<void(Session&)>& fn);
     // Runs fn as one atomic write: everything it sets lands together or not at all (it throws
-    // to undo). Returns once the write is durable. Concurrent writes share one SQLite transaction
-    // and one sync (group commit); each still runs alone, in turn, and sees those before it.
+    // to undo). done is called once the write is durable, or with what fn threw (or why the
+    // commit failed). Writes queued meanwhile share one SQLite transaction and one sync (group
+    // commit); each still runs alone, in turn, and sees those before it. fn and done run on the
+    // store's committing thread: nobody waits for the sync but the callers' replies.
+    using Done = std::function<void(std::exception_ptr error)>;
+    void WriteAsync(std::function<void(Session&)> fn, Done done);
+    // The same, returning once durable; throws what fn threw.
     void Write(const std::function<void(Session&)>& fn);
 
 private:
     struct PendingWrite {
-        const std::function<void(Session&)>* fn;
+        std::function<void(Session&)> fn;
+        Done done;
         std::exception_ptr error;
-        bool done = false;
     };
     std::unique_ptr<Connection> Open(bool writer) const;
-    void CommitBatch(const std::vector<PendingWrite*>& batch);
+    void CommitLoop();
+    void CommitBatch(std::vector<PendingWrite>& batch);
 
     std::filesystem::path file_;
     std::unique_ptr<Connection> writer_;
     std::mutex queueMutex_;
-    std::condition_variable queueDone_;
-    std::vector<PendingWrite*> queue_;
-    bool committing_ = false;
+    std::condition_variable queued_;
+    std::vector<PendingWrite> queue_;
+    bool stopping_ = false;
+    std::thread committer_;
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<Connection>> idleReaders_;
 };
