@@ -12,6 +12,7 @@
 #include "game/player/DataManager.h"
 #include "game/shared/CreateEventSystem.h"
 #include "game/shared/LoadingScreen.h"
+#include "scenes/RouteScenes.h"
 
 namespace scenes {
 
@@ -88,6 +89,7 @@ void BuildStartupObjects() {
 void RegisterScenes() {
     game::ApplyProjectSettings();
     SceneManager::RegisterScene(kLoginScene, [](Scene) { BuildStartupObjects(); });
+    RegisterRouteScenes();
     SceneManager::SetBuildOrder({kLoginScene});
 }
 

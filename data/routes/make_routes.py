@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""Lays out every catalogue route's world as JSON beside this script, one file per mother scene.
+
+The road runs north (+z) from the source terminal to the destination terminal with a gentle
+sideways wave; its length along the lanes matches the route's catalogue distance. It is cut into
+the route's sub-scenes in order; each sub-scene carries the road nodes and ground slabs of its
+stretch, and its streaming volume overlaps its neighbours' so the next one streams in before the
+last one goes. Output is deterministic: run again after a catalogue change.
+"""
+import json
+import math
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+CATALOG = HERE.parent / "catalog" / "terminals.json"
+
+NODE_SPACING = 100.0     # metres between road nodes
+LANE_OFFSET = 1.75       # lane centre from the road centre
+ROAD_WIDTH = 14.0
+WAVE_AMPLITUDE = 60.0
+WAVE_LENGTH = 2400.0
+VOLUME_OVERLAP = 200.0   # how far a streaming volume reaches past its stretch at each end
+SOURCE_STOP_AT = 120.0   # road distance of the source stop from the spawn
+TERMINAL_LENGTH = 400.0  # the start terminal's own ground, in the mother scene
+PASSENGERS = 6
+CITY_LIMIT_KMH = 50      # inside the terminals
+ROAD_LIMIT_KMH = 80
+
+
+def wave(z, length):
+    # Flat at both terminals so the stops stand on straight road.
+    fade = min(1.0, z / 600.0, max(0.0, length - z) / 600.0)
+    return WAVE_AMPLITUDE * fade * math.sin(2 * math.pi * z / WAVE_LENGTH)
+
+
+def centre_line(length):
+    """Points every NODE_SPACING of arc length, solved by fine stepping along z."""
+    pts = [(0.0, 0.0)]
+    step, z, arc, target = 0.5, 0.0, 0.0, NODE_SPACING
+    x_prev = wave(0.0, length * 1.01)
+    span = length * 1.01
+    while target <= length + 1e-6:
+        z2 = z + step
+        x2 = wave(z2, span)
+        seg = math.hypot(x2 - x_prev, step)
+        if arc + seg >= target:
+            f = (target - arc) / seg
+            pts.append((round(x_prev + (x2 - x_prev) * f, 3), round(z + step * f, 3)))
+            target += NODE_SPACING
+        arc += seg
+        z, x_prev = z2, x2
+    if math.hypot(pts[-1][0], pts[-1][1]) and abs(len(pts) - 1 - length / NODE_SPACING) > 1e-6:
+        raise SystemExit("road length does not divide into nodes")
+    return pts
+
+
+def heading(pts, i):
+    a = pts[max(i - 1, 0)]
+    b = pts[min(i + 1, len(pts) - 1)]
+    return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
+
+
+def right_of(pts, i, d):
+    h = math.radians(heading(pts, i))
+    x, z = pts[i]
+    return (round(x + math.cos(h) * d, 3), round(z - math.sin(h) * d, 3))
+
+
+def along(pts, dist):
+    i = min(int(dist // NODE_SPACING), len(pts) - 2)
+    f = (dist - i * NODE_SPACING) / NODE_SPACING
+    (x1, z1), (x2, z2) = pts[i], pts[i + 1]
+    return (x1 + (x2 - x1) * f, z1 + (z2 - z1) * f), i
+
+
+def box(centre, size, yaw=0.0):
+    return {"center": [round(c, 3) for c in centre], "size": [round(s, 3) for s in size], "yaw": round(yaw, 3)}
+
+
+def stop_block(stop_id, pts, dist, side_sign=1):
+    (x, z), i = along(pts, dist)
+    h = heading(pts, i)
+    lane = right_of(pts, i, LANE_OFFSET)
+    kerb = right_of(pts, i, ROAD_WIDTH / 2 + 3)
+    hr = math.radians(h)
+    passengers, drops = [], []
+    for k in range(PASSENGERS):
+        off = (k - (PASSENGERS - 1) / 2) * 1.5
+        passengers.append([round(kerb[0] + math.sin(hr) * off, 3), 0.0, round(kerb[1] + math.cos(hr) * off, 3)])
+    for k in range(3):
+        off = 8 + k * 4
+        far = right_of(pts, i, ROAD_WIDTH / 2 + off)
+        drops.append([far[0], 0.0, far[1]])
+    return {
+        "id": stop_id,
+        "roadMeters": round(dist, 3),
+        "volume": box((lane[0], 1.5, lane[1]), (8.0, 3.0, 24.0), h),
+        "passengers": passengers,
+        "dropPoints": drops,
+        "walkway": box((kerb[0], -0.5, kerb[1]), (14.0, 1.0, 30.0), h),
+    }
+
+
+def build(terminal, route):
+    length = route["distance"] * 1000.0
+    pts = centre_line(length)
+    nodes = [{"x": p[0], "z": p[1]} for p in pts]
+    names = route["subScenesNames"]
+    n = len(names)
+    cut = [length * k / n for k in range(n + 1)]
+    sub_scenes = []
+    for k, name in enumerate(names):
+        lo, hi = cut[k], cut[k + 1]
+        first = int(lo // NODE_SPACING)
+        last = int(math.ceil(hi / NODE_SPACING))
+        slabs = []
+        for i in range(first, min(last, len(pts) - 1)):
+            (x1, z1), (x2, z2) = pts[i], pts[i + 1]
+            yaw = math.degrees(math.atan2(x2 - x1, z2 - z1))
+            slabs.append(box(((x1 + x2) / 2, -0.5, (z1 + z2) / 2), (ROAD_WIDTH, 1.0, NODE_SPACING + 4.0), yaw))
+        xs = [p[0] for p in pts[first:last + 1]]
+        vlo, vhi = max(lo - VOLUME_OVERLAP, -VOLUME_OVERLAP), hi + VOLUME_OVERLAP
+        volume = box(((min(xs) + max(xs)) / 2, 10.0, (vlo + vhi) / 2),
+                     (max(xs) - min(xs) + 2 * ROAD_WIDTH + 40.0, 40.0, vhi - vlo))
+        sub_scenes.append({"name": name, "fromMeters": round(lo, 3), "toMeters": round(hi, 3),
+                           "firstNode": first, "lastNode": min(last, len(pts) - 1),
+                           "ground": slabs, "volume": volume})
+    # A side road of every middle cut is barred unless the sub-scene is on the route: the
+    # barricade bears the sub-scene's name and stands beside the road.
+    barricades = []
+    for k, name in enumerate(names[1:], start=1):
+        (x, z), i = along(pts, cut[k])
+        side = right_of(pts, i, ROAD_WIDTH / 2 + 25)
+        barricades.append({"name": name, "center": [side[0], 1.0, side[1]]})
+    lanes = [
+        {"name": "outbound", "offset": LANE_OFFSET, "direction": 1},
+        {"name": "inbound", "offset": -LANE_OFFSET, "direction": -1},
+    ]
+    speed = [CITY_LIMIT_KMH if (i * NODE_SPACING < TERMINAL_LENGTH or
+                                i * NODE_SPACING > length - TERMINAL_LENGTH) else ROAD_LIMIT_KMH
+             for i in range(len(pts) - 1)]
+    spawn_lane = right_of(pts, 0, LANE_OFFSET)
+    spawn = {"position": [spawn_lane[0], 1.0, spawn_lane[1] + 10.0], "yaw": 0.0}
+    missions = []
+    for k in range(2):
+        (x, z), i = along(pts, length * (k + 1) / 3)
+        lane = right_of(pts, i, LANE_OFFSET)
+        missions.append({"start": {"position": [lane[0], 1.0, lane[1]], "yaw": round(heading(pts, i), 3)},
+                         "end": [round(pts[-1][0], 3), 0.0, round(pts[-1][1], 3)]})
+    return {
+        "motherSceneName": route["motherSceneName"],
+        "terminalId": terminal["terminalId"],
+        "terminalName": terminal["terminalName"],
+        "routeId": route["routeId"],
+        "routeName": route["routeName"],
+        "roadMeters": length,
+        "nodeSpacing": NODE_SPACING,
+        "roadWidth": ROAD_WIDTH,
+        "lanes": lanes,
+        "nodes": nodes,
+        "speedLimitKmh": speed,
+        "spawn": {"Career": spawn, "FreeRoaming": spawn, "Other": spawn},
+        "missions": missions,
+        "multiplayer": [{"position": [spawn_lane[0] + (k % 2) * -3.5, 1.0, spawn_lane[1] + 10.0 + 14.0 * (k // 2)],
+                         "yaw": 0.0} for k in range(10)],
+        "terminalGround": box((0.0, -0.5, TERMINAL_LENGTH / 2 - 40.0), (60.0, 1.0, TERMINAL_LENGTH + 80.0)),
+        "terminalZones": [
+            {"terminalId": terminal["terminalId"], "volume": box((0.0, 3.0, 60.0), (40.0, 8.0, 150.0))},
+        ],
+        "sourceStop": stop_block(terminal["terminalId"], pts, SOURCE_STOP_AT),
+        "destinationStop": dict(stop_block(route["routeId"], pts, length - 60.0), subScene=names[-1]),
+        "subScenes": sub_scenes,
+        "barricades": barricades,
+        "blockers": [{"center": [round(pts[-1][0], 3), 1.0, round(pts[-1][1] + 30.0, 3)],
+                      "open": [{"startTerminal": terminal["terminalId"], "endTerminals": [route["routeId"]]}]}],
+    }
+
+
+def main():
+    catalog = json.loads(CATALOG.read_text())
+    written = set()
+    for terminal in catalog["terminals"]:
+        for route in terminal["availableRoutes"]:
+            world = build(terminal, route)
+            out = HERE / (route["motherSceneName"] + ".json")
+            out.write_text(json.dumps(world, separators=(",", ":")) + "\n")
+            written.add(out.name)
+    for old in HERE.glob("*.json"):
+        if old.name not in written:
+            old.unlink()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,174 @@
+#include "game/driving/BusController.h"
+
+#include <algorithm>
+
+#include "game/player/Global.h"
+#include "game/player/GlobalData.h"
+#include "packages/tween/Tweens.h"
+#include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/VehicleCamera.h"
+#include "packages/vehicle/VehicleManager.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+
+bool FirstPerson() {
+    auto* cam = vehicle::VehicleManager::activePlayerCamera();
+    return cam && cam->cameraMode == vehicle::VehicleCamera::CameraMode::FPS;
+}
+
+void SetSlot(std::vector<std::shared_ptr<Material>>& slots, int index, std::shared_ptr<Material> m) {
+    if (index >= 0 && index < static_cast<int>(slots.size())) slots[static_cast<size_t>(index)] = std::move(m);
+}
+
+std::shared_ptr<Material> Slot(const std::vector<std::shared_ptr<Material>>& slots, int index) {
+    return index >= 0 && index < static_cast<int>(slots.size()) ? slots[static_cast<size_t>(index)] : nullptr;
+}
+
+}  // namespace
+
+void BusController::Start() {
+    if (GlobalData::GAME_MODE_TYPE != GameMode::Multiplayer) AddSkin();
+}
+
+void BusController::Assign() {
+    if (busRenderer) busRenderer->set_materials(target);
+}
+
+void BusController::AddSkin() {
+    fpsGlass = FpsMaterial ? std::make_shared<Material>(*FpsMaterial) : std::make_shared<Material>();
+    init = true;
+    std::string busId = PlayerPrefs::GetString("bs", "bus1");
+    int used = -1;
+    for (size_t i = 0; i < GlobalData::customSkins.size(); ++i) {
+        const auto& skin = GlobalData::customSkins[i];
+        if (skin.cutsomSkinBusId != busId) continue;
+        if (skin.bodyTexture) skinTexture = skin.bodyTexture;
+        if (skin.glassTexture) glassTexture = skin.glassTexture;
+        used = static_cast<int>(i);
+        break;
+    }
+    target = busRenderer ? busRenderer->materials() : std::vector<std::shared_ptr<Material>>{};
+    if (auto m = Slot(target, skinIndex)) m->SetTexture("_MainTex", skinTexture);
+    if (auto m = Slot(target, glassIndex)) m->SetTexture("_MainTex", glassTexture);
+    fpsGlass->SetTexture("_MainTex", glassTexture);
+    if (multiGlass)
+        if (auto m = Slot(target, glassIndex2)) m->SetTexture("_MainTex", glassTexture);
+    backup = Slot(target, skinIndex);
+    glassMaterial = Slot(target, glassIndex);
+    if (rainSkinMaterial) rainSkinMaterial->SetTexture("_MainTex", skinTexture);
+    if (rainGlassMaterial) rainGlassMaterial->SetTexture("_MainTex", glassTexture);
+    Assign();
+    AddDirt();
+    if (!Global::hasSeasonPass && used >= 0) GlobalData::RemoveCustomSkin(used);
+}
+
+void BusController::AddDirt() {
+    if (GlobalData::GAME_MODE_TYPE == GameMode::Multiplayer) return;
+    if (auto m = Slot(target, skinIndex)) m->SetFloat("_AddDirt", GlobalData::GetDirtData());
+}
+
+void BusController::RemoveDirt(float reduceValue) {
+    Debug::Log("Dirt removed");
+    auto m = Slot(target, skinIndex);
+    float now = m ? m->GetFloat("_AddDirt") : GlobalData::GetDirtData();
+    float left = std::max(now - reduceValue, 0.f);
+    if (m) m->SetFloat("_AddDirt", left);
+    GlobalData::SetDirtData(left);
+}
+
+void BusController::ChangeMaterial(bool On) {
+    if (On) {
+        SetSlot(target, skinIndex, rainSkinMaterial);
+        SetSlot(target, glassIndex, rainGlassMaterial);
+        Assign();
+        return;
+    }
+    if (!init) {
+        AddSkin();
+        return;
+    }
+    SetSlot(target, skinIndex, backup);
+    SetSlot(target, glassIndex, FirstPerson() ? fpsGlass : glassMaterial);
+    Assign();
+}
+
+void BusController::FpsGlass(bool On) {
+    if (isRaining()) {
+        SetSlot(target, skinIndex, rainSkinMaterial);
+        SetSlot(target, glassIndex, rainGlassMaterial);
+    } else {
+        SetSlot(target, skinIndex, backup);
+        SetSlot(target, glassIndex, On ? fpsGlass : glassMaterial);
+    }
+    Assign();
+}
+
+void BusController::WiperSystem(bool On) {
+    SetBool("Wiper", On);
+    wiper = On;
+    if (!rainGlassMaterial) return;
+    if (On && isRaining())
+        tween::Tweens::Float(rainGlassMaterial, "_WipeAlpha", -0.05f, 5.f);
+    else if (!On)
+        tween::Tweens::Float(rainGlassMaterial, "_WipeAlpha", 0.f, 5.f);
+}
+
+void BusSystem::Start() {
+    audioSource = GetComponent<AudioSource>();
+    if (shadowObject) {
+        int vdo = PlayerPrefs::GetInt("VDO", 1);
+        shadowObject->SetActive(vdo == 0 || vdo == 1);
+    }
+    bus = GetComponent<BusController>();
+}
+
+void BusSystem::Deeper(bool on) {
+    if (on) {
+        if (Projector) Projector->SetActive(true);
+        if (beemlight) beemlight->set_enabled(true);
+        if (lightMaterial) lightMaterial->set_color(controller && controller->lowBeamHeadlightsOn ? busLightOn : busLightOff);
+    } else {
+        if (Projector) Projector->SetActive(false);
+        if (beemlight) beemlight->set_enabled(false);
+    }
+}
+
+void BusSystem::Horn(bool play) {
+    if (!audioSource) return;
+    if (play) {
+        audioSource->volume = volume;
+        audioSource->clip = horn;
+        audioSource->Play();
+    } else {
+        audioSource->Stop();
+    }
+}
+
+void BusSystem::Revarse(bool play) {
+    if (!audioSource) return;
+    if (play) {
+        audioSource->volume = 0.5f;
+        audioSource->clip = revarse;
+        audioSource->Play();
+    } else {
+        audioSource->Stop();
+    }
+}
+
+void BusSystem::FpsView(bool on) {
+    for (auto& o : toEnable)
+        if (o) o->SetActive(on);
+    for (auto& o : toDisable)
+        if (o) o->SetActive(!on);
+    if (bus) bus->FpsGlass(on);
+}
+
+void BusSystem::FpsCamSwitch(bool on) {
+    if (FPSObject) tween::Tweens::LocalMove(FPSObject, on ? classicFPS : modernFPS, 1.f);
+}
+
+}  // namespace game

@@ -1,0 +1,84 @@
+#pragma once
+// On every drivable bus model: BusController gives the bus its look (paint and glass, a gallery
+// skin, dirt, rain materials, the first-person glass) and drives the cab animations; BusSystem
+// works the horn, the high beam, the reversing beeper and the first-person view.
+#include <memory>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/media/Animator.h"
+#include "engine/media/AudioClip.h"
+#include "engine/media/AudioSource.h"
+#include "engine/media/Material.h"
+#include "engine/media/MeshRenderer.h"
+#include "engine/media/SkinnedMeshRenderer.h"
+#include "engine/media/Texture.h"
+
+namespace vehicle {
+class Vehicle;
+}
+
+namespace game {
+
+class BusController : public engine::MonoBehaviour {
+public:
+    std::shared_ptr<engine::Texture> skinTexture, glassTexture;
+    std::shared_ptr<engine::Material> skinMaterial, glassMaterial, rainSkinMaterial, rainGlassMaterial, FpsMaterial;
+    std::shared_ptr<engine::Material> fpsGlass;
+    bool multiGlass = false;
+    int skinIndex = 0, glassIndex = 1, glassIndex2 = 2;
+    engine::Ref<engine::Animator> animator;
+    engine::Ref<engine::Renderer> busRenderer;
+    std::vector<std::shared_ptr<engine::Material>> target;
+    engine::Ref<vehicle::Vehicle> controller;
+    bool wiper = false;
+    bool init = false;
+    std::shared_ptr<engine::Material> backup;
+
+    void Start() override;
+
+    void AddSkin();
+    void AddDirt();
+    void RemoveDirt(float reduceValue);
+    void ChangeMaterial(bool On);
+    void FpsGlass(bool On);
+    void WiperSystem(bool On);
+    void FanSystem(bool On) { SetBool("Fan", On); }
+    void MainDoor(bool On) { SetBool("Door", On); }
+    void SideDoor(bool On) { SetBool("SideDoor", On); }
+
+    // Whether it rains now: the weather's answer once it stands in the scene.
+    static inline std::function<bool()> isRaining = [] { return false; };
+
+private:
+    void SetBool(const char* name, bool value) {
+        if (animator) animator->SetBool(name, value);
+    }
+    void Assign();
+};
+
+class BusSystem : public engine::MonoBehaviour {
+public:
+    engine::Ref<engine::GameObject> Projector;
+    engine::Ref<engine::Renderer> beemlight;
+    float volume = 1.f;
+    engine::Ref<engine::AudioSource> audioSource;
+    std::shared_ptr<engine::AudioClip> horn, revarse;
+    std::vector<engine::Ref<engine::GameObject>> toEnable, toDisable;
+    engine::Ref<engine::GameObject> shadowObject;
+    engine::Ref<engine::Transform> FPSObject;
+    engine::Vector3 modernFPS, classicFPS;
+    std::shared_ptr<engine::Material> lightMaterial;
+    engine::Color busLightOn = engine::Color(255, 255, 255, 1), busLightOff = engine::Color(255, 255, 255, 1);
+    engine::Ref<vehicle::Vehicle> controller;
+    engine::Ref<BusController> bus;
+
+    void Start() override;
+    void Deeper(bool on);
+    void Horn(bool play);
+    void Revarse(bool play);
+    void FpsView(bool on);
+    void FpsCamSwitch(bool on);
+};
+
+}  // namespace game

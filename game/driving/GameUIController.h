@@ -1,0 +1,62 @@
+#pragma once
+// The route scene's popups and panels; the trip-complete popup pays the trip when it opens.
+#include "engine/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+namespace game {
+
+class GameUIController : public engine::MonoBehaviour {
+public:
+    engine::Ref<engine::GameObject> popupParent;
+    engine::Ref<engine::Text> infoText;
+    engine::Ref<engine::Button> busStartBtn;
+    engine::Ref<engine::GameObject> insufficientCoinPopup;
+    engine::Ref<engine::GameObject> seasonalEventCompletePopup;
+    engine::Ref<engine::GameObject> seasonalEventFailedPopup;
+    engine::Ref<engine::GameObject> busCrashUI;
+    engine::Ref<engine::GameObject> chatUI;
+    engine::Ref<engine::Button> chatBtn;
+    engine::Ref<engine::Button> muteUnmuteBtn;
+    engine::Ref<engine::GameObject> subSceneLoadingInfoUI;
+    engine::Ref<engine::GameObject> sceneLoadingPanel;
+    engine::Ref<engine::Slider> loadingBar;
+    engine::Ref<engine::Text> loadingTxt;
+    engine::Ref<engine::GameObject> missionWinPopup;
+    engine::Ref<engine::Text> xpText;
+    engine::Ref<engine::Text> rewardCoinText;
+    engine::Ref<engine::Text> xpBonusText;
+    engine::Ref<engine::Text> totalRewardText;
+    engine::Ref<engine::Button> menuBtn;
+    engine::Ref<engine::Button> doubleCoinAdBtn;
+    engine::Ref<engine::Toggle> inTimeJourneyToggle;
+    engine::Ref<engine::Toggle> driveSafelyToggle;
+    engine::Ref<engine::GameObject> inTimeJourneyCross;
+    engine::Ref<engine::GameObject> driveSafelyCross;
+
+    void Start() override;
+
+    // Pays once per trip: a second call (a second door cycle at the destination) changes nothing.
+    void ShowMissionCompletePopup(int _earnedXP, int _earnedCoin, int _bonusAmount);
+    // The double payment is granted once, and then the trip-end update runs.
+    void DoubleCoinAds(int earnedCoins);
+    void ShowSeasonalEventPopup(bool isComplete);
+    void Btn_ChatUI();
+    // The popup's two checks, set by the experience count.
+    void ShowTripChecks(bool inTime, bool safe);
+
+    bool tripPaid() const { return tripPaid_; }
+    // What the popup showed: the experience after the season-pass doubling, coins + bonus.
+    int shownExperience() const { return shownXp_; }
+    int shownTotal() const { return shownTotal_; }
+
+private:
+    bool tripPaid_ = false;
+    bool doubled_ = false;
+    int shownXp_ = 0;
+    int shownTotal_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,525 @@
+#include "scenes/RouteScenes.h"
+
+#include <memory>
+
+#include "engine/Engine.h"
+#include "engine/media/Animator.h"
+#include "engine/media/AudioSource.h"
+#include "engine/media/Material.h"
+#include "engine/media/MeshRenderer.h"
+#include "engine/media/SkinnedMeshRenderer.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/UI.h"
+#include "game/driving/BusController.h"
+#include "game/driving/BusUiController.h"
+#include "game/driving/GameController.h"
+#include "game/driving/GameSaveLoad.h"
+#include "game/driving/GameTimer.h"
+#include "game/driving/GameUIController.h"
+#include "game/driving/InfoView.h"
+#include "game/driving/MinimapManager.h"
+#include "game/driving/PassengerHandler.h"
+#include "game/driving/Passengers.h"
+#include "game/driving/PlayerSpawner.h"
+#include "game/driving/PlayerXPHandler.h"
+#include "game/driving/RestrictBus.h"
+#include "game/driving/RouteWorld.h"
+#include "game/driving/SceneLoader.h"
+#include "game/driving/ScenePartLoader.h"
+#include "game/driving/SettingsQIRO.h"
+#include "game/driving/SpeedChecker.h"
+#include "game/driving/TabUI.h"
+#include "game/player/catalog/CatalogLoader.h"
+#include "packages/vehicle/MobileControls.h"
+#include "packages/vehicle/SteeringWheel.h"
+#include "packages/vehicle/TouchButton.h"
+#include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/VehicleCamera.h"
+
+namespace scenes {
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+constexpr int kBusLayer = 8;
+
+GameObject* Node(const std::string& name, Transform* parent = nullptr) {
+    GameObject* go = GameObject::Create(name, parent);
+    return go;
+}
+
+GameObject* Widget(const std::string& name, Transform* parent) {
+    GameObject* go = GameObject::Create(name, parent);
+    go->AddComponent<RectTransform>();
+    return go;
+}
+
+Text* Label(const std::string& name, Transform* parent, const std::string& text = "", int size = 20) {
+    auto* t = Widget(name, parent)->AddComponent<Text>();
+    t->text = text;
+    t->fontSize = size;
+    return t;
+}
+
+Button* MakeButton(const std::string& name, Transform* parent, const std::string& caption) {
+    GameObject* go = Widget(name, parent);
+    go->AddComponent<Image>();
+    Label("Text", go->transform(), caption);
+    return go->AddComponent<Button>();
+}
+
+Toggle* MakeToggle(const std::string& name, Transform* parent) {
+    GameObject* go = Widget(name, parent);
+    go->AddComponent<Image>();
+    return go->AddComponent<Toggle>();
+}
+
+BoxCollider* Box(const std::string& name, const RouteBox& b, Transform* parent, bool trigger) {
+    GameObject* go = Node(name, parent);
+    go->transform()->set_position(b.center);
+    go->transform()->set_rotation(Quaternion::Euler(Vector3(0, b.yaw, 0)));
+    auto* box = go->AddComponent<BoxCollider>();
+    box->size = b.size;
+    box->isTrigger = trigger;
+    return box;
+}
+
+Transform* Marker(const std::string& name, Vector3 at, float yaw, Transform* parent) {
+    GameObject* go = Node(name, parent);
+    go->transform()->set_position(at);
+    go->transform()->set_rotation(Quaternion::Euler(Vector3(0, yaw, 0)));
+    return go->transform();
+}
+
+std::shared_ptr<Material> Mat(const std::string& name, const std::string& shader = "Standard") {
+    auto m = std::make_shared<Material>(shader);
+    m->name = name;
+    return m;
+}
+
+// ---------------------------------------------------------------- bus template
+
+void BuildBus(const Bus& data, GameObject& go) {
+    go.layer = kBusLayer;
+    auto* rb = go.AddComponent<Rigidbody>();
+    rb->mass = 11000.f;
+    GameObject* body = Node("Body", go.transform());
+    body->layer = kBusLayer;
+    body->tag = vehicle::Vehicle::BodyTag;
+    auto* box = body->AddComponent<BoxCollider>();
+    box->size = {2.5f, 3.f, 11.5f};
+    box->center = {0, 1.3f, 0};
+    auto* renderer = body->AddComponent<SkinnedMeshRenderer>();
+    renderer->set_sharedMaterials({Mat("BusPaint"), Mat("BusGlass"), Mat("BusGlassRear")});
+
+    auto* v = go.AddComponent<vehicle::Vehicle>();
+    v->wheels = {
+        {{-1.1f, 0.f, 3.4f}, 0.5f, 0.3f, true, false, false},
+        {{1.1f, 0.f, 3.4f}, 0.5f, 0.3f, true, false, false},
+        {{-1.1f, 0.f, -3.4f}, 0.5f, 0.3f, false, true, true},
+        {{1.1f, 0.f, -3.4f}, 0.5f, 0.3f, false, true, true},
+    };
+    for (int i = 0; i < 4; ++i) {
+        GameObject* wheel = Node("Wheel" + std::to_string(i), go.transform());
+        wheel->transform()->set_localPosition(v->wheels[static_cast<size_t>(i)].connection);
+        wheel->AddComponent<MeshRenderer>();
+    }
+    v->maximumSpeed = data.topSpeed;
+    v->maxEngineForce = data.acceleration * 150.f;
+    v->fuelTankCapacity = data.fuelCapacity;
+    v->fuelTank = data.fuelCapacity;
+
+    auto* animator = body->AddComponent<Animator>();
+    for (const char* door : {"FrontDoor", "SideDoor"}) Node(door, body->transform());
+    GameObject* cab = Node("Cab", go.transform());
+    cab->transform()->set_localPosition({0.6f, 2.1f, 4.6f});
+
+    auto* look = go.AddComponent<BusController>();
+    look->animator = animator;
+    look->busRenderer = renderer;
+    look->controller = v;
+    look->multiGlass = true;
+    look->skinIndex = 0;
+    look->glassIndex = 1;
+    look->glassIndex2 = 2;
+    if (!data.skins.empty()) {
+        look->skinTexture = data.skins.front().skinTexture;
+        look->glassTexture = data.skins.front().glassTexture;
+    }
+    look->rainSkinMaterial = Mat("BusPaintRain");
+    look->rainGlassMaterial = Mat("BusGlassRain");
+    look->FpsMaterial = Mat("BusGlassCab");
+
+    go.AddComponent<AudioSource>();
+    auto* system = go.AddComponent<BusSystem>();
+    GameObject* projector = Node("HighBeamProjector", go.transform());
+    projector->transform()->set_localPosition({0, 1.f, 5.8f});
+    projector->SetActive(false);
+    system->Projector = projector;
+    GameObject* beam = Node("HighBeamCone", projector->transform());
+    system->beemlight = beam->AddComponent<MeshRenderer>();
+    system->lightMaterial = Mat("Headlights");
+    system->controller = v;
+    system->FPSObject = cab->transform();
+    system->classicFPS = {0.6f, 2.1f, 4.6f};
+    system->modernFPS = {0.6f, 2.3f, 4.2f};
+    system->shadowObject = Node("Shadow", go.transform());
+
+    auto* handler = go.AddComponent<PassengerHandler>();
+    handler->playerBus = v;
+    handler->busDoorPos = Marker("DoorPoint", go.transform()->position() + Vector3(1.6f, 0.f, 4.5f), 0, go.transform());
+    handler->busDoorPos->set_localPosition({1.6f, 0.f, 4.5f});
+    handler->insidePos = Marker("InsidePoint", {}, 0, go.transform());
+    handler->insidePos->set_localPosition({0.f, 0.9f, 3.f});
+}
+
+// ---------------------------------------------------------------- UI
+
+struct DriveUI {
+    GameUIController* ui = nullptr;
+    BusUiController* dashboard = nullptr;
+    SpeedChecker* speed = nullptr;
+    TabUI* tab = nullptr;
+    InfoView* info = nullptr;
+    SettingsQIRO* settings = nullptr;
+    vehicle::MobileControls* controls = nullptr;
+    CanvasGroup* controlsGroup = nullptr;
+};
+
+DriveUI BuildDriveUI(GameObject* hub) {
+    DriveUI out;
+    GameObject* canvasGo = Widget("GameUI", nullptr);
+    canvasGo->AddComponent<Canvas>()->sortingOrder = 10;
+    Transform* root = canvasGo->transform();
+    auto* ui = hub->AddComponent<GameUIController>();
+    out.ui = ui;
+
+    GameObject* loading = Widget("SceneLoadingPanel", root);
+    loading->AddComponent<Image>();
+    ui->sceneLoadingPanel = loading;
+    GameObject* barGo = Widget("LoadingBar", loading->transform());
+    ui->loadingBar = barGo->AddComponent<Slider>();
+    ui->loadingTxt = Label("LoadingText", loading->transform(), "Loading.....", 24);
+    loading->SetActive(false);
+
+    GameObject* streaming = Widget("SubSceneLoadingInfo", root);
+    Label("Text", streaming->transform(), "Loading the road ahead");
+    streaming->SetActive(false);
+    ui->subSceneLoadingInfoUI = streaming;
+
+    ui->busStartBtn = MakeButton("StartButton", root, "START");
+
+    GameObject* bar = Widget("MessageBar", root);
+    auto* info = hub->AddComponent<InfoView>();
+    info->backgroundRT = bar->GetComponent<RectTransform>();
+    bar->AddComponent<Image>();
+    info->infoText = Label("InfoText", bar->transform());
+    ui->infoText = info->infoText;
+    bar->SetActive(false);
+    for (const char* n : {"LowFuel", "LowFuelBlink", "EmptyFuel", "EmptyFuelBlink"}) {
+        GameObject* ind = Widget(n, root);
+        ind->SetActive(false);
+        std::string name = n;
+        if (name == "LowFuel") info->lowFuelUI = ind;
+        if (name == "LowFuelBlink") info->lowFuelBlink = ind;
+        if (name == "EmptyFuel") info->emptyFuelUI = ind;
+        if (name == "EmptyFuelBlink") info->emptyFuelBlink = ind;
+    }
+    out.info = info;
+
+    GameObject* popups = Widget("Popups", root);
+    ui->popupParent = popups;
+    GameObject* win = Widget("MissionWinPopup", popups->transform());
+    ui->missionWinPopup = win;
+    ui->xpText = Label("XP", win->transform());
+    ui->rewardCoinText = Label("RewardCoins", win->transform());
+    ui->xpBonusText = Label("Bonus", win->transform());
+    ui->totalRewardText = Label("Total", win->transform());
+    ui->menuBtn = MakeButton("MenuButton", win->transform(), "MENU");
+    ui->doubleCoinAdBtn = MakeButton("DoubleCoinsButton", win->transform(), "x2");
+    ui->inTimeJourneyToggle = MakeToggle("InTime", win->transform());
+    ui->driveSafelyToggle = MakeToggle("DriveSafely", win->transform());
+    ui->inTimeJourneyCross = Widget("InTimeCross", win->transform());
+    ui->driveSafelyCross = Widget("DriveSafelyCross", win->transform());
+    for (const char* n : {"SeasonalEventComplete", "SeasonalEventFailed", "BusCrash", "InsufficientCoins"}) {
+        GameObject* p = Widget(n, popups->transform());
+        p->SetActive(false);
+        std::string name = n;
+        if (name == "SeasonalEventComplete") ui->seasonalEventCompletePopup = p;
+        if (name == "SeasonalEventFailed") ui->seasonalEventFailedPopup = p;
+        if (name == "BusCrash") ui->busCrashUI = p;
+        if (name == "InsufficientCoins") ui->insufficientCoinPopup = p;
+    }
+    win->SetActive(false);
+    popups->SetActive(false);
+    ui->chatBtn = MakeButton("ChatButton", root, "CHAT");
+    ui->muteUnmuteBtn = MakeButton("MuteButton", root, "MUTE");
+
+    // Dashboard.
+    GameObject* dash = Widget("Dashboard", root);
+    auto* dashboard = hub->AddComponent<BusUiController>();
+    dashboard->canvasGroup = dash->AddComponent<CanvasGroup>();
+    dashboard->DashboardUI = dash->GetComponent<RectTransform>();
+    auto sw = [&](DashboardSwitch& s, const std::string& name, const std::string& off) {
+        Toggle* t = MakeToggle(name, dash->transform());
+        s.toggle = t;
+        s.background = t->GetComponent<Image>();
+        GameObject* handle = Widget("Handle", t->transform());
+        s.handle = handle->GetComponent<RectTransform>();
+        s.handle->set_anchoredPosition({-20.f, 0.f});
+        s.status = Label("Status", t->transform(), off);
+    };
+    sw(dashboard->door, "DoorSwitch", "CLOSED");
+    sw(dashboard->sideDoor, "SideDoorSwitch", "CLOSED");
+    sw(dashboard->acSwitch, "AcSwitch", "OFF");
+    sw(dashboard->fanSwitch, "FanSwitch", "OFF");
+    sw(dashboard->wiperSwitch, "WiperSwitch", "OFF");
+    sw(dashboard->fpsSwitch, "CameraStyleSwitch", "MODERN");
+    dashboard->door.toggle->interactable = false;  // usable only at a stop
+    dashboard->acTempStatus = Label("AcTemp", dash->transform(), "22");
+    dashboard->fanTempStatus = Label("FanSpeed", dash->transform(), "3");
+    dashboard->uiStatus = Label("Transparency", dash->transform(), "1.0");
+    for (int d : {-1, 1}) {
+        Button* b = MakeButton(d < 0 ? "AcDown" : "AcUp", dash->transform(), d < 0 ? "-" : "+");
+        b->interactable = false;
+        b->onClick.AddPersistentListener(dashboard, "AcController", [dashboard, d] { dashboard->AcController(d); });
+        dashboard->buttons.push_back(b);
+        Button* f = MakeButton(d < 0 ? "FanDown" : "FanUp", dash->transform(), d < 0 ? "-" : "+");
+        f->interactable = false;
+        f->onClick.AddPersistentListener(dashboard, "FanController", [dashboard, d] { dashboard->FanController(d); });
+        dashboard->fButtons.push_back(f);
+    }
+    GameObject* tab = Widget("TabPanel", root);
+    dashboard->TabUI = tab->GetComponent<RectTransform>();
+    out.dashboard = dashboard;
+
+    auto* speed = hub->AddComponent<SpeedChecker>();
+    speed->speedText = Label("Speed", tab->transform(), "0", 32);
+    speed->speedText->color = Color::white();
+    speed->set_enabled(false);
+    out.speed = speed;
+    auto* gauge = hub->AddComponent<TabUI>();
+    gauge->fuelText = Label("Fuel", tab->transform(), "100%");
+    gauge->remainingDisText = Label("Remaining", tab->transform());
+    gauge->set_enabled(false);
+    out.tab = gauge;
+
+    // On-screen driving controls of the vehicle package.
+    GameObject* controlsGo = Widget("DrivingControls", root);
+    out.controlsGroup = controlsGo->AddComponent<CanvasGroup>();
+    auto* controls = controlsGo->AddComponent<vehicle::MobileControls>();
+    auto touch = [&](const char* name) {
+        GameObject* b = Widget(name, controlsGo->transform());
+        b->AddComponent<Image>();
+        return b->AddComponent<vehicle::TouchButton>();
+    };
+    controls->gasButton = touch("Gas");
+    controls->brakeButton = touch("Brake");
+    controls->leftButton = touch("Left");
+    controls->rightButton = touch("Right");
+    controls->handbrakeButton = touch("Handbrake");
+    GameObject* wheel = Widget("SteeringWheel", controlsGo->transform());
+    wheel->AddComponent<Image>();
+    controls->steeringWheel = wheel->AddComponent<vehicle::SteeringWheel>();
+    out.controls = controls;
+
+    // Pause and settings.
+    GameObject* pause = Widget("PausePanel", root);
+    auto* settings = hub->AddComponent<SettingsQIRO>();
+    settings->pausePanel = pause;
+    settings->audioManager = hub->AddComponent<AudioManager>();
+    settings->audioManager->mixer = std::make_shared<AudioMixer>();
+    settings->steeringWheelController = controls->steeringWheel;
+    GameObject* detail = Widget("JourneyDetail", pause->transform());
+    settings->journeyDetail = detail;
+    settings->currentCityText = Label("CurrentCity", detail->transform());
+    settings->destinationText = Label("Destination", detail->transform());
+    settings->playTimeText = Label("PlayTime", detail->transform());
+    settings->totalTravelText = Label("TotalTravel", detail->transform());
+    GameObject* sensi = Widget("Sensitivity", pause->transform());
+    settings->sensitivitySlider = sensi->AddComponent<Slider>();
+    settings->sensitivitySlider->set_maxValue(100.f);
+    settings->sensiText = Label("SensitivityText", pause->transform());
+    auto volume = [&](const char* name, Ref<Slider>& slider, Ref<Text>& text, void (SettingsQIRO::*fn)()) {
+        GameObject* s = Widget(name, pause->transform());
+        slider = s->AddComponent<Slider>();
+        slider->set_maxValue(100.f);
+        slider->set_wholeNumbers(true);
+        text = Label(std::string(name) + "Text", pause->transform());
+        slider->onValueChanged.AddPersistentListener(settings, name, [settings, fn](float) { (settings->*fn)(); });
+    };
+    volume("Sfx", settings->sfxSlider, settings->sfxText, &SettingsQIRO::SfxSlider);
+    volume("Music", settings->musicSlider, settings->musicText, &SettingsQIRO::MusicSlider);
+    volume("Ambient", settings->ambientSlider, settings->ambientText, &SettingsQIRO::AmbientSlider);
+    volume("Traffic", settings->trafficSlider, settings->trafficText, &SettingsQIRO::TrafficSlider);
+    settings->sensitivitySlider->onValueChanged.AddPersistentListener(settings, "SensiSlider",
+                                                                      [settings](float) { settings->SensiSlider(); });
+    for (int i = 0; i < 3; ++i) {
+        Button* b = MakeButton("ControlType" + std::to_string(i), pause->transform(), std::to_string(i));
+        settings->controlTypeChooseButtonsImage.push_back(b->GetComponent<Image>());
+        b->onClick.AddPersistentListener(settings, "ControlTypeChooseBtn", [settings, i] { settings->ControlTypeChooseBtn(i); });
+    }
+    for (int i = 0; i < 3; ++i) {
+        Button* b = MakeButton("Graphics" + std::to_string(i), pause->transform(), std::to_string(i));
+        settings->graphicsBtnImages.push_back(b->GetComponent<Image>());
+        settings->graphicsBtnSelectedImages.push_back(Widget("Selected", b->transform()));
+        b->onClick.AddPersistentListener(settings, "SetQuality", [settings, i] { settings->SetQuality(i); });
+    }
+    MakeButton("Resume", pause->transform(), "RESUME")
+        ->onClick.AddPersistentListener(settings, "ResumeGameBtn", [settings] { settings->ResumeGameBtn(); });
+    MakeButton("Save", pause->transform(), "SAVE")
+        ->onClick.AddPersistentListener(settings, "GameSaveBtn", [settings] { settings->GameSaveBtn(); });
+    MakeButton("Menu", pause->transform(), "MENU")
+        ->onClick.AddPersistentListener(settings, "BackToMainMenuBtn", [settings] { settings->BackToMainMenuBtn(); });
+    MakeButton("QuitTrip", pause->transform(), "QUIT TRIP")
+        ->onClick.AddPersistentListener(settings, "QuitMissionBtn", [settings] { settings->QuitMissionBtn(); });
+    pause->SetActive(false);
+    MakeButton("PauseButton", root, "II")
+        ->onClick.AddPersistentListener(settings, "PauseGameBtn", [settings] { settings->PauseGameBtn(); });
+    out.settings = settings;
+    return out;
+}
+
+// ---------------------------------------------------------------- stops
+
+BusStop* BuildStop(const RouteStop& s, const std::string& name) {
+    GameObject* root = Node(name);
+    Box("Walkway", s.walkway, root->transform(), false);
+    BoxCollider* volume = Box("StopVolume", s.volume, root->transform(), true);
+    auto* stop = volume->gameObject()->AddComponent<BusStop>();
+    stop->id = s.id;
+    stop->pickupFx = Node("PickupMarker", root->transform());
+    stop->dropFx = Node("DropMarker", root->transform());
+    stop->transform()->SetParent(root->transform());
+    for (size_t i = 0; i < s.passengers.size(); ++i) {
+        GameObject* p = Node("Passenger" + std::to_string(i), root->transform());
+        p->transform()->set_position(s.passengers[i]);
+        auto* walker = p->AddComponent<Passengers>();
+        walker->anim = p->AddComponent<Animator>();
+        stop->passengers.push_back(walker);
+    }
+    for (size_t i = 0; i < s.dropPoints.size(); ++i)
+        stop->passengerDropWalkPoints.push_back(Marker("DropPoint" + std::to_string(i), s.dropPoints[i], 0, root->transform()));
+    return stop;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
+    const RouteWorld& w = *world;
+    FitBusTemplates();
+    GameObject::Create("GameSaveLoad")->AddComponent<GameSaveLoad>();
+
+    GameObject* hub = Node("GameController");
+    auto* gc = hub->AddComponent<GameController>();
+    gc->terminalData = CatalogLoader::Terminals();
+    gc->sceneLoader = hub->AddComponent<SceneLoader>();
+    DriveUI ui = BuildDriveUI(hub);
+    gc->gameUIController = ui.ui;
+    gc->busUiController = ui.dashboard;
+    gc->speedChecker = ui.speed;
+    gc->tabUI = ui.tab;
+    gc->settingsQIRO = ui.settings;
+    gc->carUiMobileBtns = ui.controls;
+    gc->busControllerUI = ui.controlsGroup;
+    gc->playerXPHandler = hub->AddComponent<PlayerXPHandler>();
+    gc->gameTimer = hub->AddComponent<GameTimer>();
+    gc->inGameMenuController = hub->AddComponent<InGameMenuController>();
+    auto* minimap = hub->AddComponent<MinimapManager>();
+    gc->minimapManager = minimap;
+    auto* menu = gc->inGameMenuController.get();
+    auto* timer = gc->gameTimer.get();
+    ui.ui->busStartBtn->onClick.AddPersistentListener(menu, "StartTheBus", [menu] { menu->StartTheBus(); });
+    ui.ui->busStartBtn->onClick.AddPersistentListener(timer, "StartGameTimer", [timer] { timer->StartGameTimer(); });
+    auto* settings = ui.settings;
+    ui.ui->menuBtn->onClick.AddPersistentListener(settings, "UpdateStatsForWinMissionAndBackToMainMenu",
+                                                  [settings] { settings->UpdateStatsForWinMissionAndBackToMainMenu(); });
+
+    GameObject* cameraGo = Node("PlayerCamera");
+    cameraGo->AddComponent<vehicle::VehicleCamera>();
+
+    auto* spawner = hub->AddComponent<PlayerSpawner>();
+    spawner->allBuses = CatalogLoader::Buses();
+    spawner->playerSpawnPoint = Marker("PlayerSpawnPoint", w.spawn.position, w.spawn.yaw, nullptr);
+    for (size_t i = 0; i < w.multiplayer.size(); ++i)
+        spawner->spawnPointsMP.push_back(
+            Marker("RaceSpawn" + std::to_string(i), w.multiplayer[i].position, w.multiplayer[i].yaw, nullptr));
+    for (size_t i = 0; i < w.missionStarts.size(); ++i) {
+        gc->seasonalEventSpawnPos.push_back(
+            Marker("MissionStart" + std::to_string(i), w.missionStarts[i].position, w.missionStarts[i].yaw, nullptr));
+        gc->seasonalEventEndPos.push_back(Marker("MissionEnd" + std::to_string(i), w.missionEnds[i], 0, nullptr));
+    }
+
+    Box("TerminalGround", w.terminalGround, nullptr, false);
+    RouteBox start{w.spawn.position, {10.f, 6.f, 20.f}, w.spawn.yaw};
+    Box("StartZone", start, nullptr, true)->gameObject()->AddComponent<StartZone>();
+    auto* zone = Box("TerminalZone", w.terminalZone, nullptr, true)->gameObject()->AddComponent<RestrictBus>();
+    zone->terminalId = w.terminalId;
+    BuildStop(w.sourceStop, "SourceStop");
+
+    GameObject* destinations = Node("MinimapDestinations");
+    size_t last = w.nodes.size() - 1;
+    minimap->possiableDestinations.push_back(Marker(w.routeId, w.nodes[last], 0, destinations->transform()));
+
+    GameObject* streaming = Node("Streaming");
+    for (const auto& sub : w.subScenes) {
+        BoxCollider* v = Box(sub.name, sub.volume, streaming->transform(), true);
+        v->gameObject()->AddComponent<ScenePartLoader>();
+    }
+    for (const auto& [name, at] : w.barricades) {
+        GameObject* b = Node(name);
+        b->transform()->set_position(at);
+        b->AddComponent<BoxCollider>()->size = {8.f, 2.f, 1.f};
+        b->AddComponent<Barricade>();
+    }
+    for (const auto& blocker : w.blockers) {
+        GameObject* b = Node("RoadBlocker");
+        b->transform()->set_position(blocker.center);
+        b->AddComponent<BoxCollider>()->size = {w.roadWidth, 2.f, 1.f};
+        b->AddComponent<BlockerView>()->startTerminals.push_back(Road{blocker.startTerminal, blocker.endTerminals});
+    }
+}
+
+void BuildSubScene(const std::shared_ptr<const RouteWorld>& world, size_t index) {
+    const RouteWorld& w = *world;
+    const RouteSubScene& sub = w.subScenes[index];
+    GameObject* road = Node("Road");
+    for (size_t i = 0; i < sub.ground.size(); ++i) Box("Ground" + std::to_string(i), sub.ground[i], road->transform(), false);
+    if (w.destinationStop.subScene == sub.name) BuildStop(w.destinationStop, "DestinationStop");
+}
+
+}  // namespace
+
+Prefab DrivenBusTemplate(const Bus& bus) {
+    return [bus](GameObject& go) { BuildBus(bus, go); };
+}
+
+void FitBusTemplates() {
+    auto all = CatalogLoader::Buses();
+    if (!all) return;
+    if (all->normalBusSO)
+        for (auto& b : all->normalBusSO->buses)
+            if (!b.offlineBusPrefab) b.offlineBusPrefab = DrivenBusTemplate(b);
+    if (all->premiumBusSO)
+        for (auto& pack : all->premiumBusSO->buses)
+            if (!pack.packBus.offlineBusPrefab) pack.packBus.offlineBusPrefab = DrivenBusTemplate(pack.packBus);
+}
+
+void RegisterRouteScenes() {
+    auto catalogue = CatalogLoader::Terminals();
+    if (!catalogue) return;
+    for (const auto& t : catalogue->terminals)
+        for (const auto& r : t.availableRoutes) {
+            std::string mother = r.motherSceneName;
+            SceneManager::RegisterScene(mother, [mother](Scene) { BuildMotherScene(RouteWorld::ForMotherScene(mother)); });
+            for (size_t i = 0; i < r.subScenesNames.size(); ++i)
+                SceneManager::RegisterScene(r.subScenesNames[i], [mother, i](Scene) {
+                    BuildSubScene(RouteWorld::ForMotherScene(mother), i);
+                });
+        }
+}
+
+}  // namespace scenes
