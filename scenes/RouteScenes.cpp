@@ -331,7 +331,8 @@ DriveUI BuildDriveUI(GameObject* hub) {
     auto* settings = hub->AddComponent<SettingsQIRO>();
     settings->pausePanel = pause;
     settings->audioManager = hub->AddComponent<AudioManager>();
-    settings->audioManager->mixer = std::make_shared<AudioMixer>();
+    settings->audioManager->mixer = AudioMixer::Create("GameMixer");
+    for (const char* p : {"ambient", "music", "sfx", "traffic"}) settings->audioManager->mixer->ExposeParameter(p);
     settings->steeringWheelController = controls->steeringWheel;
     GameObject* detail = Widget("JourneyDetail", pause->transform());
     settings->journeyDetail = detail;

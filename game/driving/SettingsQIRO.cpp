@@ -232,10 +232,8 @@ void SettingsQIRO::PauseGameBtn() {
     if (pausePanel) pausePanel->SetActive(true);
     if (currentCityText) currentCityText->text = GlobalData::SELECTED_TERMINAL_NAME;
     if (destinationText) destinationText->text = GlobalData::SELECTED_ROUTE_NAME;
-    const std::vector<NumberFormat::Arg> minutes{std::int64_t{GlobalData::PLAY_TIME}};
-    const std::vector<NumberFormat::Arg> km{std::int64_t{GlobalData::DISTANCE_BTW_TERMINAL_ROUTE}};
-    if (playTimeText) playTimeText->text = NumberFormat::Composite("{0} min", minutes);
-    if (totalTravelText) totalTravelText->text = NumberFormat::Composite("{0} KM", km);
+    if (playTimeText) playTimeText->text = NumberFormat::Composite("{0} min", GlobalData::PLAY_TIME);
+    if (totalTravelText) totalTravelText->text = NumberFormat::Composite("{0} KM", GlobalData::DISTANCE_BTW_TERMINAL_ROUTE);
 }
 
 void SettingsQIRO::ResumeGameBtn() {

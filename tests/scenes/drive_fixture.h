@@ -1,0 +1,70 @@
+#pragma once
+// A route scene started the way the menu hands over to a drive, for the career-drive tests.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "game/driving/GameController.h"
+#include "game/driving/GameSaveLoad.h"
+#include "game/driving/TimeScaleOwner.h"
+#include "game/player/Global.h"
+#include "game/player/GlobalData.h"
+#include "game/player/catalog/CatalogLoader.h"
+#include "packages/vehicle/VehicleManager.h"
+#include "scenes/StartupScene.h"
+#include "tests/game/player_support.h"
+#include "tests/support/EngineTest.h"
+
+namespace citybus::test {
+
+class DriveTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ResetPlayerState();
+        vehicle::VehicleManager::Reset();
+        game::TimeScaleOwner::ReleaseAll();
+        game::GameController::abortSecondsBeforeMenu = 3.f;
+        scenes::RegisterScenes();
+        engine::SceneManager::RegisterScene("Menu", [](engine::Scene) { engine::GameObject::Create("MenuRoot"); });
+        game::Global::ownedBuses = {game::OwnBus{"bus1", "", "-a"}, game::OwnBus{"bus5", "", "-b"}};
+    }
+    void TearDown() override {
+        game::TimeScaleOwner::ReleaseAll();
+        vehicle::VehicleManager::Reset();
+        EngineTest::TearDown();
+        ResetPlayerState();
+    }
+
+    // What the route buttons and the career entry write before the mother scene is loaded.
+    static const game::Route& Select(int terminal, int route) {
+        auto catalogue = game::CatalogLoader::Terminals();
+        const auto& t = catalogue->terminals.at(static_cast<size_t>(terminal));
+        const auto& r = t.availableRoutes.at(static_cast<size_t>(route));
+        using game::GlobalData;
+        GlobalData::SELECTED_TERMINAL = terminal;
+        GlobalData::SELECTED_ROUTE = route;
+        GlobalData::SELECTED_TERMINAL_NAME = t.terminalName;
+        GlobalData::SELECTED_ROUTE_NAME = r.routeName;
+        GlobalData::SELECTED_TERMINAL_ID = t.terminalId;
+        GlobalData::SELECTED_ROUTE_ID = r.routeId;
+        GlobalData::SELECTED_MOTHER_SCENE_NAME = r.motherSceneName;
+        GlobalData::DEFAULT_SUBSCENE = r.subScenesNames.front();
+        GlobalData::CURRENT_SUBSCENE = "";
+        GlobalData::ADITIONAL_SUBSCENE = "";
+        GlobalData::DISTANCE_BTW_TERMINAL_ROUTE = r.distance;
+        GlobalData::PLAY_TIME = r.travelTime;
+        GlobalData::GAME_MODE_TYPE = game::GameMode::Career;
+        return r;
+    }
+
+    static std::vector<std::string> LoadedScenes() {
+        std::vector<std::string> out;
+        for (int i = 0; i < engine::SceneManager::sceneCount(); ++i)
+            out.push_back(engine::SceneManager::GetSceneAt(i).name());
+        return out;
+    }
+};
+
+}  // namespace citybus::test
