@@ -320,6 +320,8 @@ DriveUI BuildDriveUI(GameObject* hub) {
     controls->brakeButton = touch("Brake");
     controls->leftButton = touch("Left");
     controls->rightButton = touch("Right");
+    controls->leftButton->useButtonSensitivity = true;  // steering follows the sensitivity setting
+    controls->rightButton->useButtonSensitivity = true;
     controls->handbrakeButton = touch("Handbrake");
     GameObject* wheel = Widget("SteeringWheel", controlsGo->transform());
     wheel->AddComponent<Image>();

@@ -77,19 +77,25 @@ def box(centre, size, yaw=0.0):
     return {"center": [round(c, 3) for c in centre], "size": [round(s, 3) for s in size], "yaw": round(yaw, 3)}
 
 
-def stop_block(stop_id, pts, dist, side_sign=1):
+def offset_point(x, z, h_deg, d):
+    h = math.radians(h_deg)
+    return (round(x + math.cos(h) * d, 3), round(z - math.sin(h) * d, 3))
+
+
+def stop_block(stop_id, pts, dist):
     (x, z), i = along(pts, dist)
     h = heading(pts, i)
-    lane = right_of(pts, i, LANE_OFFSET)
-    kerb = right_of(pts, i, ROAD_WIDTH / 2 + 3)
     hr = math.radians(h)
+    lane = offset_point(x, z, h, LANE_OFFSET)
+    kerb = offset_point(x, z, h, ROAD_WIDTH / 2 + 2)
+    # The bus stops with its middle on the stop point; its front door is 4.5 m further on.
+    door_x, door_z = kerb[0] + math.sin(hr) * 4.5, kerb[1] + math.cos(hr) * 4.5
     passengers, drops = [], []
     for k in range(PASSENGERS):
         off = (k - (PASSENGERS - 1) / 2) * 1.5
-        passengers.append([round(kerb[0] + math.sin(hr) * off, 3), 0.0, round(kerb[1] + math.cos(hr) * off, 3)])
+        passengers.append([round(door_x + math.sin(hr) * off, 3), 0.0, round(door_z + math.cos(hr) * off, 3)])
     for k in range(3):
-        off = 8 + k * 4
-        far = right_of(pts, i, ROAD_WIDTH / 2 + off)
+        far = offset_point(x, z, h, ROAD_WIDTH / 2 + 8 + k * 4)
         drops.append([far[0], 0.0, far[1]])
     return {
         "id": stop_id,
@@ -97,7 +103,7 @@ def stop_block(stop_id, pts, dist, side_sign=1):
         "volume": box((lane[0], 1.5, lane[1]), (8.0, 3.0, 24.0), h),
         "passengers": passengers,
         "dropPoints": drops,
-        "walkway": box((kerb[0], -0.5, kerb[1]), (14.0, 1.0, 30.0), h),
+        "walkway": box((kerb[0] + math.cos(hr) * 5, -0.5, kerb[1] - math.sin(hr) * 5), (14.0, 1.0, 30.0), h),
     }
 
 

@@ -1,6 +1,9 @@
 #include "engine/physics/ContactEvents.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -49,14 +52,27 @@ void PartsOf(const btCollisionObject* o, std::vector<Part>& out) {
         out.push_back({b->children[i], o->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i))});
 }
 
+bool CentreInside(const btConvexShape* shape, const btTransform& pose, const btVector3& point) {
+    btVector3 local = pose.invXform(point);
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        return std::fabs(local.x()) <= half.x() && std::fabs(local.y()) <= half.y() && std::fabs(local.z()) <= half.z();
+    }
+    btGjkEpaSolver2::sResults r;
+    return btGjkEpaSolver2::SignedDistance(point, 0, shape, pose, r) < 0;
+}
+
 bool Overlaps(const Part& a, const Part& b) {
     auto* sa = static_cast<const btConvexShape*>(a.collider->btShape.get());
     auto* sb = static_cast<const btConvexShape*>(b.collider->btShape.get());
     btGjkEpaSolver2::sResults r;
     // The distance is between the shapes' cores; each shape's margin wraps its core.
-    if (btGjkEpaSolver2::Distance(sa, a.pose, sb, b.pose, b.pose.getOrigin() - a.pose.getOrigin(), r))
-        return r.distance <= sa->getMargin() + sb->getMargin();
-    return r.status == btGjkEpaSolver2::sResults::Penetrating;
+    bool touching = btGjkEpaSolver2::Distance(sa, a.pose, sb, b.pose, b.pose.getOrigin() - a.pose.getOrigin(), r)
+                        ? r.distance <= sa->getMargin() + sb->getMargin()
+                        : r.status == btGjkEpaSolver2::sResults::Penetrating;
+    // GJK misjudges shapes of very different sizes (a bus deep inside a streaming volume
+    // kilometres long) now and then: one shape's centre inside the other settles it.
+    return touching || CentreInside(sa, a.pose, b.pose.getOrigin()) || CentreInside(sb, b.pose, a.pose.getOrigin());
 }
 
 struct Touch {

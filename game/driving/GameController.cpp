@@ -61,11 +61,17 @@ void GameController::LoadFirst(const std::string& sceneName, std::function<void(
         AbortRide("This route has no scene to drive in.");
         return;
     }
-    sceneLoader->LoadAdditiveTargetedScene(sceneName, ui->sceneLoadingPanel, ui->loadingBar, ui->loadingTxt,
-                                           std::move(afterwards),
-                                           [this](const std::string& name) {
-                                               AbortRide("Could not load " + name + ".");
-                                           });
+    loadsInFlight_.insert(sceneName);
+    sceneLoader->LoadAdditiveTargetedScene(
+        sceneName, ui->sceneLoadingPanel, ui->loadingBar, ui->loadingTxt,
+        [this, sceneName, afterwards = std::move(afterwards)] {
+            loadsInFlight_.erase(sceneName);
+            if (afterwards) afterwards();
+        },
+        [this](const std::string& name) {
+            loadsInFlight_.erase(name);
+            AbortRide("Could not load " + name + ".");
+        });
 }
 
 void GameController::LoadSelectedTerminal() {

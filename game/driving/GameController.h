@@ -3,6 +3,7 @@
 // through GameController::instance. When the mother scene starts it loads the first sub-scene (or
 // a continued ride's saved ones) and applies the stored settings.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ public:
     // A route scene that cannot be built (a sub-scene name no scene answers to): the spawner is
     // released, the game runs again, the player reads why, and the menu comes back.
     void AbortRide(const std::string& message);
+    // A sub-scene the hub itself is still bringing in (the streaming volumes leave it alone).
+    bool IsLoadInFlight(const std::string& sceneName) const { return loadsInFlight_.count(sceneName) > 0; }
     static inline float abortSecondsBeforeMenu = 3.f;
     bool rideAborted() const { return rideAborted_; }
 
@@ -82,6 +85,7 @@ private:
 
     std::string savedDefault_, savedCurrent_, savedAdditional_;
     bool rideAborted_ = false;
+    std::set<std::string> loadsInFlight_;
 };
 
 }  // namespace game

@@ -95,7 +95,9 @@ Routine SceneLoader::Loading(Request r) {
     }
     loadOperation->allowSceneActivation = true;
     auto op = loadOperation;
-    co_await *op;
+    // Waits on a copy-free predicate: this compiler may copy an awaited operation.
+    auto activated = [op] { return op->isDone; };
+    co_await WaitUntil(activated);
     if (op->failed) {
         Debug::LogError("SceneLoader: could not load " + r.sceneName);
         if (r.failed) r.failed(r.sceneName);

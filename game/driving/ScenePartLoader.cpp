@@ -55,6 +55,10 @@ void ScenePartLoader::LoadScene() {
     if (isLoaded) return;
     const std::string& name = gameObject()->name;
     auto* gc = GameController::instance.get();
+    if (gc && gc->IsLoadInFlight(name)) {
+        isLoaded = true;  // the hub is bringing it in; leaving the volume takes it out as usual
+        return;
+    }
     if ((!gc || !gc->CheckIfCurrentSceneIsOnAvaliableRoutes(name)) && GlobalData::GAME_MODE_TYPE == GameMode::Career) {
         Debug::LogWarning(name + " scene is not avaliable for this route " + GlobalData::SELECTED_ROUTE_NAME);
         return;
@@ -71,7 +75,8 @@ void ScenePartLoader::LoadScene() {
 }
 
 Routine ScenePartLoader::Streaming(std::shared_ptr<AsyncOperation> op) {
-    co_await *op;
+    auto loaded = [op] { return op->isDone; };
+    co_await WaitUntil(loaded);
     EndStreaming();
     if (op->failed) {
         if (auto* gc = GameController::instance.get()) gc->AbortRide("Could not load " + gameObject()->name + ".");

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "game/driving/BusUiController.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameUIController.h"
 #include "game/driving/PassengerHandler.h"
@@ -32,7 +33,7 @@ void TripDriver::Begin() {
     auto world = RouteWorld::ForMotherScene(GlobalData::SELECTED_MOTHER_SCENE_NAME);
     float limit = gc->speedChecker ? static_cast<float>(gc->speedChecker->maximumSpeedLimit) : 50.f;
     auto* pilot = gameObject()->AddComponent<vehicle::Autopilot>();
-    pilot->controls = gc->carUiMobileBtns;
+    pilot->controls = gc->carUiMobileBtns ? gc->carUiMobileBtns.get() : FindObjectOfType<vehicle::MobileControls>();
     Ref<GameController> hub(gc);
     auto handler = [hub]() -> PassengerHandler* { return hub ? hub->passengerHandler.get() : nullptr; };
     pilot->setDoor = [hub](bool open) {

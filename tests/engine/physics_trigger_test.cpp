@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -266,6 +267,39 @@ TEST_F(PhysicsTrigger, ThrowingHandlerIsLoggedAndOthersStillHear) {
     MainLoop::Step(2);
     EXPECT_EQ(after->enters, 1);
     EXPECT_TRUE(Debug::Contains("boom"));
+}
+
+}  // namespace
+
+namespace {
+
+// A bus-sized body crossing a volume kilometres long: overlap tests misjudge shapes this far
+// apart in size unless the containment is checked as well.
+TEST_F(PhysicsTrigger, SmallBodyDeepInsideAHugeVolumeNeverLeavesUntilItDoes) {
+    GameObject* zoneGo = GameObject::Create("stream");
+    zoneGo->transform()->set_position({0, 10, 4000});
+    auto* box = zoneGo->AddComponent<BoxCollider>();
+    box->size = {180, 40, 8400};
+    box->isTrigger = true;
+    auto* log = zoneGo->AddComponent<TriggerLog>();
+
+    GameObject* bus = GameObject::Create("bus");
+    bus->transform()->set_position({1.7f, 0.7f, 10});
+    auto* rb = bus->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    GameObject* body = GameObject::Create("body", bus->transform());
+    auto* shape = body->AddComponent<BoxCollider>();
+    shape->size = {2.5f, 3, 11.5f};
+    shape->center = {0, 1.3f, 0};
+    // 20 m/s along a gentle wave, past the far end.
+    for (int step = 0; step < 22000; ++step) {
+        float z = 10.f + 0.4f * static_cast<float>(step);
+        rb->MovePosition({1.7f + 40.f * std::sin(z / 400.f), 0.7f, z});
+        rb->MoveRotation(Quaternion::Euler({0, 5.7f * std::cos(z / 400.f), 0}));
+        MainLoop::Step();
+    }
+    EXPECT_EQ(log->enters, 1);
+    EXPECT_EQ(log->exits, 1) << "only when it drove out at the far end";
 }
 
 }  // namespace
