@@ -47,6 +47,8 @@ struct RouteCase {
     int counted;
 };
 
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+
 class AdRouting : public AdsTest, public ::testing::WithParamInterface<RouteCase> {};
 
 TEST_P(AdRouting, RequestsFallBackToTheGeneralAdAndPayOnce) {
@@ -127,6 +129,8 @@ struct BackOffCase {
     const char* unit;
     float seconds;
 };
+
+void PrintTo(const BackOffCase& c, std::ostream* os) { *os << c.name; }
 
 class AdBackOff : public AdsTest, public ::testing::WithParamInterface<BackOffCase> {
 protected:

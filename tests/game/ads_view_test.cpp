@@ -50,6 +50,8 @@ struct CloseCase {
     double shownAt;
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
 class HouseClose : public HouseOverlay, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(HouseClose, TheCloseButtonComesWhenTheFormatAllows) {
