@@ -1,6 +1,6 @@
 #include "game/ads/FullScreenAdHold.h"
 
-#include "engine/core/Time.h"
+#include "game/driving/TimeScaleOwner.h"
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleManager.h"
 
@@ -8,8 +8,7 @@ namespace game {
 
 void FullScreenAdHold::Hold() {
     if (holds_++ > 0) return;
-    savedTimeScale_ = engine::Time::timeScale;
-    engine::Time::timeScale = 0.f;
+    TimeScaleOwner::Hold(kTimeScaleReason);
     heldBus_ = vehicle::VehicleManager::activePlayerVehicle();
     if (heldBus_) {
         savedCanControl_ = heldBus_->canControl;
@@ -21,15 +20,15 @@ void FullScreenAdHold::Hold() {
 void FullScreenAdHold::Release() {
     if (holds_ == 0) return;
     if (--holds_ > 0) return;
-    if (engine::Time::timeScale == 0.f) engine::Time::timeScale = savedTimeScale_;
+    TimeScaleOwner::Release(kTimeScaleReason);
     if (heldBus_ && !heldBus_->canControl) heldBus_->canControl = savedCanControl_;
     heldBus_ = nullptr;
     changed.Invoke(false);
 }
 
 void FullScreenAdHold::Reset() {
+    if (holds_ > 0) TimeScaleOwner::Release(kTimeScaleReason);
     holds_ = 0;
-    savedTimeScale_ = 1.f;
     heldBus_ = nullptr;
     savedCanControl_ = true;
 }

@@ -1,6 +1,6 @@
 #include "game/driving/GameUIController.h"
 
-#include "game/driving/DrivingAds.h"
+#include "game/ads/AdManager.h"
 #include "game/driving/GameController.h"
 #include "game/driving/SettingsQIRO.h"
 #include "game/player/BackendController.h"
@@ -66,12 +66,17 @@ void GameUIController::DoubleCoinAds(int earnedCoins) {
     doubled_ = true;
     if (doubleCoinAdBtn) doubleCoinAdBtn->interactable = false;
     Ref<GameUIController> self(this);
-    DrivingAds::showRewarded([self, earnedCoins] {
+    auto grant = [self, earnedCoins] {
         if (!self) return;
         StoreCoins(Global::coins + static_cast<float>(earnedCoins));
         auto* gc = GameController::instance.get();
         if (gc && gc->settingsQIRO) gc->settingsQIRO->UpdateStatsForWinMissionAndBackToMainMenu();
-    });
+    };
+    // A rewarded request always pays, also in a scene started without the ad object.
+    if (AdManager::instance)
+        AdManager::instance->ShowGoogleRewardAd(grant);
+    else
+        grant();
 }
 
 void GameUIController::ShowSeasonalEventPopup(bool isComplete) {

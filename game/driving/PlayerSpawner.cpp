@@ -1,6 +1,6 @@
 #include "game/driving/PlayerSpawner.h"
 
-#include "game/driving/DrivingAds.h"
+#include "game/ads/AdManager.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameSaveLoad.h"
 #include "game/driving/GameUIController.h"
@@ -46,7 +46,9 @@ void PlayerSpawner::Start() {
 
 void PlayerSpawner::SpawnPlayer(const std::string& id) { StartCoroutine(InstantiatePlayer(id)); }
 
-void PlayerSpawner::ShowInterstitial() { DrivingAds::showInterstitial(); }
+void PlayerSpawner::ShowInterstitial() {
+    if (AdManager::instance) AdManager::instance->ShowGoogleInterstitialAd();
+}
 
 Routine PlayerSpawner::InstantiatePlayer(std::string id) {
     if (exclusiveScene) co_await WaitForSeconds(1.f);

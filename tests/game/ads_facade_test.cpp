@@ -3,6 +3,8 @@
 #include "game/ads/CustomAds.h"
 #include "game/ads/WatchAdsGetCoin.h"
 #include "game/menu/ControllerGarage.h"
+#include "game/driving/GameUIController.h"
+#include "game/driving/TimeScaleOwner.h"
 #include "game/shared/CurrencyController.h"
 #include "engine/physics/Rigidbody.h"
 #include "packages/vehicle/Vehicle.h"
@@ -161,7 +163,7 @@ TEST_P(AdBackOff, ThreeFailuresWaitOutTheBreakOnRealTime) {
     EXPECT_TRUE(wrapper->IsBackingOff(c.slot));
     EXPECT_EQ(AdFailedEvents(ToString(c.slot), 3), 3);
 
-    Time::timeScale = 0.f;  // paused: the break still runs out
+    game::TimeScaleOwner::Hold(game::TimeScaleOwner::kPause);  // paused: the break still runs out
     MainLoop::RunFor(c.seconds - 1.f);
     for (int i = 0; i < 3; ++i) Request();
     MainLoop::Step(2);
@@ -173,6 +175,7 @@ TEST_P(AdBackOff, ThreeFailuresWaitOutTheBreakOnRealTime) {
     MainLoop::RunFor(1.5);
     EXPECT_EQ(ads::AdNetwork::LoadCount(c.unit), c.slot == AdType::Interstitial ? 4 : 6)
         << "one break, then one round of loads";
+    EXPECT_EQ(Time::timeScale, 0.f) << "still paused";
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, AdBackOff,
@@ -269,6 +272,21 @@ TEST_F(AdFacade, TheCoinButtonPaysOnTheBalanceWhenTheAdEnds) {
     EXPECT_FLOAT_EQ(game::Global::coins, 2000.f);
     EXPECT_EQ(garage->coinText->text, game::CurrencyController::CacualateToShort(2000));
     EXPECT_TRUE(Debug::ContainsExact("User got some coins"));
+}
+
+TEST_F(AdFacade, TheTripsDoubleCoinButtonPaysOnceWhenTheAdIsEarned) {
+    ads::AdNetwork::Script(kRewardUnit, {.showSeconds = 1.f});
+    StartAds();
+    auto* ui = GameObject::Create("GameUI")->AddComponent<game::GameUIController>();
+    game::Global::coins = 1000;
+    ui->DoubleCoinAds(150);
+    ui->DoubleCoinAds(150);
+    MainLoop::Step(2);
+    EXPECT_FLOAT_EQ(game::Global::coins, 1000.f) << "not before the ad is watched";
+    EXPECT_EQ(ads::AdNetwork::Shows().size(), 1u);
+    MainLoop::RunFor(1.5);
+    EXPECT_FLOAT_EQ(game::Global::coins, 1150.f);
+    EXPECT_EQ(events->count, 1);
 }
 
 TEST_F(AdFacade, CustomAdsFollowTheSwitchAtSceneStart) {

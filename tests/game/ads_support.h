@@ -12,6 +12,7 @@
 #include "game/ads/AdManager.h"
 #include "game/ads/FullScreenAdHold.h"
 #include "game/ads/house/Root.h"
+#include "game/driving/TimeScaleOwner.h"
 #include "game/menu/SeasonalEventsManager.h"
 #include "game/player/BackendController.h"
 #include "packages/ads/AdNetwork.h"
@@ -42,6 +43,7 @@ protected:
         ads::AdNetwork::Reset();
         ads::AdNetwork::UseScript();
         game::FullScreenAdHold::Reset();
+        game::TimeScaleOwner::ReleaseAll();
         collector = std::make_unique<nettest::LoopbackHttpServer>(
             [](const nettest::HttpExchange&) { return nettest::HttpReply{204, ""}; });
         game::GameSettings::Set("analyticsEndpointUrl", collector->base() + "/mp/collect");
@@ -52,6 +54,7 @@ protected:
     void TearDown() override {
         ads::AdNetwork::Reset();
         game::FullScreenAdHold::Reset();
+        game::TimeScaleOwner::ReleaseAll();
         game::GameSettings::Reload();
         EngineTest::TearDown();
         collector.reset();
