@@ -170,6 +170,13 @@ std::shared_ptr<const Mesh> Mesh::Primitive(PrimitiveType type) {
     return shapes.at(type);
 }
 
+std::shared_ptr<Mesh> Mesh::Box(Vector3 size, Vector3 center) {
+    auto m = std::make_shared<Mesh>(*Primitive(PrimitiveType::Cube));
+    for (auto& v : m->vertices) v = Vector3::Scale(v, size) + center;
+    m->RecalculateBounds();
+    return m;
+}
+
 std::shared_ptr<Mesh> Mesh::Strip(const std::vector<Vector3>& line, float width) {
     auto m = std::make_shared<Mesh>();
     if (line.size() < 2) return m;

@@ -30,6 +30,9 @@ public:
     // quad facing -Z, a sphere of radius 0.5, and a cylinder and capsule 2 high and 0.5 wide.
     static std::shared_ptr<const Mesh> Primitive(PrimitiveType type);
 
+    // A box of `size` around `center`, as a box collider of the same values encloses.
+    static std::shared_ptr<Mesh> Box(Vector3 size, Vector3 center = {});
+
     // A flat strip along a centre line (roads, lanes): `width` wide, lying on the line's height,
     // its texture's v running with the distance along the line.
     static std::shared_ptr<Mesh> Strip(const std::vector<Vector3>& centreLine, float width);

@@ -86,7 +86,7 @@ Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 bool Shows(const GameObject* go, int mask) { return ((mask >> go->layer) & 1) != 0; }
 
 struct Drawn {
-    MeshRenderer* renderer;
+    Renderer* renderer;
     std::shared_ptr<const Mesh> mesh;
     int queue;
 };
@@ -280,7 +280,7 @@ void WorldRenderer::RenderCamera(Camera& cam, int x, int y, int w, int h) {
     Mat4 viewProj = proj * Mat4::View(ct->position(), ct->rotation());
 
     std::vector<Drawn> items;
-    for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) {
+    for (Renderer* r : FindObjectsOfType<Renderer>()) {
         if (!r->enabled() || !Shows(r->gameObject(), cam.cullingMask)) continue;
         auto* filter = r->GetComponent<MeshFilter>();
         if (!filter || !filter->sharedMesh) continue;

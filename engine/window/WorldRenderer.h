@@ -1,6 +1,7 @@
 #pragma once
-// Draws the scene through every active camera: meshes with their material's main colour and
-// texture, lit by the scene's directional lights and ambient light. No shadows, no effects.
+// Draws the scene through every active camera: each renderer whose object has a mesh filter,
+// with its first material's main colour and texture, lit by the scene's directional lights and
+// ambient light. No shadows, no effects.
 #include <map>
 #include <memory>
 

@@ -79,6 +79,13 @@ TEST(FlatMesh, StripFollowsItsLineAtItsWidth) {
     EXPECT_TRUE(Mesh::Strip({{1, 2, 3}}, 4.f)->vertices.empty());  // a point is no road
 }
 
+TEST(FlatMesh, BoxEnclosesWhatItsColliderWould) {
+    auto b = Mesh::Box({2.5f, 3.f, 11.5f}, {0, 1.3f, 0});
+    EXPECT_NEAR(SignedVolume(*b), 2.5f * 3.f * 11.5f, 1e-3f);
+    EXPECT_NEAR(b->bounds().min().y, -0.2f, 1e-5f);
+    EXPECT_NEAR(b->bounds().max().z, 5.75f, 1e-5f);
+}
+
 TEST(MeshValidity, RefusesIndicesPastTheVertices) {
     Mesh m;
     m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
