@@ -38,6 +38,8 @@ std::shared_ptr<WebRequest> WithBody(std::shared_ptr<WebRequest> request, std::s
 
 // One thread drives every transfer through a curl multi handle, so a slow server never holds
 // up the others. Lives until process exit, when its destructor stops and joins the thread.
+// The worker never keeps a reference to a request it has handed back: the main thread must be
+// the one to destroy it, and with it the completion actions and whatever game state they hold.
 class WebRequestWorker {
 public:
     struct Job {
@@ -121,7 +123,8 @@ private:
                 if (stop_) return;
                 jobs.swap(queue_);
             }
-            for (auto& job : jobs) Start(job);
+            for (auto& job : jobs) Start(std::move(job));
+            jobs.clear();
             int running = 0;
             curl_multi_perform(multi_, &running);
             int left = 0;
@@ -131,14 +134,14 @@ private:
         }
     }
 
-    void Start(Job& job) {
-        auto transfer = std::make_unique<Transfer>();
-        transfer->request = job.request;
+    void Start(Job&& job) {
         CURL* easy = curl_easy_init();
         if (!easy) {
-            Post(job.request, {WebRequest::Result::ConnectionError, 0, {}, "Could not start the request"});
+            Post(std::move(job.request), {WebRequest::Result::ConnectionError, 0, {}, "Could not start the request"});
             return;
         }
+        auto transfer = std::make_unique<Transfer>();
+        transfer->request = std::move(job.request);
         transfer->easy = easy;
         curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -196,17 +199,20 @@ private:
         } else {
             outcome.result = WebRequest::Result::Success;
         }
-        auto request = transfer->request;
+        std::shared_ptr<WebRequest> request = std::move(transfer->request);
         Release(*transfer);
-        Post(request, std::move(outcome));
+        Post(std::move(request), std::move(outcome));
     }
 
-    void Post(const std::shared_ptr<WebRequest>& request, WebRequest::Outcome outcome) {
+    // Takes the worker's last reference along to the main thread.
+    void Post(std::shared_ptr<WebRequest> request, WebRequest::Outcome outcome) {
         {
             std::lock_guard lock(mutex_);
             --inFlight_;
         }
-        MainLoop::Post([request, outcome = std::move(outcome)]() mutable { request->Complete(std::move(outcome)); });
+        MainLoop::Post([request = std::move(request), outcome = std::move(outcome)]() mutable {
+            request->Complete(std::move(outcome));
+        });
     }
 
     static void Release(Transfer& transfer) {

@@ -196,12 +196,15 @@ NoValueCallback BackendController::StoreUsername(const std::string& uID, const s
     Segments segments{{"uid", uID}, {"username", username}};
     if (!oldUsername.empty()) segments.push_back({"old username", oldUsername});
     return Checked<NoValueCallback>(segments, [&](auto& d) {
-        if (!oldUsername.empty()) d.Remove("usernames/" + oldUsername);
-        d.Replace("uids/" + uID, Text(username));
-        d.Replace("users/" + uID + "/info/DisplayName", Text(username));
-        d.Replace("users/" + uID + "/info/Username", Text(username));
+        // The change is written once every part of it is: callers go on to read these records.
+        std::vector<NoValueCallback> writes;
+        if (!oldUsername.empty()) writes.push_back(d.Remove("usernames/" + oldUsername));
+        writes.push_back(d.Replace("uids/" + uID, Text(username)));
+        writes.push_back(d.Replace("users/" + uID + "/info/DisplayName", Text(username)));
+        writes.push_back(d.Replace("users/" + uID + "/info/Username", Text(username)));
         if (DataManager::self) DataManager::self->SaveUserData();
-        return d.Replace("usernames/" + username, Text(uID));
+        writes.push_back(d.Replace("usernames/" + username, Text(uID)));
+        return firebase::WhenAll(writes);
     });
 }
 

@@ -63,12 +63,13 @@ public:
     firebase::NoValueCallback StoreEvent(const std::string& uID, const EventsConfigForDataBase& data,
                                          const std::string& eventIndex);
     firebase::NoValueCallback StoreGeoData(const IpData& ipData, const std::string& uID);
-    // Five writes sent back to back; the callback is the last one's (usernames/<name>). An empty
-    // old name removes nothing. A bad segment anywhere refuses the whole sequence.
+    // Up to five writes sent back to back; the callback settles once every one has answered and
+    // fails if any failed. An empty old name removes nothing. A bad segment anywhere refuses the
+    // whole sequence.
     firebase::NoValueCallback StoreUsername(const std::string& uID, const std::string& username,
                                             const std::string& oldUsername);
-    // A new player's profile: never overwrites an existing one; batchedWorks runs once the
-    // user name's last write has succeeded.
+    // A new player's profile: never overwrites an existing one; batchedWorks runs once every
+    // write of the user name has succeeded.
     void StoreNewUserInfo(const std::string& uID, const UserData& userData, std::function<void()> batchedWorks);
     firebase::NoValueCallback StoreMPStatus(const std::string& uID, const std::string& userName);
     firebase::NoValueCallback RemoveMPStatus(const std::string& uID);

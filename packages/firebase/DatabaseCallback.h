@@ -90,6 +90,35 @@ template <class T>
 using KeyedTable = std::map<std::string, T>;
 
 using NoValueCallback = DatabaseCallback<>;
+
+// Settles once every one of parts has: succeeds when all succeeded, else fails with the first
+// failure among them (in the order given). No part settling early is taken for the whole.
+inline NoValueCallback WhenAll(const std::vector<NoValueCallback>& parts) {
+    NoValueCallback all;
+    if (parts.empty()) {
+        all.Succeed();
+        return all;
+    }
+    struct Tally {
+        std::size_t left;
+        std::vector<std::optional<RequestException>> failures;
+    };
+    auto tally = std::make_shared<Tally>(Tally{parts.size(), std::vector<std::optional<RequestException>>(parts.size())});
+    const auto settleOne = [all, tally] {
+        if (--tally->left > 0) return;
+        for (auto& failure : tally->failures)
+            if (failure) return all.Fail(*failure);
+        all.Succeed();
+    };
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        NoValueCallback part = parts[i];
+        part.OnSuccess(settleOne).OnError([tally, i, settleOne](const RequestException& e) {
+            tally->failures[i] = e;
+            settleOne();
+        });
+    }
+    return all;
+}
 using TextCallback = DatabaseCallback<std::string>;
 using ValueCallback = DatabaseCallback<Value>;
 using FlagCallback = DatabaseCallback<bool>;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -173,6 +174,28 @@ TEST_F(WebRequestTest, AFailingCompletionActionDoesNotStopTheNext) {
     ASSERT_TRUE(PumpUntil([&] { return request->isDone; }));
     EXPECT_TRUE(secondRan);
     EXPECT_TRUE(engine::Debug::Contains("boom"));
+}
+
+// Completion actions hold game state; the worker thread must never be the one to let go of it.
+TEST_F(WebRequestTest, RequestsAndTheirActionsAreReleasedOnTheMainThread) {
+    LoopbackHttpServer server([](const HttpExchange&) { return HttpReply{200, "ok"}; });
+    struct Probe {
+        std::thread::id main;
+        std::atomic<int>* onMain;
+        std::atomic<int>* elsewhere;
+        ~Probe() { ++*(std::this_thread::get_id() == main ? onMain : elsewhere); }
+    };
+    constexpr int kRequests = 64;
+    std::atomic<int> onMain{0}, elsewhere{0};
+    for (int i = 0; i < kRequests; ++i) {
+        auto request = WebRequest::Get(server.base() + "/r" + std::to_string(i));
+        auto probe = std::make_shared<Probe>(Probe{std::this_thread::get_id(), &onMain, &elsewhere});
+        request->completed.push_back([probe](WebRequest&) {});
+        request->SendWebRequest();  // the test lets go at once: from here on only the engine holds it
+    }
+    EXPECT_TRUE(PumpUntil([&] { return onMain + elsewhere == kRequests; }));
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_EQ(onMain, kRequests);
 }
 
 }  // namespace

@@ -176,13 +176,17 @@ TEST_F(BackendRequestTest, PropsGoUnderAFreshPushIdNotTheirOwn) {
 // The node a request names: its path without ".json" and the query.
 std::string Node(const HttpExchange& ex) { return ex.target.substr(0, ex.target.find(".json")); }
 
-TEST_F(BackendRequestTest, StoreUsernameSendsFiveWritesAndReportsOnlyTheLast) {
+TEST_F(BackendRequestTest, StoreUsernameSendsFiveWritesAndFailsIfAnyFails) {
     const std::string last = "/usernames/New%20Name";
-    for (bool lastSucceeds : {true, false}) {
-        SCOPED_TRACE(lastSucceeds ? "earlier writes fail" : "only the last fails");
-        server.emplace([last, lastSucceeds](const HttpExchange& ex) {
-            bool isLast = Node(ex) == last;
-            return isLast == lastSucceeds ? HttpReply{200, "null"} : HttpReply{500, R"({"error":"boom"})"};
+    const struct {
+        const char* trace;
+        const char* failing;  // the node that answers 500; nullptr: none
+    } cases[] = {{"all succeed", nullptr}, {"an early write fails", "/uids/u1"}, {"only the last fails", "/usernames/New%20Name"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trace);
+        const std::string failing = c.failing ? c.failing : "";
+        server.emplace([failing](const HttpExchange& ex) {
+            return Node(ex) == failing ? HttpReply{500, R"({"error":"boom"})"} : HttpReply{200, "null"};
         });
         gateway->db->SetRootUrl(server->base() + "?ns=citybus");
 
@@ -191,10 +195,10 @@ TEST_F(BackendRequestTest, StoreUsernameSendsFiveWritesAndReportsOnlyTheLast) {
             .OnSuccess([&] { ++successes; })
             .OnError([&](const firebase::RequestException&) { ++failures; });
         ASSERT_TRUE(PumpUntil([&] { return successes + failures > 0; }));
-        ASSERT_TRUE(PumpUntil([&] { return server->Requests().size() == 5; }));
+        EXPECT_EQ(server->Requests().size(), 5u) << "settled before every write had answered";
         engine::MainLoop::Step(5);
-        EXPECT_EQ(successes, lastSucceeds ? 1 : 0);
-        EXPECT_EQ(failures, lastSucceeds ? 0 : 1);
+        EXPECT_EQ(successes, c.failing ? 0 : 1);
+        EXPECT_EQ(failures, c.failing ? 1 : 0);
 
         std::set<std::tuple<std::string, std::string, std::string>> sent;
         for (const auto& ex : server->Requests()) {

@@ -84,4 +84,45 @@ TEST_F(FirebaseCallback, PromiseChainsRouteEveryFailureToCatch) {
     EXPECT_TRUE(late);
 }
 
+// Each case settles three parts in the order given ('s' succeed, 'f' fail); the whole must stay open
+// until the last and then report the first failure in part order.
+TEST_F(FirebaseCallback, WhenAllSettlesOnlyOnceEveryPartHas) {
+    struct Case {
+        std::vector<int> order;  // part indices, in the order they settle
+        std::string outcomes;    // per part: 's' or 'f'
+        int failedStatus;        // 0: the whole succeeds
+    };
+    const Case cases[] = {
+        {{0, 1, 2}, "sss", 0},
+        {{2, 1, 0}, "sss", 0},
+        {{0, 1, 2}, "sfs", 403},
+        {{1, 0, 2}, "ssf", 403},
+        {{2, 0, 1}, "fsf", 401},
+    };
+    for (const auto& c : cases) {
+        std::vector<firebase::NoValueCallback> parts(3);
+        auto all = firebase::WhenAll(parts);
+        int succeeded = 0, failed = 0, status = 0;
+        all.OnSuccess([&] { ++succeeded; }).OnError([&](const RequestException& e) {
+            ++failed;
+            status = static_cast<int>(e.statusCode());
+        });
+        for (std::size_t n = 0; n < c.order.size(); ++n) {
+            EXPECT_FALSE(all.isDone()) << c.outcomes << ": settled before its last part";
+            const int i = c.order[n];
+            if (c.outcomes[i] == 's') {
+                parts[i].Succeed();
+            } else {
+                parts[i].Fail(RequestException(RequestException::Kind::Http, i == 0 ? 401 : 403, "no", "{}", "no"));
+            }
+        }
+        EXPECT_EQ(succeeded, c.failedStatus == 0 ? 1 : 0) << c.outcomes;
+        EXPECT_EQ(failed, c.failedStatus == 0 ? 0 : 1) << c.outcomes;
+        EXPECT_EQ(status, c.failedStatus) << c.outcomes;
+    }
+    int emptyDone = 0;
+    firebase::WhenAll({}).OnSuccess([&] { ++emptyDone; });
+    EXPECT_EQ(emptyDone, 1) << "nothing to wait for";
+}
+
 }  // namespace

@@ -201,6 +201,40 @@ TEST_F(CloudServerTest, SurvivesHostileRequests) {
     EXPECT_EQ(alive->status, 200);
 }
 
+// On a 512 KiB stack a matcher that recursed per character of a path or header would die well
+// below the header limit; the server must answer every one of these and stay up.
+TEST(CloudSmallStackTest, LongPathsAndHeadersUpToAndPastTheHeaderLimit) {
+    CloudProcess cloud(json::object(), CloudProcess::Clock::Wall, 512 * 1024);
+    const std::string auth = "?auth=" + cloud.AdminCredential();
+    struct Case {
+        std::string request;
+        const char* status;
+    };
+    const std::string longPath = "/" + std::string(60000, 'p') + ".json";
+    const std::string pastLimit = "/" + std::string(70000, 'p') + ".json";
+    const Case cases[] = {
+        {"GET " + longPath + auth + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 400"},
+        {"GET " + pastLimit + auth + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 431"},
+        {"GET /a.json" + auth + " HTTP/1.1\r\nHost: x\r\nRange: bytes=0-0" + [] {
+             std::string r;
+             for (int i = 0; i < 12000; ++i) r += ",0-0";
+             return r;
+         }() + "\r\nConnection: close\r\n\r\n",
+         "HTTP/1.1 200"},
+        {"GET /a.json" + auth + " HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(60000, 'h') +
+             "\r\nConnection: close\r\n\r\n",
+         "HTTP/1.1 200"},
+    };
+    for (const auto& c : cases) {
+        const std::string reply = RawExchange(cloud.Port(), c.request);
+        EXPECT_EQ(reply.rfind(c.status, 0), 0u) << c.request.substr(0, 40) << " -> " << reply.substr(0, 80);
+    }
+    httplib::Client again("127.0.0.1", cloud.Port());
+    auto alive = again.Get("/.json" + auth);
+    ASSERT_TRUE(alive) << "the server is still up";
+    EXPECT_EQ(alive->status, 200);
+}
+
 TEST_F(CloudServerTest, IdentityTokensDecideWhoIsWriting) {
     const Account alice = SignUp(*http, *cloud, "alice@example.com");
     const Account bob = SignUp(*http, *cloud, "bob@example.com");

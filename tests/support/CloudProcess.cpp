@@ -48,7 +48,8 @@ bool Answers(int port) {
 
 }  // namespace
 
-ServerProcess::Options CloudProcess::Options(const nlohmann::json& settings, Clock clock, const std::string& apiKey,
+ServerProcess::Options CloudProcess::Options(const nlohmann::json& settings, Clock clock, std::size_t stackBytes,
+                                             const std::string& apiKey,
                                              const std::string& adminCredential, const std::string& providerSecret) {
     ServerProcess::Options o;
     o.name = "citybus-cloud";
@@ -73,14 +74,15 @@ ServerProcess::Options CloudProcess::Options(const nlohmann::json& settings, Clo
     o.environment = {"CITYBUS_API_KEY=" + apiKey, "CITYBUS_ADMIN_CREDENTIAL=" + adminCredential,
                      "CITYBUS_PROVIDER_SECRET=" + providerSecret};
     o.ready = Answers;
+    o.stackBytes = stackBytes;
     return o;
 }
 
-CloudProcess::CloudProcess(const nlohmann::json& settings, Clock clock)
+CloudProcess::CloudProcess(const nlohmann::json& settings, Clock clock, std::size_t stackBytes)
     : apiKey_(RandomSecret()),
       adminCredential_(RandomSecret()),
       providerSecret_(RandomSecret()),
-      process_(Options(settings, clock, apiKey_, adminCredential_, providerSecret_)) {}
+      process_(Options(settings, clock, stackBytes, apiKey_, adminCredential_, providerSecret_)) {}
 
 std::string CloudProcess::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port()); }
 

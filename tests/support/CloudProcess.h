@@ -26,7 +26,9 @@ public:
 
     // settings: extra fields of the server's settings file, e.g. {{"idTokenSeconds", 2}};
     // the port, data folder and secrets are the helper's.
-    explicit CloudProcess(const nlohmann::json& settings = nlohmann::json::object(), Clock clock = Clock::Wall);
+    // stackBytes: see ServerProcess::Options.
+    explicit CloudProcess(const nlohmann::json& settings = nlohmann::json::object(), Clock clock = Clock::Wall,
+                          std::size_t stackBytes = 0);
 
     int Port() const { return process_.Port(); }
     std::string BaseUrl() const;  // "http://127.0.0.1:<port>", no trailing slash
@@ -45,7 +47,8 @@ public:
     void AdvanceClock(std::chrono::seconds by);
 
 private:
-    static ServerProcess::Options Options(const nlohmann::json& settings, Clock clock, const std::string& apiKey,
+    static ServerProcess::Options Options(const nlohmann::json& settings, Clock clock, std::size_t stackBytes,
+                                          const std::string& apiKey,
                                           const std::string& adminCredential, const std::string& providerSecret);
 
     std::string apiKey_, adminCredential_, providerSecret_;

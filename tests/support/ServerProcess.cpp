@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,12 +122,17 @@ void ServerProcess::Start(int port) {
     envp.push_back(nullptr);
     const std::string log = LogFile().string();
     const pid_t parent = ::getpid();
+    const rlim_t stack = static_cast<rlim_t>(options_.stackBytes);
 
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // a crashed test leaves no server behind
         if (::getppid() != parent) ::_exit(127);
+        if (stack > 0) {
+            const rlimit limit{stack, stack};
+            ::setrlimit(RLIMIT_STACK, &limit);
+        }
         const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         if (fd >= 0) {
             ::dup2(fd, 1);

@@ -23,6 +23,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -44,6 +45,9 @@ public:
         std::function<void(const ServerProcess&)> prepare;
         std::function<bool(int port)> ready;  // default: accepts a TCP connection on loopback
         std::chrono::seconds startTimeout{30};
+        // The server's stack limit, which is also the size of every thread's stack (0: the test's own).
+        // A small one makes deep recursion on outside input fail the test in any build.
+        std::size_t stackBytes = 0;
     };
 
     // Throws std::runtime_error with the end of the log if the server cannot start.
