@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "server/common/PathPattern.h"
-#include "server/http/Message.h"
+#include "server/common/http/Message.h"
 
 namespace cloud {
 
-using Request = citybus::http::Request;
-using Response = citybus::http::Response;
-using Reply = citybus::http::Reply;
+using Request = server::http::Request;
+using Response = server::http::Response;
+using Reply = server::http::Reply;
 using server::PathPattern;
 
 using Handler = std::function<Response(const Request&)>;

@@ -4,7 +4,7 @@
 
 #include "server/common/Log.h"
 #include "server/common/Reply.h"
-#include "server/http/Server.h"
+#include "server/common/http/Server.h"
 
 namespace cloud {
 namespace {
@@ -25,7 +25,7 @@ bool EndsWith(const std::string& s, const char* suffix) {
 }  // namespace
 
 struct HttpServer::Impl {
-    citybus::http::Server server;
+    server::http::Server server;
 
     Impl(const Settings& s, const Router& router)
         : server(Options(s),
@@ -48,8 +48,8 @@ struct HttpServer::Impl {
                                        std::to_string(status));
                  }) {}
 
-    static citybus::http::ServerOptions Options(const Settings& s) {
-        citybus::http::ServerOptions o;
+    static server::http::ServerOptions Options(const Settings& s) {
+        server::http::ServerOptions o;
         o.host = s.host;
         o.port = s.port;
         o.threads = s.threads;

@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/http/Message.h"
+#include "server/common/http/Message.h"
 
 namespace server {
 
-using Response = citybus::http::Response;
+using Response = server::http::Response;
 
 inline constexpr const char* kJsonType = "application/json; charset=utf-8";
 inline constexpr const char* kTextType = "text/plain; charset=utf-8";

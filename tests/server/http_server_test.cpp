@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/http/Server.h"
+#include "server/common/http/Server.h"
 
 namespace citybus::test {
 namespace {
@@ -91,44 +91,44 @@ protected:
     void SetUp() override { Start({}); }
     void TearDown() override { StopServer(); }
 
-    void Start(http::ServerOptions options) {
+    void Start(server::http::ServerOptions options) {
         StopServer();
         options.port = 0;
         options.threads = 4;
-        server = std::make_unique<http::Server>(
+        httpServer = std::make_unique<server::http::Server>(
             options,
-            [this](http::Request req, http::Reply reply) {
+            [this](server::http::Request req, server::http::Reply reply) {
                 {
                     std::lock_guard lock(mutex);
                     seen.push_back(req.method + " " + req.path);
                 }
-                http::Response res;
+                server::http::Response res;
                 res.contentType = "text/plain";
                 res.body = req.method + " " + req.path + " " + std::to_string(req.body.size());
                 reply(std::move(res));
             },
             [](const std::string&, const std::string&) -> std::size_t { return 1000; },
             [](int status, const std::string& text) {
-                http::Response res;
+                server::http::Response res;
                 res.status = status;
                 res.body = text;
                 return res;
             });
-        port = server->Bind();
-        runner = std::thread([this] { server->Run(); });
+        port = httpServer->Bind();
+        runner = std::thread([this] { httpServer->Run(); });
     }
     void StopServer() {
-        if (!server) return;
-        server->Stop();
+        if (!httpServer) return;
+        httpServer->Stop();
         runner.join();
-        server.reset();
+        httpServer.reset();
     }
     std::vector<std::string> Seen() {
         std::lock_guard lock(mutex);
         return seen;
     }
 
-    std::unique_ptr<http::Server> server;
+    std::unique_ptr<server::http::Server> httpServer;
     std::thread runner;
     int port = 0;
     std::mutex mutex;
@@ -224,7 +224,7 @@ TEST_F(HttpServerTest, AnOverLimitLengthIsRefusedBeforeTheBodyAndExpectIsAnswere
 }
 
 TEST_F(HttpServerTest, SlowSendersLoseTheirConnectionsAndOthersAreServed) {
-    http::ServerOptions options;
+    server::http::ServerOptions options;
     options.headerTimeout = 400ms;
     options.bodyGrace = 400ms;
     options.minBodyBytesPerSecond = 1000;

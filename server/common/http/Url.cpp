@@ -1,6 +1,6 @@
-#include "server/http/Url.h"
+#include "server/common/http/Url.h"
 
-namespace citybus::http {
+namespace server::http {
 namespace {
 
 int HexValue(char c) {
@@ -52,4 +52,4 @@ std::multimap<std::string, std::string> ParseQuery(std::string_view text) {
     return out;
 }
 
-}  // namespace citybus::http
+}  // namespace server::http

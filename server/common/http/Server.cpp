@@ -1,4 +1,4 @@
-#include "server/http/Server.h"
+#include "server/common/http/Server.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,10 +14,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-#include "server/http/Inflate.h"
-#include "server/http/Url.h"
+#include "server/common/http/Inflate.h"
+#include "server/common/http/Url.h"
 
-namespace citybus::http {
+namespace server::http {
 namespace {
 
 namespace asio = boost::asio;
@@ -370,4 +370,4 @@ void Server::Stop() {
     if (impl_->io) impl_->io->stop();
 }
 
-}  // namespace citybus::http
+}  // namespace server::http

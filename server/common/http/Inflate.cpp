@@ -1,8 +1,8 @@
-#include "server/http/Inflate.h"
+#include "server/common/http/Inflate.h"
 
 #include <zlib.h>
 
-namespace citybus::http {
+namespace server::http {
 namespace {
 
 InflateResult Run(int windowBits, const std::string& in, std::size_t limit, std::string& out) {
@@ -46,4 +46,4 @@ InflateResult Inflate(const std::string& encoding, const std::string& in, std::s
     return Run(-MAX_WBITS, in, limit, out);
 }
 
-}  // namespace citybus::http
+}  // namespace server::http

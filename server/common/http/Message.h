@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace citybus::http {
+namespace server::http {
 
 struct Request {
     std::string method;                              // "GET", "PUT", ... (upper case)
@@ -38,4 +38,4 @@ struct Response {
 // Answers a request, from any thread, exactly once.
 using Reply = std::function<void(Response)>;
 
-}  // namespace citybus::http
+}  // namespace server::http

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "server/http/Message.h"
+#include "server/common/http/Message.h"
 
-namespace citybus::http {
+namespace server::http {
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
@@ -54,4 +54,4 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
-}  // namespace citybus::http
+}  // namespace server::http

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-namespace citybus::http {
+namespace server::http {
 
 enum class InflateResult { Ok, TooLarge, Broken };
 
 // encoding: "gzip", "x-gzip" or "deflate" (zlib-wrapped, or raw as some clients send it).
 InflateResult Inflate(const std::string& encoding, const std::string& in, std::size_t limit, std::string& out);
 
-}  // namespace citybus::http
+}  // namespace server::http
