@@ -1,8 +1,11 @@
 #pragma once
 // Field-name JSON: records declare their fields in order with CITYBUS_JSON_FIELDS and are
 // written compactly in that order.
+#include <charconv>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -31,7 +34,31 @@ public:
     }
 };
 
+// A float field is written as the shortest text that reads back as the same float ("0.1"), not
+// as the double it widens to (0.10000000149011612).
+inline double ShortestJsonNumber(float f) {
+    char buf[32];
+    auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+    double d = 0;
+    std::from_chars(buf, end, d);
+    return d;
+}
+template <class T>
+decltype(auto) JsonField(const T& value) {
+    if constexpr (std::is_same_v<T, float>) {
+        return ShortestJsonNumber(value);
+    } else if constexpr (std::is_same_v<T, std::vector<float>>) {
+        std::vector<double> out;
+        for (float f : value) out.push_back(ShortestJsonNumber(f));
+        return out;
+    } else {
+        return (value);
+    }
+}
+
 }  // namespace engine
+
+#define CITYBUS_JSON_TO(v1) nlohmann_json_j[#v1] = ::engine::JsonField(nlohmann_json_t.v1);
 
 #define CITYBUS_JSON_FROM_PRESENT(v1)                                                 \
     if (auto it_##v1 = nlohmann_json_j.find(#v1); it_##v1 != nlohmann_json_j.end() && \
@@ -44,7 +71,7 @@ public:
     template <class BasicJsonType,                                                                         \
               nlohmann::detail::enable_if_t<nlohmann::detail::is_basic_json<BasicJsonType>::value, int> = 0> \
     inline void to_json(BasicJsonType& nlohmann_json_j, const Type& nlohmann_json_t) {                     \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                            \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(CITYBUS_JSON_TO, __VA_ARGS__))                            \
     }                                                                                                      \
     template <class BasicJsonType,                                                                         \
               nlohmann::detail::enable_if_t<nlohmann::detail::is_basic_json<BasicJsonType>::value, int> = 0> \

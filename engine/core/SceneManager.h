@@ -1,6 +1,11 @@
 #pragma once
 // Scenes registered by name with a builder, loaded single or additively, synchronously or in
 // steps whose progress climbs to 0.9 while activation is held back.
+//
+// Loads and unloads run one at a time in the order they were asked for. An asynchronous load
+// held at 0.9 (allowSceneActivation false) therefore holds every later load, unload and plain
+// LoadScene behind it until it is allowed, as the engine the game was written for does: a
+// loading screen that holds the next scene must release it before asking for anything else.
 #include <functional>
 #include <memory>
 #include <string>

@@ -2,9 +2,16 @@
 
 #include <cmath>
 
+#include "engine/core/MainLoop.h"
 #include "engine/core/Time.h"
+#include "engine/media/AudioListener.h"
 
 namespace engine {
+
+namespace {
+// A reset is a fresh process: audio not paused.
+const bool kListenerResets = (MainLoop::AddResetHook("audio listener", [] { AudioListener::pause = false; }), true);
+}  // namespace
 
 void AudioSource::Play() {
     if (!clip) return;
@@ -40,8 +47,8 @@ void AudioSource::OnEnable() {
 void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::Update() {
-    if (paused_) return;
-    const float dt = Time::deltaTime * std::fabs(pitch);
+    if (paused_ || AudioListener::pause) return;
+    const float dt = Time::unscaledDeltaTime * std::fabs(pitch);
     if (playing_ && clip) {
         time_ += dt;
         if (time_ >= clip->length) {

@@ -1,6 +1,6 @@
 #pragma once
-// Plays clips. Playback runs on game time (Time::deltaTime times |pitch|), so a sound pauses
-// with the game at time scale 0 and a frozen frame never ends a clip early.
+// Plays clips. Playback runs on unscaled time (Time::unscaledDeltaTime times |pitch|), so the
+// game's time scale does not touch it; AudioListener::pause holds every source.
 #include <memory>
 #include <string>
 #include <vector>

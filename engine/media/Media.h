@@ -2,6 +2,7 @@
 // Pictures, materials, renderers, lights, cameras, animation, sound, effects and video.
 #include "engine/media/Animator.h"
 #include "engine/media/AudioClip.h"
+#include "engine/media/AudioListener.h"
 #include "engine/media/AudioMixer.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/Camera.h"

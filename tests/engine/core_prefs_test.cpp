@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "tests/support/EngineTest.h"
 
@@ -19,6 +20,12 @@ struct Rec {
     Inner inner;
 };
 CITYBUS_JSON_FIELDS(Rec, zeta, alpha, inner)
+struct Floats {
+    float f = 0.f;
+    std::vector<float> list;
+    double d = 0.1;
+};
+CITYBUS_JSON_FIELDS(Floats, f, list, d)
 
 namespace {
 
@@ -89,6 +96,26 @@ TEST_F(Prefs, JsonUtilityKeepsFieldOrderAndDefaults) {
     EXPECT_EQ(back.zeta, "default") << "absent fields keep the record's default";
     EXPECT_THROW(JsonUtility::FromJson<Rec>("not json"), std::exception);
     EXPECT_THROW(JsonUtility::FromJson<Rec>("[1,2]"), std::exception);
+}
+
+TEST_F(Prefs, JsonUtilityWritesFloatsAsTheShortestTextThatReadsBack) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {{0.1f, "0.1"},          {1.f / 3.f, "0.33333334"}, {16777216.f, "16777216.0"},
+                          {1e-7f, "1e-07"},       {3.4028235e38f, "3.4028235e+38"}, {-2.5f, "-2.5"},
+                          {0.f, "0.0"}};
+    for (const auto& c : cases) {
+        Floats r;
+        r.f = c.value;
+        r.list = {c.value};
+        std::string text = JsonUtility::ToJson(r);
+        EXPECT_EQ(text, std::string(R"({"f":)") + c.text + R"(,"list":[)" + c.text + R"(],"d":0.1})");
+        Floats back = JsonUtility::FromJson<Floats>(text);
+        EXPECT_EQ(back.f, c.value) << text;
+        EXPECT_EQ(back.list, std::vector<float>{c.value});
+    }
 }
 
 }  // namespace

@@ -60,6 +60,27 @@ TEST_F(Scenes, AsyncProgressHoldsAtNinetyUntilActivationIsAllowed) {
     EXPECT_NE(GameObject::Find("menu ui"), nullptr);
 }
 
+TEST_F(Scenes, AHeldLoadHoldsEveryLaterOperationBehindIt) {
+    SceneManager::LoadScene("Login");
+    MainLoop::Step();
+    auto held = SceneManager::LoadSceneAsync("Part1", LoadSceneMode::Additive);
+    held->allowSceneActivation = false;
+    SceneManager::LoadScene("Menu", LoadSceneMode::Additive);
+    auto unload = SceneManager::UnloadSceneAsync("Login");
+    MainLoop::Step(20);
+    EXPECT_FLOAT_EQ(held->progress, 0.9f);
+    EXPECT_FALSE(SceneManager::GetSceneByName("Menu").IsValid()) << "the plain load waits its turn";
+    EXPECT_FALSE(unload->isDone);
+    EXPECT_TRUE(SceneManager::GetSceneByName("Login").IsValid());
+
+    held->allowSceneActivation = true;
+    MainLoop::Step(3);  // one operation a frame, in the order asked
+    EXPECT_TRUE(held->isDone);
+    EXPECT_TRUE(SceneManager::GetSceneByName("Menu").IsValid());
+    EXPECT_TRUE(unload->isDone);
+    EXPECT_FALSE(SceneManager::GetSceneByName("Login").IsValid());
+}
+
 TEST_F(Scenes, AdditiveLoadAndUnloadByName) {
     SceneManager::LoadScene("Menu");
     MainLoop::Step();

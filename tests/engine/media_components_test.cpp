@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/media/Animator.h"
+#include "engine/media/AudioListener.h"
 #include "engine/media/AudioMixer.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/Camera.h"
+#include "engine/media/Delegate.h"
 #include "engine/media/MeshRenderer.h"
 #include "engine/media/ParticleSystem.h"
 #include "engine/media/Texture2D.h"
@@ -43,7 +47,7 @@ TEST_F(MediaComponents, AnimatorKeepsTypedParametersTriggersAndStates) {
     EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
 }
 
-TEST_F(MediaComponents, AudioSourceEndsANonLoopingClipOnGameTime) {
+TEST_F(MediaComponents, AudioSourceEndsANonLoopingClipOnUnscaledTime) {
     auto* src = GameObject::Create("Horn")->AddComponent<AudioSource>();
     src->playOnAwake = false;
     src->clip = AudioClip::Create("horn", 1.f);
@@ -55,11 +59,19 @@ TEST_F(MediaComponents, AudioSourceEndsANonLoopingClipOnGameTime) {
     MainLoop::RunFor(0.2);
     EXPECT_FALSE(src->isPlaying());
 
-    // Paused game: the clip waits.
+    // A paused game does not hold the sound; audio's own pause does.
     src->Play();
     Time::timeScale = 0.f;
+    MainLoop::RunFor(1.1);
+    EXPECT_FALSE(src->isPlaying()) << "the horn sounds out during a pause";
+    src->Play();
+    AudioListener::pause = true;
     MainLoop::RunFor(5);
     EXPECT_TRUE(src->isPlaying());
+    EXPECT_NEAR(src->time(), 0.f, 1e-6f);
+    AudioListener::pause = false;
+    MainLoop::RunFor(0.5);
+    EXPECT_NEAR(src->time(), 0.5f, 0.02f);
     Time::timeScale = 1.f;
 
     src->loop = true;
@@ -67,6 +79,10 @@ TEST_F(MediaComponents, AudioSourceEndsANonLoopingClipOnGameTime) {
     EXPECT_TRUE(src->isPlaying());
     src->Stop();
     EXPECT_FALSE(src->isPlaying());
+
+    AudioListener::pause = true;
+    MainLoop::Reset();
+    EXPECT_FALSE(AudioListener::pause) << "a reset is a fresh process";
 }
 
 TEST_F(MediaComponents, OneShotCountsAsPlayingAndDoesNotReplaceTheClip) {
@@ -216,4 +232,29 @@ TEST_F(MediaComponents, ParticleSystemPlaysForItsDurationUnlessLooping) {
 
     child->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
     EXPECT_TRUE(child->isStopped());
+}
+
+// A bus stop in a sub-scene listens to a run-wide event; once that scene unloads it must not hear it.
+TEST_F(MediaComponents, DelegateSkipsHandlersWhoseTargetIsGone) {
+    struct Stop : MonoBehaviour {};
+    SceneManager::RegisterScene("Stops", [](Scene) { GameObject::Create("stop")->AddComponent<Stop>(); });
+    SceneManager::LoadScene("Stops", LoadSceneMode::Additive);
+    MainLoop::Step();
+    Stop* stop = FindObjectOfType<Stop>();
+    ASSERT_NE(stop, nullptr);
+
+    Delegate<int> arrived;
+    std::vector<std::string> heard;
+    arrived.Add(stop, [&](int n) { heard.push_back("stop " + std::to_string(n)); });
+    int plain = arrived.Add([&](int n) { heard.push_back("plain " + std::to_string(n)); });
+    arrived.Invoke(1);
+    EXPECT_EQ(arrived.size(), 2u);
+
+    SceneManager::UnloadSceneAsync("Stops");
+    MainLoop::Step();
+    arrived.Invoke(2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"stop 1", "plain 1", "plain 2"}));
+    EXPECT_EQ(arrived.size(), 1u);
+    arrived.Remove(plain);
+    EXPECT_TRUE(arrived.empty());
 }
