@@ -4,6 +4,12 @@
 #include <string>
 #include <vector>
 
+// Kept here for callers that include only this header.
+#include "engine/core/GUIUtility.h"
+#include "engine/core/QualitySettings.h"
+#include "engine/core/Screen.h"
+#include "engine/core/SystemInfo.h"
+
 namespace engine {
 
 enum class RuntimePlatform { Android, IPhonePlayer, LinuxPlayer, WindowsEditor };
@@ -30,40 +36,6 @@ public:
     static void OpenURL(const std::string& url);
     static std::vector<std::string> OpenedUrls();
     static void ClearOpenedUrls();
-};
-
-class SystemInfo {
-public:
-    // Stable per data folder unless set: kept in the folder so restarts see the same device.
-    static std::string deviceUniqueIdentifier();
-    static void SetDeviceUniqueIdentifier(const std::string& id);
-};
-
-struct Resolution {
-    int width = 0;
-    int height = 0;
-};
-
-class Screen {
-public:
-    static inline int width = 1920;
-    static inline int height = 1080;
-    static inline bool fullScreen = true;
-    static inline int sleepTimeout = -2;
-    static Resolution currentResolution() { return {width, height}; }
-    static void SetResolution(int w, int h, bool full) { width = w; height = h; fullScreen = full; }
-};
-
-class QualitySettings {
-public:
-    static inline int level = 2;
-    static int GetQualityLevel() { return level; }
-    static void SetQualityLevel(int l) { level = l; }
-};
-
-class GUIUtility {
-public:
-    static inline std::string systemCopyBuffer;
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 // The key-value preference store, persisted as one file in the data folder after every change.
 #include <string>
 
+#include "engine/core/SecureStore.h"  // kept beside the preferences for callers of either
+
 namespace engine {
 
 class PlayerPrefs {
@@ -18,17 +20,6 @@ public:
     static void DeleteAll();
     static void Save();
     // Drops the in-memory copy so the next access reads the file of the current data folder.
-    static void Reload();
-};
-
-// Tokens and other secrets: a separate file readable by the owner only, never logged.
-class SecureStore {
-public:
-    static void Set(const std::string& key, const std::string& value);
-    static std::string Get(const std::string& key, const std::string& defaultValue = "");
-    static bool Has(const std::string& key);
-    static void Delete(const std::string& key);
-    static void DeleteAll();
     static void Reload();
 };
 
