@@ -16,7 +16,7 @@
 #include "game/menu/SeasonalEventsManager.h"
 #include "game/player/BackendController.h"
 #include "packages/ads/AdNetwork.h"
-#include "tests/engine/net_TestServer.h"
+#include "tests/support/TestServer.h"
 #include "tests/game/player_support.h"
 
 namespace citybus::test {
@@ -44,8 +44,8 @@ protected:
         ads::AdNetwork::UseScript();
         game::FullScreenAdHold::Reset();
         game::TimeScaleOwner::ReleaseAll();
-        collector = std::make_unique<nettest::LoopbackHttpServer>(
-            [](const nettest::HttpExchange&) { return nettest::HttpReply{204, ""}; });
+        collector = std::make_unique<test::LoopbackHttpServer>(
+            [](const test::HttpExchange&) { return test::ServerReply{204, ""}; });
         game::GameSettings::Set("analyticsEndpointUrl", collector->base() + "/mp/collect");
         game::GameSettings::Set("gameDatabaseUrl", "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()));
         game::GameSettings::Set("houseAdVideoUrl", "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/files/none.mp4");
@@ -113,7 +113,7 @@ protected:
         return count();
     }
 
-    std::unique_ptr<nettest::LoopbackHttpServer> collector;
+    std::unique_ptr<test::LoopbackHttpServer> collector;
     CountingEvents* events = nullptr;
     game::AdManager* manager = nullptr;
     game::GoogleAdManager* wrapper = nullptr;

@@ -17,12 +17,12 @@
 #include "game/GameSettings.h"
 #include "game/player/BackendController.h"
 #include "game/player/DataManager.h"
-#include "tests/engine/net_TestServer.h"
+#include "tests/support/TestServer.h"
 #include "tests/game/player_support.h"
 
-using citybus::nettest::HttpExchange;
-using citybus::nettest::HttpReply;
-using citybus::nettest::LoopbackHttpServer;
+using citybus::test::HttpExchange;
+using citybus::test::ServerReply;
+using citybus::test::LoopbackHttpServer;
 using game::BackendController;
 using nlohmann::json;
 
@@ -36,7 +36,7 @@ class BackendRequestTest : public PlayerStateTest {
 protected:
     void SetUp() override {
         PlayerStateTest::SetUp();
-        server.emplace([this](const HttpExchange& ex) { return handler ? handler(ex) : HttpReply{200, "null"}; });
+        server.emplace([this](const HttpExchange& ex) { return handler ? handler(ex) : ServerReply{200, "null"}; });
         game::GameSettings::Reload();
         game::GameSettings::Set("gameDatabaseUrl", server->base() + "?ns=citybus");
         engine::SecureStore::Set("idToken", kToken);
@@ -67,7 +67,7 @@ public:
     }
 
 protected:
-    std::function<HttpReply(const HttpExchange&)> handler;  // set before any request is sent
+    std::function<ServerReply(const HttpExchange&)> handler;  // set before any request is sent
     std::atomic<bool> release{true};                       // a handler may hold its reply until set
     std::optional<LoopbackHttpServer> server;
     BackendController* gateway = nullptr;
@@ -186,7 +186,7 @@ TEST_F(BackendRequestTest, StoreUsernameSendsFiveWritesAndFailsIfAnyFails) {
         SCOPED_TRACE(c.trace);
         const std::string failing = c.failing ? c.failing : "";
         server.emplace([failing](const HttpExchange& ex) {
-            return Node(ex) == failing ? HttpReply{500, R"({"error":"boom"})"} : HttpReply{200, "null"};
+            return Node(ex) == failing ? ServerReply{500, R"({"error":"boom"})"} : ServerReply{200, "null"};
         });
         gateway->db->SetRootUrl(server->base() + "?ns=citybus");
 
@@ -219,7 +219,7 @@ TEST_F(BackendRequestTest, AGatewayDestroyedDuringTheProfileCheckWritesNothingAn
     release = false;
     handler = [this](const HttpExchange&) {
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return HttpReply{200, "null"};
+        return ServerReply{200, "null"};
     };
     bool batched = false;
     game::UserData profile;

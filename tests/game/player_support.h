@@ -1,69 +1,96 @@
 #pragma once
 // Global and GlobalData live for the whole process; tests put them back to their start values.
+#include <functional>
+#include <vector>
+
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
 #include "tests/support/EngineTest.h"
 
 namespace citybus::test {
 
-inline void ResetPlayerState() {
-    using game::Global;
-    using game::GlobalData;
-    Global::zarvoUser = game::ZarvoUser{};
-    Global::user.reset();
-    Global::statistics = game::Statistics{};
-    Global::coins = 0;
-    Global::multiplayerTicket = 0;
-    Global::dailySpin = 0;
-    for (auto* list : {&Global::ownedBuses, &Global::ownedPremiumBuses}) list->clear();
-    for (auto* list : {&Global::ownedPaints, &Global::ownedSteering, &Global::ownedWheels, &Global::ownedHorns,
-                       &Global::ownedLights, &Global::ownedCharms, &Global::ownedBumpers, &Global::ownedShield,
-                       &Global::ownedFuels})
-        list->clear();
-    Global::ownedTerminals.clear();
-    Global::ownedRoutes.clear();
-    Global::seasonPassExpireDate = "";
-    Global::hasSeasonPass = false;
-    Global::customAdsEnabled = true;
+// Every player-state field's start value, taken when the test program starts (the fields'
+// own initializers run first), so tests put them back without restating them.
+class PlayerStateAtStart {
+public:
+    PlayerStateAtStart() {
+        using game::Global;
+        using game::GlobalData;
+        Keep(Global::zarvoUser);
+        Keep(Global::user);
+        Keep(Global::statistics);
+        Keep(Global::coins);
+        Keep(Global::multiplayerTicket);
+        Keep(Global::dailySpin);
+        Keep(Global::ownedTerminals);
+        Keep(Global::ownedRoutes);
+        Keep(Global::seasonPassExpireDate);
+        Keep(Global::hasSeasonPass);
+        Keep(Global::customAdsEnabled);
+        Keep(GlobalData::SELECTED_TERMINAL);
+        Keep(GlobalData::SELECTED_ROUTE);
+        Keep(GlobalData::SELECTED_TERMINAL_NAME);
+        Keep(GlobalData::SELECTED_ROUTE_NAME);
+        Keep(GlobalData::SELECTED_TERMINAL_ID);
+        Keep(GlobalData::SELECTED_ROUTE_ID);
+        Keep(GlobalData::DISTANCE_BTW_TERMINAL_ROUTE);
+        Keep(GlobalData::PLAY_TIME);
+        Keep(GlobalData::TRAFFIC_FREQUENCY);
+        Keep(GlobalData::DEFAULT_SUBSCENE);
+        Keep(GlobalData::CURRENT_SUBSCENE);
+        Keep(GlobalData::ADITIONAL_SUBSCENE);
+        Keep(GlobalData::SELECTED_MOTHER_SCENE_NAME);
+        Keep(GlobalData::SPAWN_POINT_INDEX);
+        Keep(GlobalData::BUSACCELERATION);
+        Keep(GlobalData::BUSTOTALRUNTIME);
+        Keep(GlobalData::skin);
+        Keep(GlobalData::fastTravel);
+        Keep(GlobalData::overSpeedTime);
+        Keep(GlobalData::isInMission);
+        Keep(GlobalData::isExclusive);
+        Keep(GlobalData::isSpecialTrip);
+        Keep(GlobalData::specialTripBusID);
+        Keep(GlobalData::isTesting);
+        Keep(GlobalData::playerIndex);
+        Keep(GlobalData::selectedBus);
+        Keep(GlobalData::selectedRegion);
+        Keep(GlobalData::customSkins);
+        Keep(GlobalData::busSpawned);
+        Keep(GlobalData::fastTravelPosition);
+        Keep(GlobalData::fastTravelRotation);
+        Keep(GlobalData::currentWeatherMode);
+        Keep(GlobalData::GAME_MODE_TYPE);
+        Keep(GlobalData::loadingInProgress);
+        Keep(GlobalData::missionIndex);
+        Keep(GlobalData::news);
+        Keep(GlobalData::tempFuelAmmount);
+        Keep(Global::ownedBuses);
+        Keep(Global::ownedPremiumBuses);
+        Keep(Global::ownedPaints);
+        Keep(Global::ownedSteering);
+        Keep(Global::ownedWheels);
+        Keep(Global::ownedHorns);
+        Keep(Global::ownedLights);
+        Keep(Global::ownedCharms);
+        Keep(Global::ownedBumpers);
+        Keep(Global::ownedShield);
+        Keep(Global::ownedFuels);
+    }
+    void Restore() const {
+        for (const auto& restore : restore_) restore();
+    }
 
-    GlobalData::SELECTED_TERMINAL = 0;
-    GlobalData::SELECTED_ROUTE = 0;
-    GlobalData::SELECTED_TERMINAL_NAME = "";
-    GlobalData::SELECTED_ROUTE_NAME = "";
-    GlobalData::SELECTED_TERMINAL_ID = "";
-    GlobalData::SELECTED_ROUTE_ID = "";
-    GlobalData::DISTANCE_BTW_TERMINAL_ROUTE = 0;
-    GlobalData::PLAY_TIME = 0;
-    GlobalData::TRAFFIC_FREQUENCY = 0;
-    GlobalData::DEFAULT_SUBSCENE = "";
-    GlobalData::CURRENT_SUBSCENE = "";
-    GlobalData::ADITIONAL_SUBSCENE = "";
-    GlobalData::SELECTED_MOTHER_SCENE_NAME = "";
-    GlobalData::SPAWN_POINT_INDEX = 0;
-    GlobalData::BUSACCELERATION = 0;
-    GlobalData::BUSTOTALRUNTIME = 0;
-    GlobalData::skin.clear();
-    GlobalData::fastTravel = false;
-    GlobalData::overSpeedTime = 0;
-    GlobalData::isInMission = false;
-    GlobalData::isExclusive = false;
-    GlobalData::isSpecialTrip = false;
-    GlobalData::specialTripBusID = "bus1";
-    GlobalData::isTesting = false;
-    GlobalData::playerIndex = 0;
-    GlobalData::selectedBus = "";
-    GlobalData::selectedRegion = "asia";
-    GlobalData::customSkins.clear();
-    GlobalData::busSpawned = false;
-    GlobalData::fastTravelPosition = {};
-    GlobalData::fastTravelRotation = {};
-    GlobalData::currentWeatherMode = game::WeatherMode::Day;
-    GlobalData::GAME_MODE_TYPE = game::GameMode::Career;
-    GlobalData::loadingInProgress = false;
-    GlobalData::missionIndex = 0;
-    GlobalData::news.reset();
-    GlobalData::tempFuelAmmount = 0;
-}
+private:
+    template <class T>
+    void Keep(T& field) {
+        restore_.push_back([&field, start = field] { field = start; });
+    }
+    std::vector<std::function<void()>> restore_;
+};
+
+inline const PlayerStateAtStart kPlayerStateAtStart;
+
+inline void ResetPlayerState() { kPlayerStateAtStart.Restore(); }
 
 class PlayerStateTest : public EngineTest {
 protected:

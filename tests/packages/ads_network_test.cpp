@@ -7,7 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/ui/UI.h"
 #include "packages/ads/AdNetwork.h"
-#include "tests/engine/net_TestServer.h"
+#include "tests/support/TestServer.h"
 #include "tests/support/EngineTest.h"
 
 using namespace engine;
@@ -134,11 +134,11 @@ class AdInventoryTest : public AdNetworkTest {
 protected:
     void SetUp() override {
         AdNetworkTest::SetUp();
-        server = std::make_unique<citybus::nettest::LoopbackHttpServer>([](const citybus::nettest::HttpExchange& ex) {
-            if (ex.target == "/files/clip.mp4") return citybus::nettest::HttpReply{200, Clip("network_clip_3.mp4")};
-            if (ex.target == "/files/long.mp4") return citybus::nettest::HttpReply{200, Clip("network_clip_1.mp4")};
-            if (ex.target == "/files/junk.mp4") return citybus::nettest::HttpReply{200, "<html>not a video</html>"};
-            return citybus::nettest::HttpReply{404, "{\"error\": \"Not found\"}"};
+        server = std::make_unique<citybus::test::LoopbackHttpServer>([](const citybus::test::HttpExchange& ex) {
+            if (ex.target == "/files/clip.mp4") return citybus::test::ServerReply{200, Clip("network_clip_3.mp4")};
+            if (ex.target == "/files/long.mp4") return citybus::test::ServerReply{200, Clip("network_clip_1.mp4")};
+            if (ex.target == "/files/junk.mp4") return citybus::test::ServerReply{200, "<html>not a video</html>"};
+            return citybus::test::ServerReply{404, "{\"error\": \"Not found\"}"};
         });
         cache = fs::path(dataDir) / "ad-cache";
     }
@@ -156,7 +156,7 @@ protected:
             }
         return nullptr;
     }
-    std::unique_ptr<citybus::nettest::LoopbackHttpServer> server;
+    std::unique_ptr<citybus::test::LoopbackHttpServer> server;
     fs::path cache;
 };
 

@@ -7,22 +7,22 @@
 
 #include "engine/Engine.h"
 #include "engine/net/WebRequest.h"
-#include "tests/engine/net_TestServer.h"
+#include "tests/support/TestServer.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
 
-using citybus::nettest::HttpExchange;
-using citybus::nettest::HttpReply;
-using citybus::nettest::LoopbackHttpServer;
-using citybus::nettest::PumpUntil;
-using citybus::nettest::WaitForPosted;
+using citybus::test::HttpExchange;
+using citybus::test::ServerReply;
+using citybus::test::LoopbackHttpServer;
+using citybus::test::PumpUntil;
+using citybus::test::WaitForPosted;
 using engine::WebRequest;
 
 class WebRequestTest : public citybus::test::EngineTest {};
 
 TEST_F(WebRequestTest, GetDeliversBodyDuringAFrameOnTheMainThread) {
-    LoopbackHttpServer server([](const HttpExchange&) { return HttpReply{200, "{\"a\":1}"}; });
+    LoopbackHttpServer server([](const HttpExchange&) { return ServerReply{200, "{\"a\":1}"}; });
     auto request = WebRequest::Get(server.base() + "/thing.json?x=1");
     std::thread::id completedOn;
     int completions = 0;
@@ -64,7 +64,7 @@ TEST_F(WebRequestTest, EachMethodSendsItsVerbBodyAndHeaders) {
         {[](const std::string& u) { return WebRequest::Delete(u); }, "DELETE", ""},
         {[](const std::string& u) { return WebRequest::Put(u, ""); }, "PUT", ""},
     };
-    LoopbackHttpServer server([](const HttpExchange& ex) { return HttpReply{200, ex.method}; });
+    LoopbackHttpServer server([](const HttpExchange& ex) { return ServerReply{200, ex.method}; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method);
         auto request = c.make(server.base() + "/node.json");
@@ -84,7 +84,7 @@ TEST_F(WebRequestTest, EachMethodSendsItsVerbBodyAndHeaders) {
 }
 
 TEST_F(WebRequestTest, ErrorStatusKeepsTheBodyAndIsNotANetworkError) {
-    LoopbackHttpServer server([](const HttpExchange&) { return HttpReply{401, "{\"error\" : \"Permission denied\"}"}; });
+    LoopbackHttpServer server([](const HttpExchange&) { return ServerReply{401, "{\"error\" : \"Permission denied\"}"}; });
     auto request = WebRequest::Get(server.base() + "/secret.json");
     request->SendWebRequest();
     ASSERT_TRUE(PumpUntil([&] { return request->isDone; }));
@@ -107,7 +107,7 @@ TEST_F(WebRequestTest, RefusedConnectionIsANetworkError) {
 }
 
 TEST_F(WebRequestTest, SlowServerFailsAsANetworkErrorAfterTheTimeout) {
-    LoopbackHttpServer server([](const HttpExchange&) { return HttpReply{200, "late", std::chrono::milliseconds(800)}; });
+    LoopbackHttpServer server([](const HttpExchange&) { return ServerReply{200, "late", std::chrono::milliseconds(800)}; });
     auto request = WebRequest::Get(server.base() + "/slow.json");
     request->timeout = 0.2;
     request->SendWebRequest();
@@ -119,8 +119,8 @@ TEST_F(WebRequestTest, SlowServerFailsAsANetworkErrorAfterTheTimeout) {
 
 TEST_F(WebRequestTest, ASlowRequestDoesNotHoldUpAnother) {
     LoopbackHttpServer server([](const HttpExchange& ex) {
-        if (ex.target == "/slow") return HttpReply{200, "slow", std::chrono::milliseconds(3000)};
-        return HttpReply{200, "fast"};
+        if (ex.target == "/slow") return ServerReply{200, "slow", std::chrono::milliseconds(3000)};
+        return ServerReply{200, "fast"};
     });
     auto slow = WebRequest::Get(server.base() + "/slow");
     slow->SendWebRequest();
@@ -146,7 +146,7 @@ engine::Routine PollInRoutine(std::shared_ptr<WebRequest> request, long* code) {
 }
 
 TEST_F(WebRequestTest, RoutinesAwaitOrPollCompletion) {
-    LoopbackHttpServer server([](const HttpExchange& ex) { return HttpReply{ex.target == "/a" ? 200 : 404, "body"}; });
+    LoopbackHttpServer server([](const HttpExchange& ex) { return ServerReply{ex.target == "/a" ? 200 : 404, "body"}; });
     std::string seen;
     bool finished = false;
     long code = 0;
@@ -165,7 +165,7 @@ TEST_F(WebRequestTest, ARequestIsSentOnce) {
 }
 
 TEST_F(WebRequestTest, AFailingCompletionActionDoesNotStopTheNext) {
-    LoopbackHttpServer server([](const HttpExchange&) { return HttpReply{200, "ok"}; });
+    LoopbackHttpServer server([](const HttpExchange&) { return ServerReply{200, "ok"}; });
     auto request = WebRequest::Get(server.base() + "/");
     bool secondRan = false;
     request->completed.push_back([](WebRequest&) { throw std::runtime_error("boom"); });
@@ -178,7 +178,7 @@ TEST_F(WebRequestTest, AFailingCompletionActionDoesNotStopTheNext) {
 
 // Completion actions hold game state; the worker thread must never be the one to let go of it.
 TEST_F(WebRequestTest, RequestsAndTheirActionsAreReleasedOnTheMainThread) {
-    LoopbackHttpServer server([](const HttpExchange&) { return HttpReply{200, "ok"}; });
+    LoopbackHttpServer server([](const HttpExchange&) { return ServerReply{200, "ok"}; });
     struct Probe {
         std::thread::id main;
         std::atomic<int>* onMain;

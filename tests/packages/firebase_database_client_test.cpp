@@ -10,7 +10,7 @@
 
 #include "engine/core/Json.h"
 #include "packages/firebase/DatabaseClient.h"
-#include "tests/engine/net_TestServer.h"
+#include "tests/support/TestServer.h"
 #include "tests/support/EngineTest.h"
 
 namespace fbtest {
@@ -26,11 +26,11 @@ CITYBUS_JSON_FIELDS(OwnedBus, busId, selectedSkin, level)
 
 namespace {
 
-using citybus::nettest::HttpExchange;
-using citybus::nettest::HttpReply;
-using citybus::nettest::LoopbackHttpServer;
-using citybus::nettest::PumpUntil;
-using citybus::nettest::WaitForPosted;
+using citybus::test::HttpExchange;
+using citybus::test::ServerReply;
+using citybus::test::LoopbackHttpServer;
+using citybus::test::PumpUntil;
+using citybus::test::WaitForPosted;
 using firebase::DatabaseClient;
 using firebase::RequestException;
 using firebase::Value;
@@ -45,7 +45,7 @@ protected:
         server.emplace([this](const HttpExchange& ex) {
             std::lock_guard lock(mutex);
             auto it = replies.find(ex.target.substr(0, ex.target.find('?')));
-            return it == replies.end() ? HttpReply{200, "null"} : it->second;
+            return it == replies.end() ? ServerReply{200, "null"} : it->second;
         });
         client.SetRootUrl(server->base() + "?ns=game");
         client.SetAuthToken(kToken);
@@ -54,7 +54,7 @@ protected:
         server.reset();
         EngineTest::TearDown();
     }
-    void Reply(const std::string& path, HttpReply reply) {
+    void Reply(const std::string& path, ServerReply reply) {
         std::lock_guard lock(mutex);
         replies[path] = std::move(reply);
     }
@@ -68,7 +68,7 @@ protected:
     }
 
     std::mutex mutex;
-    std::map<std::string, HttpReply> replies;
+    std::map<std::string, ServerReply> replies;
     std::optional<LoopbackHttpServer> server;
     DatabaseClient client;
 };

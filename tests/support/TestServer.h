@@ -24,7 +24,7 @@
 #include "tests/support/Pump.h"
 #include "engine/core/MainLoop.h"
 
-namespace citybus::nettest {
+namespace citybus::test {
 
 struct HttpExchange {
     std::string method;
@@ -33,7 +33,7 @@ struct HttpExchange {
     std::string body;
 };
 
-struct HttpReply {
+struct ServerReply {
     int status = 200;
     std::string body;
     std::chrono::milliseconds delay{0};  // before answering; cut short when the server stops
@@ -41,7 +41,7 @@ struct HttpReply {
 
 class LoopbackHttpServer {
 public:
-    using Handler = std::function<HttpReply(const HttpExchange&)>;
+    using Handler = std::function<ServerReply(const HttpExchange&)>;
 
     explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -138,7 +138,7 @@ private:
             std::lock_guard lock(mutex_);
             requests_.push_back(ex);
         }
-        HttpReply reply = handler_(ex);
+        ServerReply reply = handler_(ex);
         {
             std::unique_lock lock(mutex_);
             if (wake_.wait_for(lock, reply.delay, [this] { return stop_; })) return Close(fd);
@@ -189,4 +189,4 @@ inline bool WaitForPosted(double wallSeconds = 5.0) {
     return true;
 }
 
-}  // namespace citybus::nettest
+}  // namespace citybus::test

@@ -6,7 +6,7 @@
 
 #include "engine/core/Json.h"
 #include "packages/firebase/RestClient.h"
-#include "tests/engine/net_TestServer.h"
+#include "tests/support/TestServer.h"
 #include "tests/support/EngineTest.h"
 
 namespace fbtest {
@@ -22,10 +22,10 @@ CITYBUS_JSON_FIELDS(SignInBody, email, password, returnSecureToken)
 
 namespace {
 
-using citybus::nettest::HttpExchange;
-using citybus::nettest::HttpReply;
-using citybus::nettest::LoopbackHttpServer;
-using citybus::nettest::PumpUntil;
+using citybus::test::HttpExchange;
+using citybus::test::ServerReply;
+using citybus::test::LoopbackHttpServer;
+using citybus::test::PumpUntil;
 using firebase::RequestException;
 using firebase::RestClient;
 using firebase::RestRequest;
@@ -34,7 +34,7 @@ using firebase::RestResponse;
 class FirebaseRestClient : public citybus::test::EngineTest {};
 
 TEST_F(FirebaseRestClient, PostsJsonBodyAndHandsTheReplyToThen) {
-    LoopbackHttpServer server([](const HttpExchange&) { return HttpReply{200, R"({"idToken":"T1"})"}; });
+    LoopbackHttpServer server([](const HttpExchange&) { return ServerReply{200, R"({"idToken":"T1"})"}; });
     RestRequest request;
     request.uri = server.base() + "/v1/accounts:signInWithPassword";
     request.params = {{"key", "api key"}};
@@ -60,8 +60,8 @@ TEST_F(FirebaseRestClient, PostsJsonBodyAndHandsTheReplyToThen) {
 TEST_F(FirebaseRestClient, CatchGetsServiceErrorsAndFailuresOfTheSuccessStep) {
     LoopbackHttpServer server([](const HttpExchange& ex) {
         if (ex.target.rfind("/bad", 0) == 0)
-            return HttpReply{400, R"({"error":{"code":400,"message":"EMAIL_EXISTS","errors":[]}})"};
-        return HttpReply{200, R"({"kind":"x"})"};
+            return ServerReply{400, R"({"error":{"code":400,"message":"EMAIL_EXISTS","errors":[]}})"};
+        return ServerReply{200, R"({"kind":"x"})"};
     });
     std::optional<RequestException> serviceError;
     bool thenRan = false;
@@ -84,7 +84,7 @@ TEST_F(FirebaseRestClient, CatchGetsServiceErrorsAndFailuresOfTheSuccessStep) {
 }
 
 TEST_F(FirebaseRestClient, TimeoutAndRefusalAreNetworkErrors) {
-    LoopbackHttpServer server([](const HttpExchange&) { return HttpReply{200, "{}", std::chrono::milliseconds(900)}; });
+    LoopbackHttpServer server([](const HttpExchange&) { return ServerReply{200, "{}", std::chrono::milliseconds(900)}; });
     std::optional<RequestException> timedOut, refused;
     RestClient::Patch(RestRequest{server.base() + "/user/u1.json", {{"auth", "tok"}}, {}, "{}", 0.2})
         .Catch([&](const std::exception& e) { timedOut = RequestException::From(e); });
