@@ -17,63 +17,33 @@
 #include "server/cloud/auth/AuthService.h"
 #include "server/cloud/auth/Base64Url.h"
 #include "server/cloud/auth/ProviderToken.h"
+#include "tests/server/ServiceFixture.h"
 
 namespace citybus::authtest {
 
 using nlohmann::json;
 
-struct Reply {
-    int status = 0;
-    std::string contentType;
-    std::string body;
-    json Json() const { return json::parse(body); }
-    std::string Error() const {
-        auto j = json::parse(body, nullptr, false);
-        return j.is_object() && j.contains("error") && j["error"].is_object() ? j["error"].value("message", "") : "";
-    }
-};
+using Reply = test::ServiceReply;
 
 inline long long Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-class AuthFixture : public ::testing::Test {
+class AuthFixture : public test::ServiceFixture<cloud::AuthService> {
 protected:
     static constexpr const char* kKey = "test-api-key";
     static constexpr const char* kAdmin = "test-admin-credential";
     static constexpr const char* kProviderSecret = "test-provider-secret";
 
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "auth-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        settings.dataDir = (dir / "data").string();
-        settings.projectId = "citybus-test";
-        settings.apiKey = kKey;
-        settings.adminCredential = kAdmin;
-        settings.providerSecret = kProviderSecret;
-        Open();
+    void Configure(cloud::Settings& s) override {
+        s.projectId = "citybus-test";
+        s.apiKey = kKey;
+        s.adminCredential = kAdmin;
+        s.providerSecret = kProviderSecret;
     }
+    std::unique_ptr<cloud::AuthService> MakeService() override { return std::make_unique<cloud::AuthService>(settings); }
 
-    void TearDown() override {
-        service.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    // A fresh service over the same data folder, as after a restart.
-    void Open() {
-        service.reset();
-        service = std::make_unique<cloud::AuthService>(settings);
-        router = cloud::Router();
-        service->Register(router);
-    }
-
-    Reply Send(cloud::Request req) {
-        auto res = router.Dispatch(req);
-        if (!res) return {404, "", ""};
-        return {res->status, res->contentType, res->body};
-    }
+    Reply Send(cloud::Request req) { return Dispatch(std::move(req)); }
 
     Reply Call(const std::string& path, const std::string& body, const std::string& key = kKey,
                const std::string& contentType = "application/json") {
@@ -145,10 +115,6 @@ protected:
         sqlite3_close(db);
     }
 
-    std::filesystem::path dir;
-    cloud::Settings settings;
-    std::unique_ptr<cloud::AuthService> service;
-    cloud::Router router;
 };
 
 }  // namespace citybus::authtest

@@ -17,45 +17,28 @@
 #include "server/cloud/Http.h"
 #include "server/cloud/Settings.h"
 #include "server/cloud/rtdb/RtdbService.h"
+#include "tests/server/ServiceFixture.h"
 
 namespace citybus::test {
 
-struct Reply {
-    int status = 0;
-    std::string body;
-    nlohmann::json Json() const { return nlohmann::json::parse(body); }
-    std::string Error() const { return Json().value("error", std::string()); }
-};
+using Reply = ServiceReply;
 
-class RtdbFixture : public ::testing::Test {
+class RtdbFixture : public ServiceFixture<cloud::RtdbService> {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rtdb-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        settings.dataDir = dir.string();
-        settings.apiKey = "test-key";
-        settings.adminCredential = "admin-" + std::to_string(::getpid());
-        Open();
+    void Configure(cloud::Settings& s) override {
+        s.dataDir = dir.string();
+        s.apiKey = "test-key";
+        s.adminCredential = "admin-" + std::to_string(::getpid());
     }
 
-    void TearDown() override {
-        service.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    void Open() {
-        service.reset();
-        service = std::make_unique<cloud::RtdbService>(settings, [](const std::string& token) -> std::optional<cloud::AuthClaims> {
+    std::unique_ptr<cloud::RtdbService> MakeService() override {
+        return std::make_unique<cloud::RtdbService>(settings, [](const std::string& token) -> std::optional<cloud::AuthClaims> {
             if (token.rfind("token-", 0) != 0) return std::nullopt;
             cloud::AuthClaims claims;
             claims.uid = token.substr(6);
             claims.token = {{"sub", claims.uid}, {"firebase", {{"sign_in_provider", "password"}}}};
             return claims;
         });
-        router = cloud::Router();
-        service->Register(router);
     }
 
     // target: "/path.json?a=b&c=d" (query values unencoded)
@@ -77,9 +60,7 @@ protected:
             }
         }
         req.body = body;
-        auto res = router.Dispatch(req);
-        if (!res) return {404, ""};
-        return {res->status, res->body};
+        return Dispatch(req);
     }
 
     // As the admin credential, which the rules never see.
@@ -92,10 +73,6 @@ protected:
         return Call(method, path + "?auth=token-" + uid + extraQuery, body);
     }
 
-    std::filesystem::path dir;
-    cloud::Settings settings;
-    std::unique_ptr<cloud::RtdbService> service;
-    cloud::Router router;
 };
 
 }  // namespace citybus::test

@@ -16,44 +16,21 @@
 #include "server/cloud/Http.h"
 #include "server/cloud/Settings.h"
 #include "server/cloud/web/WebServices.h"
+#include "tests/server/ServiceFixture.h"
 
 namespace citybus::webtest {
 namespace {
 
 using nlohmann::json;
 
-struct Reply {
-    int status = 0;
-    std::string contentType;
-    std::string body;
-    json Json() const { return json::parse(body); }
-};
+using Reply = test::ServiceReply;
 
-class WebServicesTest : public ::testing::Test {
+class WebServicesTest : public test::ServiceFixture<cloud::WebServices> {
 protected:
     static constexpr const char* kAdmin = "web-admin-credential";
 
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "web-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        settings.dataDir = (dir / "data").string();
-        settings.adminCredential = kAdmin;
-        Open();
-    }
-
-    void TearDown() override {
-        service.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    void Open() {
-        service.reset();
-        service = std::make_unique<cloud::WebServices>(settings);
-        router = cloud::Router();
-        service->Register(router);
-    }
+    void Configure(cloud::Settings& s) override { s.adminCredential = kAdmin; }
+    std::unique_ptr<cloud::WebServices> MakeService() override { return std::make_unique<cloud::WebServices>(settings); }
 
     Reply Send(const std::string& method, const std::string& path, std::multimap<std::string, std::string> query = {},
                const std::string& body = "", const std::string& peer = "127.0.0.1") {
@@ -63,19 +40,13 @@ protected:
         req.query = std::move(query);
         req.body = body;
         req.remoteAddr = peer;
-        auto res = router.Dispatch(req);
-        if (!res) return {404, "", ""};
-        return {res->status, res->contentType, res->body};
+        return Dispatch(req);
     }
     Reply Get(const std::string& path, std::multimap<std::string, std::string> query = {},
               const std::string& peer = "127.0.0.1") {
         return Send("GET", path, std::move(query), "", peer);
     }
 
-    std::filesystem::path dir;
-    cloud::Settings settings;
-    std::unique_ptr<cloud::WebServices> service;
-    cloud::Router router;
 };
 
 TEST_F(WebServicesTest, IpEchoAnswersThePeerOrThePublicAddressOnLoopback) {
