@@ -19,7 +19,7 @@
 #include "server/cloud/auth/ProviderToken.h"
 #include "tests/server/ServiceFixture.h"
 
-namespace citybus::authtest {
+namespace citybus::test {
 
 using nlohmann::json;
 
@@ -117,4 +117,4 @@ protected:
 
 };
 
-}  // namespace citybus::authtest
+}  // namespace citybus::test

@@ -4,7 +4,7 @@
 
 #include "tests/server/AuthFixture.h"
 
-namespace citybus::authtest {
+namespace citybus::test {
 namespace {
 
 using AuthAccountTest = AuthFixture;
@@ -232,4 +232,4 @@ TEST_F(AuthAccountTest, DeletedAccountLosesTokensAndAddress) {
 }
 
 }  // namespace
-}  // namespace citybus::authtest
+}  // namespace citybus::test

@@ -8,7 +8,7 @@
 #include "server/cloud/FailureThrottle.h"
 #include "tests/server/AuthFixture.h"
 
-namespace citybus::authtest {
+namespace citybus::test {
 namespace {
 
 using AuthAttackTest = AuthFixture;
@@ -167,4 +167,4 @@ TEST_F(AuthAttackTest, HashesFollowTheSettingAndOldOnesStillVerify) {
 }
 
 }  // namespace
-}  // namespace citybus::authtest
+}  // namespace citybus::test

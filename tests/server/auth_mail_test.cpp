@@ -3,7 +3,7 @@
 
 #include "tests/server/AuthFixture.h"
 
-namespace citybus::authtest {
+namespace citybus::test {
 namespace {
 
 using AuthMailTest = AuthFixture;
@@ -178,4 +178,4 @@ TEST_F(AuthMailTest, TheMailLinksWork) {
 }
 
 }  // namespace
-}  // namespace citybus::authtest
+}  // namespace citybus::test

@@ -1,7 +1,7 @@
 // Sign-in with a Google, Facebook or Apple identity from the local provider stand-in.
 #include "tests/server/AuthFixture.h"
 
-namespace citybus::authtest {
+namespace citybus::test {
 namespace {
 
 using AuthProviderTest = AuthFixture;
@@ -124,4 +124,4 @@ TEST_F(AuthProviderTest, MintedTokensCarryTheDocumentedClaims) {
 }
 
 }  // namespace
-}  // namespace citybus::authtest
+}  // namespace citybus::test

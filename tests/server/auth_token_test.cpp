@@ -13,7 +13,7 @@
 #include "server/cloud/auth/TokenSigner.h"
 #include "tests/server/AuthFixture.h"
 
-namespace citybus::authtest {
+namespace citybus::test {
 namespace {
 
 class AuthTokenTest : public AuthFixture {
@@ -251,9 +251,9 @@ TEST_F(AuthTokenTest, ShorterConfiguredLifetimeShowsInTokensAndReplies) {
 }
 
 }  // namespace
-}  // namespace citybus::authtest
+}  // namespace citybus::test
 
-namespace citybus::authtest {
+namespace citybus::test {
 namespace {
 
 // Client libraries made for the hosted service reach its emulators under the hosts' names.
@@ -282,4 +282,4 @@ TEST_F(AuthTokenTest, TheEmulatorPathsAnswerLikeTheShortOnes) {
 }
 
 }  // namespace
-}  // namespace citybus::authtest
+}  // namespace citybus::test

@@ -18,7 +18,7 @@
 #include "server/cloud/web/WebServices.h"
 #include "tests/server/ServiceFixture.h"
 
-namespace citybus::webtest {
+namespace citybus::test {
 namespace {
 
 using nlohmann::json;
@@ -350,4 +350,4 @@ TEST_F(WebFilesTest, AConfiguredFolderIsServedInstead) {
 }
 
 }  // namespace
-}  // namespace citybus::webtest
+}  // namespace citybus::test
