@@ -1,13 +1,14 @@
 // Room service under load: 1,000 rooms of 10 players on loopback, each player sending 10 calls a
 // second to All. Reports delivered calls per second and the p50 / p99 delivery latency.
 //
-// One ENet host holds at most 4095 peers, so the 10,000 players are spread over as many room
-// servers (each on its own thread with its own directory, as separate processes would be) as
-// that needs; the simulated players run on a few threads of their own.
+// The 10,000 players are spread over ten room servers (each on its own thread with its own
+// directory, as separate processes would be; one ENet host holds at most 4095 peers anyway); the
+// simulated players run on eight threads of their own.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -61,8 +62,16 @@ void SendTo(ENetPeer* p, const std::string& bytes) {
 }
 
 void BM_ThousandRoomsOfTen(benchmark::State& state) {
-    constexpr int kRooms = 1000, kPerRoom = 10, kPlayers = kRooms * kPerRoom;
-    constexpr int kPerServer = 3500, kSwarms = 4;
+    // CITYBUS_BENCH_ROOMS runs a smaller room count, to look at one part of the load.
+    const char* roomsEnv = std::getenv("CITYBUS_BENCH_ROOMS");
+    const int kRooms = roomsEnv ? std::max(1, std::atoi(roomsEnv)) : 1000;
+    constexpr int kPerRoom = 10;
+    const int kPlayers = kRooms * kPerRoom;
+    // A room server is one thread, as one process would be; 1,000 players each keeps a core's
+    // share of the work. CITYBUS_BENCH_PER_SERVER changes that.
+    const char* perServerEnv = std::getenv("CITYBUS_BENCH_PER_SERVER");
+    const int kPerServer = perServerEnv ? std::clamp(std::atoi(perServerEnv), 10, 4000) : 1000;
+    constexpr int kSwarms = 8;
     const int servers = (kPlayers + kPerServer - 1) / kPerServer;
     const double seconds = 10;
 
@@ -96,6 +105,8 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
     for (int w = 0; w < kSwarms; ++w) {
         swarms[w].host = enet_host_create(nullptr, kPlayers / kSwarms + 1, kChannelCount, 0, 0);
         if (!swarms[w].host) throw std::runtime_error("cannot create a client host");
+        enet_socket_set_option(swarms[w].host->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
+        enet_socket_set_option(swarms[w].host->socket, ENET_SOCKOPT_SNDBUF, 4 * 1024 * 1024);
     }
     // Room r lives on server r % servers; player i of room r belongs to swarm (r * kPerRoom + i) % kSwarms.
     for (int r = 0; r < kRooms; ++r) {
@@ -120,7 +131,7 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
         const std::string roomPrefix = "Room-";
         while (!stop) {
             ENetEvent ev;
-            while (enet_host_service(sw.host, &ev, 0) > 0) {
+            for (int r = enet_host_service(sw.host, &ev, 0); r > 0; r = enet_host_check_events(sw.host, &ev)) {
                 auto* p = static_cast<Player*>(ev.peer->data);
                 if (ev.type == ENET_EVENT_TYPE_CONNECT) {
                     p->step = Player::Step::Hello;
@@ -143,8 +154,8 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
                         p->step = Player::Step::InRoom;
                         p->nextSendNs = NowNs() + static_cast<std::int64_t>((p->room * 7919 % 100) * 1'000'000);
                         ++inRoom;
-                    } else if (pk && pk->type() == Type::Failed && p->step == Player::Step::Joining) {
-                        p->nextSendNs = NowNs() + 200'000'000;
+                    } else if (pk && pk->type() == Type::Failed) {
+                        if (p->step == Player::Step::Joining) p->nextSendNs = NowNs() + 200'000'000;
                     }
                     enet_packet_destroy(ev.packet);
                 }
@@ -203,6 +214,7 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
 
     stop = true;
     for (auto& t : threads) t.join();
+
     for (auto& sw : swarms) enet_host_destroy(sw.host);
     for (auto& s : farm) {
         s->stop = true;

@@ -38,8 +38,8 @@ struct RoomConnection::Impl {
                 std::lock_guard lock(m);
                 if (!host) return;
                 ENetEvent ev;
-                int r;
-                while ((r = enet_host_service(host, &ev, 0)) > 0) {
+                int r = enet_host_service(host, &ev, 0);
+                for (; r > 0; r = enet_host_check_events(host, &ev)) {
                     got = true;
                     ConnectionEvent ce;
                     if (ev.type == ENET_EVENT_TYPE_CONNECT) {

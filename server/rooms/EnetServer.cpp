@@ -54,6 +54,8 @@ EnetServer::EnetServer(const EnetSettings& settings) : impl_(std::make_unique<Im
     impl_->host = enet_host_create(&address, settings.maxPeers, wire::kChannelCount, 0, 0);
     if (!impl_->host) throw std::runtime_error("cannot bind UDP " + settings.host + ":" + std::to_string(settings.port));
     impl_->host->maximumPacketSize = settings.maxMessageBytes;
+    enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_RCVBUF, settings.socketBufferBytes);
+    enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_SNDBUF, settings.socketBufferBytes);
     // Several megabytes may be in flight to one peer (skins of a whole room).
     impl_->host->maximumWaitingData = settings.maxMessageBytes * 4;
     ENetAddress bound{};
@@ -98,11 +100,13 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
         }
     };
     while (!stop.load(std::memory_order_relaxed)) {
+        // One service call sweeps every peer, so a batch of received datagrams is dispatched with
+        // check_events alone; what the handlers queued goes out at the start of the next service.
         ENetEvent ev;
         int r = enet_host_service(host, &ev, static_cast<enet_uint32>(impl_->settings.tickMs));
         while (r > 0) {
             handle(ev);
-            r = enet_host_service(host, &ev, 0);
+            r = enet_host_check_events(host, &ev);
         }
         if (r < 0) spdlog::warn("ENet service failed");
         const std::int64_t now = SteadyMillis();
@@ -110,7 +114,6 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
             lastTick = now;
             service.Tick();
         }
-        enet_host_flush(host);
     }
     service.Shutdown();
     // Let the goodbyes go out before the socket closes.
