@@ -7,18 +7,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "server/rooms/protocol/Enet.h"
 #include "server/rooms/protocol/Messages.h"
 
 namespace rooms {
-
-namespace {
-void InitEnetOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (enet_initialize() != 0) throw std::runtime_error("cannot initialise ENet");
-    });
-}
-}  // namespace
 
 struct RoomConnection::Impl {
     std::function<void()> wake;
@@ -70,7 +62,7 @@ struct RoomConnection::Impl {
 
 RoomConnection::RoomConnection(std::function<void()> wake, std::size_t maxMessageBytes)
     : impl_(std::make_shared<Impl>()) {
-    InitEnetOnce();
+    wire::InitEnetOnce();
     impl_->wake = std::move(wake);
     impl_->maxMessageBytes = maxMessageBytes;
 }

@@ -1,23 +1,19 @@
 #include "server/rooms/EnetServer.h"
 
+#include "server/rooms/protocol/Enet.h"
+
 #include <enet/enet.h>
-#include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
+#include "server/rooms/Logging.h"
+
 namespace rooms {
 
 namespace {
-
-void InitEnetOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (enet_initialize() != 0) throw std::runtime_error("cannot initialise ENet");
-    });
-}
 
 std::int64_t SteadyMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -44,7 +40,7 @@ struct EnetServer::Impl {
 };
 
 EnetServer::EnetServer(const EnetSettings& settings) : impl_(std::make_unique<Impl>()) {
-    InitEnetOnce();
+    wire::InitEnetOnce();
     impl_->settings = settings;
     ENetAddress address{};
     if (enet_address_set_host_ip(&address, settings.host.c_str()) != 0 &&
@@ -108,7 +104,7 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
             handle(ev);
             r = enet_host_check_events(host, &ev);
         }
-        if (r < 0) spdlog::warn("ENet service failed");
+        if (r < 0) Log("ENet service failed");
         const std::int64_t now = SteadyMillis();
         if (now - lastTick >= impl_->settings.tickMs) {
             lastTick = now;

@@ -4,7 +4,6 @@
 #include <openssl/ecdsa.h>
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
-#include <spdlog/spdlog.h>
 
 #include <condition_variable>
 #include <fstream>
@@ -16,35 +15,15 @@
 #include <sstream>
 #include <thread>
 
+#include "server/cloud/auth/Base64Url.h"  // header-only; the same JWT encoding as the identity service
 #include "server/rooms/TokenVerifier.h"
+
+#include "server/rooms/Logging.h"
 
 namespace rooms {
 namespace {
 
 using json = nlohmann::json;
-
-std::optional<std::string> B64UrlDecode(std::string_view text) {
-    std::string out;
-    std::uint32_t acc = 0;
-    int bits = 0;
-    for (char c : text) {
-        int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '-') v = 62;
-        else if (c == '_') v = 63;
-        else return std::nullopt;
-        acc = (acc << 6) | static_cast<std::uint32_t>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((acc >> bits) & 0xFF));
-        }
-    }
-    if (text.size() % 4 == 1) return std::nullopt;
-    return out;
-}
 
 struct PkeyFree {
     void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
@@ -76,7 +55,7 @@ std::optional<Key> ParseJwk(const json& k) {
     OSSL_PARAM_BLD* bld = OSSL_PARAM_BLD_new();
     if (!bld) return std::nullopt;
     if (text("kty") == "EC" && text("crv") == "P-256") {
-        auto x = B64UrlDecode(text("x")), y = B64UrlDecode(text("y"));
+        auto x = cloud::Base64UrlDecode(text("x")), y = cloud::Base64UrlDecode(text("y"));
         if (x && y && x->size() == 32 && y->size() == 32) {
             std::string point = "\x04" + *x + *y;
             OSSL_PARAM_BLD_push_utf8_string(bld, OSSL_PKEY_PARAM_GROUP_NAME, "prime256v1", 0);
@@ -85,7 +64,7 @@ std::optional<Key> ParseJwk(const json& k) {
             out.pkey = FromParams("EC", bld);
         }
     } else if (text("kty") == "RSA") {
-        auto n = B64UrlDecode(text("n")), e = B64UrlDecode(text("e"));
+        auto n = cloud::Base64UrlDecode(text("n")), e = cloud::Base64UrlDecode(text("e"));
         if (n && e && n->size() >= 256) {
             BIGNUM* bn = BN_bin2bn(reinterpret_cast<const unsigned char*>(n->data()), static_cast<int>(n->size()), nullptr);
             BIGNUM* be = BN_bin2bn(reinterpret_cast<const unsigned char*>(e->data()), static_cast<int>(e->size()), nullptr);
@@ -158,9 +137,9 @@ public:
         const auto d1 = token.find('.');
         const auto d2 = d1 == std::string::npos ? d1 : token.find('.', d1 + 1);
         if (d2 == std::string::npos || token.find('.', d2 + 1) != std::string::npos || token.size() > 16384) return out;
-        const auto headerText = B64UrlDecode(std::string_view(token).substr(0, d1));
-        const auto claimsText = B64UrlDecode(std::string_view(token).substr(d1 + 1, d2 - d1 - 1));
-        const auto sig = B64UrlDecode(std::string_view(token).substr(d2 + 1));
+        const auto headerText = cloud::Base64UrlDecode(std::string_view(token).substr(0, d1));
+        const auto claimsText = cloud::Base64UrlDecode(std::string_view(token).substr(d1 + 1, d2 - d1 - 1));
+        const auto sig = cloud::Base64UrlDecode(std::string_view(token).substr(d2 + 1));
         if (!headerText || !claimsText || !sig) return out;
         const json header = json::parse(*headerText, nullptr, false);
         if (!header.is_object() || !header.contains("kid") || !header["kid"].is_string() || !header.contains("alg") ||
@@ -268,7 +247,7 @@ private:
                     loaded_ = true;
                     nextRefresh = lastFetch_ + got->second;
                 } else {
-                    spdlog::warn("signing keys: cannot fetch {}", s_.source);
+                    Log("signing keys: cannot fetch {}", s_.source);
                     nextRefresh = lastFetch_ + s_.retrySeconds;
                 }
                 continue;

@@ -1,7 +1,6 @@
 #include "server/rooms/PresenceKeeper.h"
 
 #include <httplib.h>
-#include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -9,6 +8,8 @@
 #include <mutex>
 #include <regex>
 #include <thread>
+
+#include "server/rooms/Logging.h"
 
 namespace rooms {
 
@@ -44,7 +45,7 @@ struct PresenceKeeper::Impl {
         static const std::regex url(R"((https?://[^/?]+)([^?]*)(\?.*)?)");
         std::smatch m2;
         if (!std::regex_match(s.databaseUrl, m2, url)) {
-            spdlog::warn("presence: cannot use the database address; presence is left to the game");
+            Log("presence: cannot use the database address; presence is left to the game");
             return;
         }
         const std::string origin = m2[1].str(), base = m2[2].str();
@@ -71,7 +72,7 @@ struct PresenceKeeper::Impl {
             if (!query.empty()) path += "&" + query;
             auto res = http.Delete(path);
             if (!res || res->status != 200)
-                spdlog::warn("presence: could not drop the node of {} ({})", uid,
+                Log("presence: could not drop the node of {} ({})", uid,
                              res ? std::to_string(res->status) : httplib::to_string(res.error()));
             lock.lock();
         }

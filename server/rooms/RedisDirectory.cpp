@@ -1,7 +1,6 @@
 #include "server/rooms/RedisDirectory.h"
 
 #include <hiredis/hiredis.h>
-#include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,5 @@
 #include "server/rooms/RoomService.h"
 
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <map>
@@ -8,6 +7,8 @@
 #include <unordered_map>
 
 #include "server/rooms/protocol/Regions.h"
+
+#include "server/rooms/Logging.h"
 
 namespace rooms {
 
@@ -115,7 +116,7 @@ struct RoomService::Impl {
         const std::int64_t t = now();
         ++p.refusalsSinceLog;
         if (t - p.lastRefusalLog < 1000) return;
-        spdlog::warn("peer {} ({}): refused {} x{}: {} ({})", p.id, p.uid.empty() ? "no account" : p.uid,
+        Log("peer {} ({}): refused {} x{}: {} ({})", p.id, p.uid.empty() ? "no account" : p.uid,
                      static_cast<int>(op), p.refusalsSinceLog, ErrorName(code), detail);
         p.lastRefusalLog = t;
         p.refusalsSinceLog = 0;
@@ -184,7 +185,7 @@ struct RoomService::Impl {
     void Refuse(Peer& p, Error code) {
         Failed f{static_cast<std::uint8_t>(Type::Hello), static_cast<std::uint32_t>(code), ErrorName(code)};
         Send(p.id, f);
-        spdlog::info("peer {}: hello refused: {}", p.id, ErrorName(code));
+        Log("peer {}: hello refused: {}", p.id, ErrorName(code));
         net.Close(p.id, Cause::Refused);
         p.closing = true;
         p.state = Peer::State::New;
@@ -223,7 +224,7 @@ struct RoomService::Impl {
         onlineDirty = true;
         if (presence) presence->Connected(p.uid);
         Send(p.id, Welcome{p.region, p.version, p.uid, p.nickname});
-        spdlog::info("peer {}: {} ({}) connected to {}", p.id, p.uid, p.nickname, p.world);
+        Log("peer {}: {} ({}) connected to {}", p.id, p.uid, p.nickname, p.world);
     }
 
     void Disconnect(PeerId pid, bool timedOut) {
@@ -234,7 +235,7 @@ struct RoomService::Impl {
         LeaveLobby(p);
         if (p.state == Peer::State::Ready) {
             onlineDirty = true;
-            spdlog::info("peer {}: {} {}", pid, p.uid, p.closing ? "closed" : timedOut ? "timed out" : "disconnected");
+            Log("peer {}: {} {}", pid, p.uid, p.closing ? "closed" : timedOut ? "timed out" : "disconnected");
             const std::string uid = p.uid;
             const bool moved = p.redirected;
             peers.erase(it);
@@ -331,7 +332,7 @@ struct RoomService::Impl {
                 dir.Update(r->world, Entry(*r));
                 r->listingDirty = false;
             } catch (const DirectoryError& e) {
-                spdlog::warn("directory: cannot update room {}: {}", r->name, e.what());
+                Log("directory: cannot update room {}: {}", r->name, e.what());
                 return;
             }
         }
@@ -369,7 +370,7 @@ struct RoomService::Impl {
             return Fail(p, Type::CreateRoom, Error::ServiceUnavailable, e.what());
         }
         rooms.emplace(key, std::move(room));
-        spdlog::info("room {} created in {} by {} (max {})", r.name, r.world, p.uid, r.maxPlayers);
+        Log("room {} created in {} by {} (max {})", r.name, r.world, p.uid, r.maxPlayers);
         Enter(p, r, c.playerProps, true);
     }
 
@@ -389,7 +390,7 @@ struct RoomService::Impl {
             if (!found->listing.isOpen) return Fail(p, Type::JoinRoom, Error::RoomClosed);
             if (found->listing.players >= found->listing.maxPlayers) return Fail(p, Type::JoinRoom, Error::RoomFull);
             Send(p.id, Redirect{found->host, found->port, j.name});
-            spdlog::info("peer {}: room {} is on {}, redirected", p.id, j.name, found->process);
+            Log("peer {}: room {} is on {}, redirected", p.id, j.name, found->process);
             net.Close(p.id, Cause::Redirected);
             p.closing = true;
             p.redirected = true;
@@ -460,11 +461,11 @@ struct RoomService::Impl {
         p.room = nullptr;
         p.actor = 0;
         if (r.members.empty()) {
-            spdlog::info("room {} in {} closed: empty", r.name, r.world);
+            Log("room {} in {} closed: empty", r.name, r.world);
             try {
                 dir.Remove(r.world, r.name);
             } catch (const DirectoryError& e) {
-                spdlog::warn("directory: cannot remove room {}: {}", r.name, e.what());
+                Log("directory: cannot remove room {}: {}", r.name, e.what());
             }
             rooms.erase(RoomKey(r.world, r.name));
             return;
@@ -602,7 +603,7 @@ struct RoomService::Impl {
         target->second.info.props[kKickedKey] = "true";
         ToRoom(r, PlayerProps{++r.seq, p.actor, k.actor, {{kKickedKey, "true"}}});
         const PeerId victim = target->second.peer;
-        spdlog::info("room {}: {} kicked actor {}", r.name, p.uid, k.actor);
+        Log("room {}: {} kicked actor {}", r.name, p.uid, k.actor);
         net.Close(victim, Cause::Kicked);
         auto vp = peers.find(victim);
         if (vp != peers.end()) {
@@ -668,7 +669,7 @@ struct RoomService::Impl {
             if (p.state == Peer::State::Parked) {
                 CheckHello(p);
             } else if (p.state == Peer::State::New && p.connectedAt >= 0 && t - p.connectedAt > lim.helloTimeoutMs) {
-                spdlog::info("peer {}: no hello in time", pid);
+                Log("peer {}: no hello in time", pid);
                 net.Close(pid, Cause::Refused);
                 p.connectedAt = -1;
                 p.closing = true;
@@ -681,7 +682,7 @@ struct RoomService::Impl {
         try {
             dir.KeepAlive();
         } catch (const DirectoryError& e) {
-            spdlog::warn("directory: {}", e.what());
+            Log("directory: {}", e.what());
         }
         FlushListings();
         if (onlineDirty) {
@@ -692,14 +693,14 @@ struct RoomService::Impl {
                 dir.PublishOnline(counts);
                 onlineDirty = false;
             } catch (const DirectoryError& e) {
-                spdlog::warn("directory: cannot publish online counts: {}", e.what());
+                Log("directory: cannot publish online counts: {}", e.what());
             }
         }
         for (auto& [world, lobby] : lobbies) {
             try {
                 RefreshLobby(world, lobby);
             } catch (const DirectoryError& e) {
-                spdlog::warn("directory: cannot refresh the lobby of {}: {}", world, e.what());
+                Log("directory: cannot refresh the lobby of {}: {}", world, e.what());
             }
         }
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Several room clients against one room server, their callbacks stepped on the test's thread.
+// Several room clients against a real citybus-rooms process, their callbacks stepped on the test's thread.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -10,7 +10,7 @@
 
 #include "tests/support/EngineTest.h"
 #include "tests/support/Pump.h"
-#include "tests/support/RoomsDouble.h"
+#include "tests/support/RoomsProcess.h"
 #include "tests/support/RoomsRecorder.h"
 
 namespace citybus::test {
@@ -23,7 +23,7 @@ class RoomsTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        server = std::make_unique<RoomsDouble>();
+        server = std::make_unique<RoomsProcess>();
     }
     void TearDown() override {
         clients.clear();
@@ -61,7 +61,7 @@ protected:
         return p;
     }
 
-    std::unique_ptr<RoomsDouble> server;
+    std::unique_ptr<RoomsServer> server;  // a real citybus-rooms process
     std::deque<Peer> clients;
 };
 

@@ -1,0 +1,95 @@
+// citybus-rooms: the room service for online races.
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/common/Clock.h"
+#include "server/common/Log.h"
+#include "server/common/PortFile.h"
+#include "server/common/SignalLoop.h"
+#include "server/rooms/EnetServer.h"
+#include "server/rooms/RedisDirectory.h"
+#include "server/rooms/RoomService.h"
+#include "server/rooms/SettingsLoader.h"
+
+int main(int argc, char** argv) {
+    server::SignalLoop signals;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    int status = 0;
+    try {
+        const rooms::Settings s = rooms::SettingsLoader::Load(args, server::ProcessEnvironment());
+        std::filesystem::create_directories(s.dataDir);
+        const server::Clock& clock = server::Clock::System();
+
+        rooms::EnetServer net({s.host, static_cast<std::uint16_t>(s.port), s.maxPeers, s.maxMessageBytes, s.tickMs});
+        const std::string publicHost = s.publicHost.empty() ? s.host : s.publicHost;
+        const std::string process = s.processId.empty() ? publicHost + ":" + std::to_string(net.Port()) : s.processId;
+
+        std::unique_ptr<rooms::RoomDirectory> directory;
+        if (s.directory == "redis") {
+            rooms::RedisSettings rs;
+            rs.host = s.redisHost;
+            rs.port = s.redisPort;
+            rs.password = s.redisPassword;
+            rs.prefix = s.redisPrefix;
+            rs.process = process;
+            directory = rooms::MakeRedisDirectory(rs);
+        } else {
+            directory = rooms::MakeInProcessDirectory();
+        }
+
+        rooms::JwksSettings js;
+        js.source = s.jwksUrl;
+        js.issuer = s.tokenIssuer;
+        js.audience = s.tokenAudience;
+        js.nowSeconds = [&clock] { return clock.NowSeconds(); };
+        auto tokens = rooms::MakeJwksVerifier(js);
+
+        rooms::ServiceLimits lim;
+        lim.minPlayers = s.minPlayers;
+        lim.maxPlayers = s.maxPlayers;
+        lim.peerTimeoutMs = s.peerTimeoutMs;
+        lim.backgroundTimeoutMs = s.backgroundTimeoutSeconds * 1000;
+        lim.helloTimeoutMs = s.helloTimeoutMs;
+        lim.messagesPerSecond = s.messagesPerSecond;
+        lim.messageBurst = s.messageBurst;
+        lim.lobbyIntervalMs = s.lobbyIntervalMs;
+        rooms::RoomService service({process, publicHost, net.Port(), s.regions}, lim, net, *tokens, *directory,
+                                   [&clock] { return clock.NowMs(); });
+
+        rooms::PresenceKeeper presence({s.presenceDatabaseUrl, s.presenceCredential, s.presenceGraceMs});
+        if (presence.Enabled()) service.SetPresence(&presence);
+
+        server::WritePortFile(s.dataDir, net.Port());
+        server::Log::Line("citybus-rooms " + process + " listening on udp://" + s.host + ":" +
+                          std::to_string(net.Port()) + " with the " + s.directory + " directory");
+        std::cout << "citybus-rooms listening on udp://" << s.host << ":" << net.Port() << std::endl;
+
+        std::atomic<bool> stop{false};
+        signals.Start([&stop] {
+            server::Log::Line("citybus-rooms: stopping");
+            stop = true;
+        });
+        struct FinishSignals {
+            server::SignalLoop& loop;
+            ~FinishSignals() { loop.Finish(); }
+        } finishSignals{signals};
+        net.Run(service, stop);
+        server::RemovePortFile(s.dataDir);
+    } catch (const server::HelpRequested&) {
+        std::cout << rooms::SettingsLoader::Usage();
+    } catch (const server::UsageError& e) {
+        std::cerr << "citybus-rooms: " << e.what() << "\n\n" << rooms::SettingsLoader::Usage();
+        status = 2;
+    } catch (const std::exception& e) {
+        server::Log::Line(std::string("citybus-rooms: ") + e.what());
+        status = 1;
+    }
+    server::Log::Flush();
+    return status;
+}

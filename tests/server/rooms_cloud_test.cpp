@@ -1,0 +1,91 @@
+// citybus-rooms beside a real citybus-cloud: ID tokens checked against the keys the identity
+// service publishes, and presence nodes dropped by the room server.
+#include <httplib.h>
+
+#include "tests/server/RoomsFixture.h"
+#include "tests/support/CloudProcess.h"
+
+namespace citybus::test {
+namespace {
+
+class RoomsCloudTest : public EngineTest {
+protected:
+    std::string SignUp(const std::string& email) {
+        httplib::Client http("127.0.0.1", cloud.Port());
+        auto r = http.Post("/v1/accounts:signUp?key=" + cloud.ApiKey(),
+                           nlohmann::json{{"email", email}, {"password", "secret-123"}, {"returnSecureToken", true}}.dump(),
+                           "application/json");
+        EXPECT_TRUE(r && r->status == 200) << (r ? r->body : "no answer");
+        const auto j = nlohmann::json::parse(r ? r->body : "{}", nullptr, false);
+        uid = j.value("localId", "");
+        return j.value("idToken", "");
+    }
+    RoomsProcess::Options WithCloud(nlohmann::json more = nlohmann::json::object()) {
+        nlohmann::json s = {{"jwksUrl", cloud.BaseUrl() + "/v1/jwks"},
+                            {"tokenIssuer", "citybus-cloud/citybus-local"},
+                            {"tokenAudience", "citybus-local"}};
+        s.update(more);
+        RoomsProcess::Options o;
+        o.settings = s;
+        return o;
+    }
+
+    CloudProcess cloud;
+    std::string uid;
+};
+
+TEST_F(RoomsCloudTest, TheIdentityServicesOwnTokensAreAcceptedAndOthersAreNot) {
+    RoomsProcess rooms(WithCloud());
+    const std::string token = SignUp("ada@example.com");
+    ASSERT_FALSE(token.empty());
+    for (const auto& [what, t, accepted] : std::vector<std::tuple<std::string, std::string, bool>>{
+             {"the cloud's token", token, true}, {"a token of another key", rooms.Tokens().Token(uid), false}}) {
+        RoomClient client;
+        RoomsRecorder rec(client);
+        client.SetIdToken(t);
+        client.SetNickname("ada");
+        client.SetAppVersion("1.0.0");
+        client.ConnectUsingSettings(rooms.Settings());
+        ASSERT_TRUE(PumpUntil([&] { return rec.Saw("connected") || rec.SawPrefix("disconnected"); }, 10)) << what;
+        EXPECT_EQ(rec.Saw("connected"), accepted) << what;
+        if (accepted) {
+            client.JoinLobby();
+            ASSERT_TRUE(PumpUntil([&] { return client.InLobby(); })) << what;
+        }
+    }
+}
+
+TEST_F(RoomsCloudTest, ThePresenceNodeOfAPlayerWhoseAppDiedIsDroppedAndOnlyThat) {
+    const std::string deadToken = SignUp("ben@example.com");
+    const std::string dead = uid;
+    const std::string liveToken = SignUp("cy@example.com");
+    const std::string live = uid;
+    RoomsProcess::Options o = WithCloud({{"presenceDatabaseUrl", cloud.BaseUrl()}, {"presenceGraceMs", 300}});
+    o.environment = {"CITYBUS_PRESENCE_CREDENTIAL=" + cloud.AdminCredential()};
+    RoomsProcess rooms(o);
+    httplib::Client http("127.0.0.1", cloud.Port());
+    const auto node = [&](const std::string& who) {
+        auto r = http.Get("/mp/" + who + ".json?auth=" + cloud.AdminCredential());
+        return r ? r->body : std::string("no answer");
+    };
+    for (const auto& who : {dead, live}) {
+        auto r = http.Put("/mp/" + who + ".json?auth=" + cloud.AdminCredential(), "\"someone\"", "application/json");
+        ASSERT_TRUE(r && r->status == 200);
+    }
+    std::vector<std::unique_ptr<RoomClient>> clients;
+    for (const auto& token : {deadToken, liveToken}) {
+        auto c = std::make_unique<RoomClient>();
+        c->SetIdToken(token);
+        c->SetNickname("p");
+        c->SetAppVersion("1.0.0");
+        c->ConnectUsingSettings(rooms.Settings());
+        ASSERT_TRUE(PumpUntil([&] { return c->IsConnectedAndReady(); }, 10));
+        clients.push_back(std::move(c));
+    }
+    clients[0]->AbandonConnection();  // killed: no goodbye, no quit step
+    ASSERT_TRUE(PumpUntil([&] { return node(dead) == "null"; }, 10)) << node(dead);
+    EXPECT_EQ(node(live), "\"someone\"");
+}
+
+}  // namespace
+}  // namespace citybus::test
