@@ -138,7 +138,7 @@ TEST_F(RoomsTest, AKickedPlayerHearsItBeforeItsConnectionCloses) {
     Peer& witness = InRoom("u3", "R", false);
     host.client->enableCloseConnection = true;
     ASSERT_TRUE(host->CloseConnection(2));
-    ASSERT_TRUE(Wait([&] { return victim.rec->SawPrefix("disconnected") && witness.rec->Saw("left 2"); }));
+    ASSERT_TRUE(Wait([&] { return victim.rec->SawPrefix("disconnected") && witness.rec->Saw("left 2") && host.rec->Saw("left 2"); }));
     const auto& l = victim.rec->lines;
     const auto kicked = std::find(l.begin(), l.end(), "player 2 Kicked=true");
     const auto gone = std::find(l.begin(), l.end(), "disconnected kicked");
@@ -157,7 +157,8 @@ TEST_F(RoomsTest, TheLowestActorBecomesMasterBeforeAnyLaterEvent) {
     second->LeaveRoom();  // actor 2 gone: 3 is now the lowest after 1
     ASSERT_TRUE(Wait([&] { return fourth.rec->Saw("left 2"); }));
     first->LeaveRoom();
-    third->SetLocalPlayerProperties({{"IsReady", "true"}});
+    ASSERT_TRUE(Wait([&] { return third->IsMasterClient(); }));
+    third->SetLocalPlayerProperties({{"IsReady", "true"}});  // the new master's first act
     ASSERT_TRUE(Wait([&] { return fourth.rec->Saw("player 3 IsReady=true"); }));
     const auto& l = fourth.rec->lines;
     const auto master = std::find(l.begin(), l.end(), "master 3");
