@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "game/ads/AdScriptCommands.h"
+#include "game/driving/DriveScriptCommands.h"
 #include "game/headless/ControlScriptCommands.h"
 #include "game/headless/InputScript.h"
 
@@ -12,6 +13,7 @@ void RegisterInputCommands() {
     // Each module that adds commands registers them here, one call per module.
     game::RegisterAdScriptCommands(std::cout);
     game::RegisterControlScriptCommands();
+    game::RegisterDriveScriptCommands();
 }
 
 }  // namespace scenes

@@ -17,9 +17,10 @@ houseads::View* HousePanel() {
     return view->isShowing() ? view : nullptr;
 }
 
+}  // namespace
+
 bool AdOnScreen() { return ads::AdNetwork::Showing() || HousePanel(); }
 
-// One player's tap on whichever close button the ad on screen offers now; true when it closed.
 bool TapClose() {
     if (auto ad = ads::AdNetwork::Showing()) {
         if (ad->format() == ads::AdFormat::Rewarded) return false;  // watched for its reward
@@ -28,8 +29,6 @@ bool TapClose() {
     houseads::View* view = HousePanel();
     return view && view->closeButtonShown() && view->closeBtn->Click();
 }
-
-}  // namespace
 
 void RegisterAdScriptCommands(std::ostream& transcript) {
     std::ostream* out = &transcript;

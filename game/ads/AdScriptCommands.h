@@ -9,4 +9,10 @@ namespace game {
 
 void RegisterAdScriptCommands(std::ostream& transcript);
 
+// Whether a full-screen ad covers the game now.
+bool AdOnScreen();
+// One player's tap on whichever close button the ad on screen offers now; true when it closed.
+// A rewarded network ad is watched to its end instead.
+bool TapClose();
+
 }  // namespace game

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,8 @@
 #include "game/driving/SceneLoader.h"
 #include "game/driving/SpeedChecker.h"
 #include "game/driving/TripDriver.h"
+#include "game/headless/InputScript.h"
+#include "scenes/InputCommands.h"
 #include "game/player/BackendController.h"
 #include "packages/vehicle/Vehicle.h"
 #include "tests/scenes/drive_fixture.h"
@@ -55,7 +58,7 @@ TEST_F(CareerTrip, SignedInPlayerDrivesARouteAndTheCloudHoldsTheStatistics) {
     Global::statistics->level = 1;
     Global::statistics->totalXP = 150;
     PlayerPrefs::SetString("bs", "bus5");
-    const Route& route = Select(6, 1);  // Talvecross North -> Vomerbridge, 16 km
+    const Route& route = Select(6, 1);  // Talvecross Junction -> Vomerbridge, 16 km
 
     std::map<std::string, int> loads, unloads;
     std::map<int, std::string> names;  // an unloaded scene no longer answers its name
@@ -171,6 +174,34 @@ TEST_F(CareerTrip, SignedInPlayerDrivesARouteAndTheCloudHoldsTheStatistics) {
         return storedCoins == expectedCoins;
     });
     EXPECT_EQ(storedCoins, expectedCoins);
+}
+
+}  // namespace
+
+namespace {
+
+class DriveCommand : public citybus::test::DriveTest {};
+
+TEST_F(DriveCommand, DrivesTheTripOnScreenAndPrintsWhatThePlayerSees) {
+    scenes::RegisterInputCommands();
+    PlayerPrefs::SetString("bs", "bus5");
+    const Route& route = Select(6, 1);
+    std::ostringstream out;
+    InputScript script(out);
+    script.Load("until-scene " + route.motherSceneName + "\ndrive 3000\nuntil-scene Menu\n");
+    SceneManager::LoadScene(route.motherSceneName);
+    bool ran = script.Run();
+    ASSERT_TRUE(ran) << out.str();
+    EXPECT_NE(out.str().find("Trip complete: Talvecross Junction -> Vomerbridge"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("drove safely: yes"), std::string::npos) << out.str();
+
+    std::ostringstream late;
+    InputScript tooShort(late);
+    tooShort.Load("drive 5\n");
+    SceneManager::LoadScene(route.motherSceneName);
+    MainLoop::Step(2);
+    EXPECT_FALSE(tooShort.Run());
+    EXPECT_NE(late.str().find("the trip did not end in 5 s"), std::string::npos) << late.str();
 }
 
 }  // namespace
