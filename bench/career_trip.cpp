@@ -1,0 +1,79 @@
+// One whole career trip simulated headless with the autopilot: the route scene loads, the bus
+// drives out of the terminal, boards at the source stop, streams its sub-scenes, alights at the
+// destination and the trip-end update takes it back to the menu. Reported as simulated seconds
+// per wall second ("sim_s_per_s"); the aim is 300 or more.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "engine/Engine.h"
+#include "game/driving/GameController.h"
+#include "game/driving/TimeScaleOwner.h"
+#include "game/driving/TripDriver.h"
+#include "game/player/Global.h"
+#include "game/player/GlobalData.h"
+#include "game/player/catalog/CatalogLoader.h"
+#include "packages/vehicle/VehicleManager.h"
+#include "scenes/StartupScene.h"
+#include "tests/support/EngineTest.h"
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+void SelectRoute(int terminal, int route) {
+    auto catalogue = CatalogLoader::Terminals();
+    const auto& t = catalogue->terminals.at(static_cast<size_t>(terminal));
+    const auto& r = t.availableRoutes.at(static_cast<size_t>(route));
+    GlobalData::SELECTED_TERMINAL = terminal;
+    GlobalData::SELECTED_ROUTE = route;
+    GlobalData::SELECTED_TERMINAL_NAME = t.terminalName;
+    GlobalData::SELECTED_ROUTE_NAME = r.routeName;
+    GlobalData::SELECTED_TERMINAL_ID = t.terminalId;
+    GlobalData::SELECTED_ROUTE_ID = r.routeId;
+    GlobalData::SELECTED_MOTHER_SCENE_NAME = r.motherSceneName;
+    GlobalData::DEFAULT_SUBSCENE = r.subScenesNames.front();
+    GlobalData::CURRENT_SUBSCENE = GlobalData::ADITIONAL_SUBSCENE = "";
+    GlobalData::DISTANCE_BTW_TERMINAL_ROUTE = r.distance;
+    GlobalData::PLAY_TIME = r.travelTime;
+    GlobalData::GAME_MODE_TYPE = GameMode::Career;
+    GlobalData::busSpawned = false;
+    GlobalData::loadingInProgress = false;
+}
+
+void BM_CareerTrip(benchmark::State& state) {
+    Debug::SetEcho(false);
+    Application::SetPersistentDataPath(citybus::test::MakeTempDir("bench-trip"));
+    double simulated = 0, wall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MainLoop::Reset();
+        vehicle::VehicleManager::Reset();
+        TimeScaleOwner::ReleaseAll();
+        PlayerPrefs::SetString("bs", "bus1");
+        scenes::RegisterScenes();
+        SceneManager::RegisterScene("Menu", [](Scene) {});
+        SelectRoute(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        SceneManager::LoadScene(GlobalData::SELECTED_MOTHER_SCENE_NAME);
+        MainLoop::Step(3);
+        TripDriver::Attach();
+        state.ResumeTiming();
+        double t0 = Time::time;
+        auto start = std::chrono::steady_clock::now();
+        bool done = MainLoop::RunUntil([] { return SceneManager::GetActiveScene().name() == "Menu"; }, 10000);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        simulated += Time::time - t0;
+        if (!done) state.SkipWithError("the trip did not reach the menu");
+    }
+    state.counters["sim_s_per_s"] = wall > 0 ? simulated / wall : 0;
+    state.counters["trip_sim_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
+}
+
+}  // namespace
+
+// Talvecross -> Vomerbridge (16 km) and Ardenmoor -> Brynhollow (24 km), with the first bus.
+BENCHMARK(BM_CareerTrip)->Args({6, 1})->Args({0, 0})->Unit(benchmark::kSecond)->Iterations(1);
+
+BENCHMARK_MAIN();
