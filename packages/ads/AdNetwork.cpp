@@ -76,6 +76,12 @@ void TellShow(const ShowRecord& record, bool shown) {
 }
 
 void EnsurePump() {
+    // A fresh engine is a fresh process: the network starts again uninitialised.
+    static const bool hooked = [] {
+        MainLoop::AddResetHook("ad network", &AdNetwork::Reset);
+        return true;
+    }();
+    (void)hooked;
     if (S().pump) return;
     GameObject* go = GameObject::Create("AdNetwork");
     Object::DontDestroyOnLoad(go);

@@ -85,6 +85,7 @@ public:
     static void UseInventory(std::vector<std::string> clipUrls, std::string cacheDir);
 
     // Back to a fresh process: not initialised, scripted with no scripts, nothing recorded.
+    // The engine's reset runs it too.
     static void Reset();
 
     static int LoadCount(const std::string& unitId);
