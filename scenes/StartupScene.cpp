@@ -13,6 +13,7 @@
 #include "game/shared/CreateEventSystem.h"
 #include "game/shared/LoadingScreen.h"
 #include "scenes/RouteScenes.h"
+#include "scenes/LoginScene.h"
 
 namespace scenes {
 
@@ -88,7 +89,10 @@ void BuildStartupObjects() {
 
 void RegisterScenes() {
     game::ApplyProjectSettings();
-    SceneManager::RegisterScene(kLoginScene, [](Scene) { BuildStartupObjects(); });
+    SceneManager::RegisterScene(kLoginScene, [](Scene) {
+        BuildStartupObjects();
+        BuildLoginScreens();
+    });
     RegisterRouteScenes();
     SceneManager::SetBuildOrder({kLoginScene});
 }

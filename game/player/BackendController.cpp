@@ -196,15 +196,31 @@ NoValueCallback BackendController::StoreUsername(const std::string& uID, const s
     Segments segments{{"uid", uID}, {"username", username}};
     if (!oldUsername.empty()) segments.push_back({"old username", oldUsername});
     return Checked<NoValueCallback>(segments, [&](auto& d) {
-        // The change is written once every part of it is: callers go on to read these records.
-        std::vector<NoValueCallback> writes;
-        if (!oldUsername.empty()) writes.push_back(d.Remove("usernames/" + oldUsername));
-        writes.push_back(d.Replace("uids/" + uID, Text(username)));
-        writes.push_back(d.Replace("users/" + uID + "/info/DisplayName", Text(username)));
-        writes.push_back(d.Replace("users/" + uID + "/info/Username", Text(username)));
-        if (DataManager::self) DataManager::self->SaveUserData();
-        writes.push_back(d.Replace("usernames/" + username, Text(uID)));
-        return firebase::WhenAll(writes);
+        // The new name is claimed first (the rules grant a free name only) and the old one
+        // released last, so a refused claim changes nothing and no two players hold one name.
+        NoValueCallback done;
+        const firebase::DatabaseClient* client = &d;
+        engine::Ref<BackendController> self = this;
+        auto fail = [done](const firebase::RequestException& e) { done.Fail(e); };
+        client->Replace("usernames/" + username, Text(uID))
+            .OnSuccess([self, done, fail, uID, username, oldUsername] {
+                if (!self) return done.Fail(firebase::RequestException::InvalidData("the database gateway is gone", 0, {}));
+                self->UseCurrentToken();
+                const firebase::DatabaseClient& db = *self->db;
+                // The old name goes only once the three records name the new one.
+                firebase::WhenAll({db.Replace("uids/" + uID, Text(username)),
+                                   db.Replace("users/" + uID + "/info/DisplayName", Text(username)),
+                                   db.Replace("users/" + uID + "/info/Username", Text(username))})
+                    .OnSuccess([self, done, fail, oldUsername] {
+                        if (DataManager::self) DataManager::self->SaveUserData();
+                        if (oldUsername.empty() || !self) return done.Succeed();
+                        self->UseCurrentToken();
+                        self->db->Remove("usernames/" + oldUsername).OnSuccess([done] { done.Succeed(); }).OnError(fail);
+                    })
+                    .OnError(fail);
+            })
+            .OnError(fail);
+        return done;
     });
 }
 

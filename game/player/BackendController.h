@@ -63,9 +63,10 @@ public:
     firebase::NoValueCallback StoreEvent(const std::string& uID, const EventsConfigForDataBase& data,
                                          const std::string& eventIndex);
     firebase::NoValueCallback StoreGeoData(const IpData& ipData, const std::string& uID);
-    // Up to five writes sent back to back; the callback settles once every one has answered and
-    // fails if any failed. An empty old name removes nothing. A bad segment anywhere refuses the
-    // whole sequence.
+    // Claims usernames/<name> first; once claimed writes the reverse index and the profile's two
+    // name fields, and once all three are written releases the old name (an empty one releases
+    // nothing). The callback reports the whole sequence and fails at the first refused write; a
+    // refused claim writes nothing else. A bad segment anywhere refuses the whole sequence.
     firebase::NoValueCallback StoreUsername(const std::string& uID, const std::string& username,
                                             const std::string& oldUsername);
     // A new player's profile: never overwrites an existing one; batchedWorks runs once every

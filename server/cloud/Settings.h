@@ -13,6 +13,7 @@ struct Settings {
     std::string apiKey;                     // the identity service's ?key=; required
     std::string adminCredential;            // ?auth= value that bypasses database rules; required, never logged
     std::string providerSecret;             // signs the local provider sign-in stand-in's identity tokens
+    bool localProviderSignIn = false;       // POST /provider/token hands out those tokens (local play only)
     std::string gameNamespace = "citybus";  // the game database (?ns=, the default namespace)
     std::string accountNamespace = "accounts";  // the sign-in module's account database
     std::string gameRulesFile;              // defaults to the repo's server/cloud/rules/game.rules.json

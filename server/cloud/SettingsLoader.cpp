@@ -24,7 +24,7 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
                                       "maxValuesPerWrite", "passwordHashMemoryKiB", "passwordHashPasses",
                                       "hashThreads",    "publicBaseUrl",  "collectorMaxFileBytes",
                                       "requestHeaderMillis", "idleMillis", "minBodyBytesPerSecond",
-                                      "clockOffsetFile"});
+                                      "clockOffsetFile", "localProviderSignIn"});
     Field(doc, "host", s.host);
     Field(doc, "port", s.port);
     Field(doc, "dataDir", s.dataDir);
@@ -32,6 +32,7 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
     Field(doc, "apiKey", s.apiKey);
     Field(doc, "adminCredential", s.adminCredential);
     Field(doc, "providerSecret", s.providerSecret);
+    Field(doc, "localProviderSignIn", s.localProviderSignIn);
     Field(doc, "gameNamespace", s.gameNamespace);
     Field(doc, "accountNamespace", s.accountNamespace);
     Field(doc, "gameRulesFile", s.gameRulesFile);
@@ -133,6 +134,7 @@ Settings SettingsLoader::Load(const std::vector<std::string>& args, const Enviro
     if (auto v = environment("CITYBUS_API_KEY")) s.apiKey = *v;
     if (auto v = environment("CITYBUS_ADMIN_CREDENTIAL")) s.adminCredential = *v;
     if (auto v = environment("CITYBUS_PROVIDER_SECRET")) s.providerSecret = *v;
+    if (auto v = environment("CITYBUS_LOCAL_PROVIDER_SIGN_IN")) s.localProviderSignIn = *v == "1" || *v == "true";
 
     if (given("--data-dir")) s.dataDir = o.dataDir;
     if (given("--port")) s.port = o.port;

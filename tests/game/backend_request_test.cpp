@@ -176,17 +176,18 @@ TEST_F(BackendRequestTest, PropsGoUnderAFreshPushIdNotTheirOwn) {
 // The node a request names: its path without ".json" and the query.
 std::string Node(const HttpExchange& ex) { return ex.target.substr(0, ex.target.find(".json")); }
 
-TEST_F(BackendRequestTest, StoreUsernameSendsFiveWritesAndFailsIfAnyFails) {
-    const std::string last = "/usernames/New%20Name";
-    const struct {
-        const char* trace;
-        const char* failing;  // the node that answers 500; nullptr: none
-    } cases[] = {{"all succeed", nullptr}, {"an early write fails", "/uids/u1"}, {"only the last fails", "/usernames/New%20Name"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.trace);
-        const std::string failing = c.failing ? c.failing : "";
-        server.emplace([failing](const HttpExchange& ex) {
-            return Node(ex) == failing ? ServerReply{500, R"({"error":"boom"})"} : ServerReply{200, "null"};
+TEST_F(BackendRequestTest, StoreUsernameClaimsTheNewNameFirstAndReleasesTheOldOneLast) {
+    const std::string claim = "/usernames/New%20Name", release = "/usernames/Old%20Name";
+    struct Case {
+        std::string failing;  // the node whose write the server refuses; empty: none
+        size_t requests;
+        bool succeeds;
+    };
+    for (const Case& c : {Case{"", 5, true}, Case{claim, 1, false}, Case{"/uids/u1", 4, false},
+                          Case{release, 5, false}}) {
+        SCOPED_TRACE("refused: " + c.failing);
+        server.emplace([c](const HttpExchange& ex) {
+            return Node(ex) == c.failing ? ServerReply{401, R"({"error":"Permission denied"})"} : ServerReply{200, "null"};
         });
         gateway->db->SetRootUrl(server->base() + "?ns=citybus");
 
@@ -195,22 +196,26 @@ TEST_F(BackendRequestTest, StoreUsernameSendsFiveWritesAndFailsIfAnyFails) {
             .OnSuccess([&] { ++successes; })
             .OnError([&](const firebase::RequestException&) { ++failures; });
         ASSERT_TRUE(PumpUntil([&] { return successes + failures > 0; }));
-        EXPECT_EQ(server->Requests().size(), 5u) << "settled before every write had answered";
         engine::MainLoop::Step(5);
-        EXPECT_EQ(successes, c.failing ? 0 : 1);
-        EXPECT_EQ(failures, c.failing ? 1 : 0);
+        EXPECT_EQ(successes, c.succeeds ? 1 : 0);
+        EXPECT_EQ(failures, c.succeeds ? 0 : 1);
 
+        auto requests = server->Requests();
+        ASSERT_EQ(requests.size(), c.requests);
+        EXPECT_EQ(requests.front().method + " " + Node(requests.front()), "PUT " + claim);
+        if (c.requests < 5) continue;  // nothing is released when a write before it was refused
+        EXPECT_EQ(requests.back().method + " " + Node(requests.back()), "DELETE " + release);
         std::set<std::tuple<std::string, std::string, std::string>> sent;
-        for (const auto& ex : server->Requests()) {
+        for (const auto& ex : requests) {
             EXPECT_EQ(ex.target, Node(ex) + ".json" + kQuery);
             sent.emplace(ex.method, Node(ex), ex.body);
         }
         EXPECT_EQ(sent, (std::set<std::tuple<std::string, std::string, std::string>>{
-                            {"DELETE", "/usernames/Old%20Name", ""},
+                            {"PUT", claim, R"("u1")"},
                             {"PUT", "/uids/u1", R"("New Name")"},
                             {"PUT", "/users/u1/info/DisplayName", R"("New Name")"},
                             {"PUT", "/users/u1/info/Username", R"("New Name")"},
-                            {"PUT", last, R"("u1")"},
+                            {"DELETE", release, ""},
                         }));
     }
 }

@@ -1,6 +1,9 @@
 // The outside web lookups, the analytics collector and the house-ad file host, driven through the router.
 #include <gtest/gtest.h>
 
+#include <date/date.h>
+#include <date/tz.h>
+
 #include <unistd.h>
 
 #include <ctime>
@@ -138,30 +141,33 @@ TEST_F(WebServicesTest, MalformedAddressesAreErrors) {
     EXPECT_EQ(Get("/api/Time/current/ip").status, 400);
 }
 
-TEST_F(WebServicesTest, TimeByIpGivesTodaysDateDayFirst) {
-    const auto today = [] {
-        std::time_t t = std::time(nullptr);
-        std::tm tm{};
-        gmtime_r(&t, &tm);
-        char buf[16];
-        std::strftime(buf, sizeof buf, "%d/%m/%Y", &tm);
-        return std::string(buf);
+TEST_F(WebServicesTest, TimeByIpGivesTheDateDayFirstAtTheAddresssPlace) {
+    struct Case {
+        const char* ip;
+        const char* zone;
     };
-    const std::string before = today();
-    auto r = Get("/api/Time/current/ip", {{"ipAddress", "203.0.113.7"}});
-    const std::string after = today();
-    ASSERT_EQ(r.status, 200);
-    const json j = r.Json();
-    const std::string date = j["date"];
-    EXPECT_TRUE(date == before || date == after) << date;
-    EXPECT_TRUE(std::regex_match(date, std::regex(R"(\d{2}/\d{2}/\d{4})")));
-    EXPECT_EQ(j["day"], std::stoi(date.substr(0, 2)));
-    EXPECT_EQ(j["month"], std::stoi(date.substr(3, 2)));
-    EXPECT_EQ(j["year"], std::stoi(date.substr(6, 4)));
-    EXPECT_TRUE(std::regex_match(j["dateTime"].get<std::string>(),
-                                 std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3})")));
-    EXPECT_TRUE(std::regex_match(j["time"].get<std::string>(), std::regex(R"(\d{2}:\d{2})")));
-    EXPECT_EQ(j["timeZone"], "UTC");
+    for (const Case& c : {Case{"203.0.113.7", "Asia/Karachi"}, Case{"192.0.2.10", "Europe/Berlin"},
+                          Case{"198.51.100.4", "America/Toronto"}}) {
+        const auto today = [&] {
+            return date::format("%d/%m/%Y", date::floor<date::days>(
+                                                 date::make_zoned(c.zone, std::chrono::system_clock::now()).get_local_time()));
+        };
+        const std::string before = today();
+        auto r = Get("/api/Time/current/ip", {{"ipAddress", c.ip}});
+        const std::string after = today();
+        ASSERT_EQ(r.status, 200) << c.ip;
+        const json j = r.Json();
+        const std::string date = j["date"];
+        EXPECT_TRUE(date == before || date == after) << c.ip << " " << date;
+        EXPECT_TRUE(std::regex_match(date, std::regex(R"(\d{2}/\d{2}/\d{4})")));
+        EXPECT_EQ(j["day"], std::stoi(date.substr(0, 2)));
+        EXPECT_EQ(j["month"], std::stoi(date.substr(3, 2)));
+        EXPECT_EQ(j["year"], std::stoi(date.substr(6, 4)));
+        EXPECT_TRUE(std::regex_match(j["dateTime"].get<std::string>(),
+                                     std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3})")));
+        EXPECT_TRUE(std::regex_match(j["time"].get<std::string>(), std::regex(R"(\d{2}:\d{2})")));
+        EXPECT_EQ(j["timeZone"], c.zone);
+    }
 }
 
 TEST_F(WebServicesTest, CollectorAcceptsEveryHitAndKeepsItWithoutTheSecret) {

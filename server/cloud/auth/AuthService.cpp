@@ -1,4 +1,5 @@
 #include "server/cloud/auth/AuthService.h"
+#include "server/cloud/auth/LocalProvider.h"
 
 #include <sys/stat.h>
 
@@ -847,6 +848,7 @@ void AuthService::Register(Router& router) {
         r.headers.emplace_back("Cache-Control", "public, max-age=3600");
         return r;
     });
+    RegisterLocalProvider(router, impl->settings);
     router.AddAsync("*", "/auth/action", onPool([impl](const Request& req) {
         if (req.method != "GET" && req.method != "POST") return TextReply(405, "text/plain; charset=utf-8", "");
         if (req.body.size() > kMaxIdentityBodyBytes) return TextReply(400, "text/plain; charset=utf-8", "Too large.\n");

@@ -1,5 +1,8 @@
 #include "server/cloud/web/WebServices.h"
 
+#include <date/date.h>
+#include <date/tz.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,37 +140,39 @@ struct WebServices::Impl {
     }
 
     // Always UTC; the date is day first, the first form the game's date reader tries, so it reads unambiguously.
+    // The time at the address's place, as the time-by-IP service answers it.
     static Response TimeByIp(const Request& req) {
         const std::string ip = req.Param("ipAddress");
         if (!GeoDirectory::Canonical(ip)) return JsonReply(400, {{"error", "Invalid IP Address"}, {"ipAddress", ip}});
-        const auto now = std::chrono::system_clock::now();
-        const std::time_t t = std::chrono::system_clock::to_time_t(now);
-        const int ms = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-        std::tm tm{};
-        gmtime_r(&t, &tm);
-        char date[16];
-        char time[8];
-        char dateTime[64];
-        char dayOfWeek[16];
-        std::strftime(date, sizeof date, "%d/%m/%Y", &tm);
-        std::strftime(time, sizeof time, "%H:%M", &tm);
-        std::strftime(dayOfWeek, sizeof dayOfWeek, "%A", &tm);
-        std::snprintf(dateTime, sizeof dateTime, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", tm.tm_year + 1900,
-                      tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-        return JsonReply(200, {{"year", tm.tm_year + 1900},
-                               {"month", tm.tm_mon + 1},
-                               {"day", tm.tm_mday},
-                               {"hour", tm.tm_hour},
-                               {"minute", tm.tm_min},
-                               {"seconds", tm.tm_sec},
-                               {"milliSeconds", ms},
-                               {"dateTime", dateTime},
-                               {"date", date},
-                               {"time", time},
-                               {"timeZone", "UTC"},
-                               {"dayOfWeek", dayOfWeek},
-                               {"dstActive", false}});
+        auto geo = GeoDirectory::Lookup(ip);
+        std::string zoneName = geo && !geo->timezone.empty() ? geo->timezone : "UTC";
+        const date::time_zone* zone = nullptr;
+        try {
+            zone = date::locate_zone(zoneName);
+        } catch (const std::exception&) {
+            zoneName = "UTC";
+            zone = date::locate_zone(zoneName);
+        }
+        const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+        const date::zoned_time<std::chrono::milliseconds> here{zone, now};
+        const auto local = here.get_local_time();
+        const auto day = date::floor<date::days>(local);
+        const date::year_month_day ymd{day};
+        const date::hh_mm_ss<std::chrono::milliseconds> tod{local - day};
+        const auto info = here.get_info();
+        return JsonReply(200, {{"year", static_cast<int>(ymd.year())},
+                               {"month", static_cast<unsigned>(ymd.month())},
+                               {"day", static_cast<unsigned>(ymd.day())},
+                               {"hour", tod.hours().count()},
+                               {"minute", tod.minutes().count()},
+                               {"seconds", tod.seconds().count()},
+                               {"milliSeconds", tod.subseconds().count()},
+                               {"dateTime", date::format("%Y-%m-%dT%H:%M:%S", local)},
+                               {"date", date::format("%d/%m/%Y", day)},
+                               {"time", date::format("%H:%M", local)},
+                               {"timeZone", zoneName},
+                               {"dayOfWeek", date::format("%A", day)},
+                               {"dstActive", info.save != std::chrono::minutes{0}}});
     }
 
     static Response Country(const Request& req) {

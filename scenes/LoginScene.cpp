@@ -1,0 +1,126 @@
+#include "scenes/LoginScene.h"
+
+#include "game/player/signin/Alert.h"
+#include "game/player/signin/Authentication.h"
+#include "game/player/signin/UIController.h"
+#include "scenes/UiBuild.h"
+
+namespace scenes {
+
+using namespace engine;
+using game::UIController;
+using Type = InputField::ContentType;
+
+namespace {
+
+constexpr int kOffScreen = 2000;
+
+// A panel that waits off screen, switched off, until a button slides it in.
+GameObject* SlidingPanel(const std::string& name, GameObject* parent) {
+    GameObject* panel = ui::Panel(name, parent, false);
+    panel->GetComponent<RectTransform>()->set_anchoredPosition(Vector2(kOffScreen, 0));
+    return panel;
+}
+
+void BuildToast(GameObject* canvas) {
+    GameObject* toast = ui::Panel("Toast", canvas);
+    toast->GetComponent<RectTransform>()->set_anchoredPosition(Vector2(0, game::Alert::kHiddenPosition));
+    auto* alert = toast->AddComponent<game::Alert>();
+    alert->transitionValue = 40;
+    alert->background = toast->AddComponent<Image>();
+    alert->titleText = ui::Label("Title", toast);
+    alert->messageText = ui::Label("Message", toast);
+    alert->closeButton = ui::Button("Close", toast, "X");
+}
+
+}  // namespace
+
+void BuildLoginScreens() {
+    GameObject* canvas = ui::Canvas("LoginCanvas");
+    auto* c = canvas->AddComponent<UIController>();
+    c->transitionValue = kOffScreen;
+    c->config = game::Config::FromSettings();
+    canvas->AddComponent<game::AuthApple>();
+
+    GameObject* clear = ui::Panel("ClearPanel", canvas, false);
+    ui::Label("Message", clear, "A new version is installed. Its first start clears the old data of this device.");
+    auto* clearer = clear->AddComponent<game::updateNclear>();
+    ui::Button("Continue", clear, "Clear and close", [clearer] { clearer->UpdateAndClear(); });
+    c->clearPanel = clear;
+
+    GameObject* signIn = ui::Panel("SignInPanel", canvas);
+    GameObject* signUp = SlidingPanel("SignUpPanel", canvas);
+    GameObject* reset = SlidingPanel("ResetPanel", canvas);
+    GameObject* confirm = SlidingPanel("ConfirmPanel", canvas);
+
+    ui::Label("Title", signIn, "Sign in");
+    GameObject* emailPass = ui::Panel("EmailPass", signIn);
+    c->loginEmail = ui::Field("Email", emailPass, Type::EmailAddress);
+    c->loginPass = ui::Field("Password", emailPass, Type::Password);
+    ui::Button("SignIn", emailPass, "Sign in", [c] { c->Login(); });
+    ui::Button("CreateAccount", emailPass, "Create an account", [c, signIn, signUp] {
+        c->MoveOut(signIn);
+        c->MoveIn(signUp);
+    });
+    ui::Button("ForgotPassword", emailPass, "Forgot password?", [c, signIn, reset] {
+        c->MoveOut(signIn);
+        c->MoveIn(reset);
+    });
+    c->emailPass = emailPass;
+    c->google = ui::Button("Google", signIn, "Sign in with Google", [c] { c->GoogleLogin(); })->gameObject();
+    c->facebook = ui::Button("Facebook", signIn, "Sign in with Facebook", [c] { c->FacebookLogin(); })->gameObject();
+    c->apple = ui::Button("Apple", signIn, "Sign in with Apple", [c] { c->AppleLogin(); })->gameObject();
+    auto* restrict = signIn->AddComponent<game::LoginRestrict>();
+    restrict->appleLogin = c->apple;
+
+    auto back = [c, signIn](GameObject* from) {
+        return [c, signIn, from] {
+            c->MoveOut(from);
+            c->MoveIn(signIn);
+        };
+    };
+
+    ui::Label("Title", signUp, "Create an account");
+    c->regEmail = ui::Field("Email", signUp, Type::EmailAddress);
+    c->regName = ui::Field("Name", signUp);
+    c->regPass = ui::Field("Password", signUp, Type::Password);
+    ui::Button("SignUp", signUp, "Sign up", [c] { c->SignUp(); });
+    ui::Button("Back", signUp, "Back", back(signUp));
+
+    ui::Label("Title", reset, "Reset the password");
+    c->passResetEmail = ui::Field("Email", reset, Type::EmailAddress);
+    ui::Button("Send", reset, "Send the link", [c] { c->ResetPassword(); });
+    ui::Button("Back", reset, "Back", back(reset));
+
+    ui::Label("Message", confirm, "Open the link we mailed you to confirm your address, then sign in.");
+    ui::Button("Ok", confirm, "OK", [c, confirm, signUp, signIn] {
+        c->MoveOut(confirm);
+        c->MoveOut(signUp);
+        c->MoveIn(signIn);
+    });
+    c->confirmPanel = confirm;
+
+    GameObject* warning = SlidingPanel("WarningPanel", canvas);
+    ui::Label("Message", warning, "This e-mail address already signs in another way. Use that sign-in.");
+    ui::Button("Ok", warning, "OK", [c, warning] { c->MoveOut(warning); });
+    c->warningPanel = warning;
+
+    GameObject* nameInput = SlidingPanel("NameInputPanel", canvas);
+    ui::Label("Title", nameInput, "Your name");
+    c->nameInpuField = ui::Field("Name", nameInput);
+    ui::Button("Confirm", nameInput, "Continue", [c] { c->UploadAppleData(); });
+    c->nameInputPanel = nameInput;
+
+    GameObject* profile = SlidingPanel("ZarvoProfile", canvas);
+    c->nameText = ui::Label("Name", profile);
+    c->emailText = ui::Label("Email", profile);
+    c->zarvoCoinText = ui::Label("Cash", profile);
+    c->totalGameText = ui::Label("TotalGames", profile);
+    c->gamesText = ui::Label("Games", profile);
+    c->zarvoProfile = profile;
+
+    ui::Picture("Spinner", canvas)->gameObject()->AddComponent<game::Rotator>();
+    BuildToast(canvas);
+}
+
+}  // namespace scenes
