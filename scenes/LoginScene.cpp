@@ -3,6 +3,8 @@
 #include "game/player/signin/Alert.h"
 #include "game/player/signin/Authentication.h"
 #include "game/player/signin/UIController.h"
+#include "game/GameSettings.h"
+#include "packages/signin/SignInScript.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {
@@ -40,6 +42,8 @@ void BuildLoginScreens() {
     auto* c = canvas->AddComponent<UIController>();
     c->transitionValue = kOffScreen;
     c->config = game::Config::FromSettings();
+    signin::SignInScript::tokenEndpoint =
+        game::GameSettings::GetString("providerTokenUrl", c->config.identityToolkitUrl + "/provider/token");
     canvas->AddComponent<game::AuthApple>();
 
     GameObject* clear = ui::Panel("ClearPanel", canvas, false);

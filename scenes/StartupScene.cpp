@@ -14,6 +14,7 @@
 #include "game/shared/LoadingScreen.h"
 #include "scenes/RouteScenes.h"
 #include "scenes/LoginScene.h"
+#include "scenes/MenuScene.h"
 
 namespace scenes {
 
@@ -94,7 +95,9 @@ void RegisterScenes() {
         BuildLoginScreens();
     });
     RegisterRouteScenes();
-    SceneManager::SetBuildOrder({kLoginScene});
+    SceneManager::RegisterScene(kMenuScene, [](Scene) { BuildMenuScene(); });
+    SceneManager::RegisterScene(kTutorialScene, [](Scene) { BuildTutorialScene(); });
+    SceneManager::SetBuildOrder({kLoginScene, kMenuScene, kTutorialScene});
 }
 
 }  // namespace scenes

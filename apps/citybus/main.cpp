@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     bool frameTimes = false;
     app.add_flag("--frame-times", frameTimes, "in a window: print step, draw and frame times every 60 frames");
+    bool showVersion = false;
+    app.add_flag("--version", showVersion, "print the game's version and stop");
     std::string dataDir;
     app.add_option("--data-dir", dataDir,
                    "the persistent data folder (default $CITYBUS_DATA_DIR, or citybus-data in the current folder "
@@ -49,6 +51,10 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         std::cerr << "citybus: " << e.what() << "\n\n" << app.help();
         return 2;
+    }
+    if (showVersion) {
+        std::cout << engine::Application::version << "\n";
+        return 0;
     }
     long long frames = framesText.empty() ? -1 : std::stoll(framesText);  // -1: headless 600, a window until closed
     if (!dataDir.empty()) engine::Application::SetPersistentDataPath(dataDir);

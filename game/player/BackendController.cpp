@@ -167,7 +167,7 @@ NoValueCallback BackendController::StoreSeasonPass(const std::string& uID, const
 }
 
 NoValueCallback BackendController::StorePremiumUser(const std::string& uID, const std::string& id) {
-    if (DataManager::self) DataManager::self->SavePremiumUser(true);
+    if (DataManager::self) DataManager::self->SavePremiumUser(true, id);
     return Checked<NoValueCallback>({{"uid", uID}, {"season id", id}},
                                     [&](auto& d) { return d.Replace("users/" + uID + "/seasons/" + id, 1); });
 }
@@ -225,27 +225,47 @@ NoValueCallback BackendController::StoreUsername(const std::string& uID, const s
 }
 
 void BackendController::StoreNewUserInfo(const std::string& uID, const UserData& userData,
-                                         std::function<void()> batchedWorks) {
+                                         std::function<void()> batchedWorks, std::function<void()> failed) {
+    auto fail = [failed] {
+        if (failed) failed();
+    };
     // Checked up front so a bad name cannot leave a profile without its name records.
-    if (Refusal({{"uid", uID}, {"username", userData.Username}})) return;
+    if (Refusal({{"uid", uID}, {"username", userData.Username}})) return fail();
     UseCurrentToken();
     engine::Ref<BackendController> self = this;
     db->Exists("users/" + uID + "/info")
-        .OnSuccess([self, uID, userData, batchedWorks = std::move(batchedWorks)](bool exists) {
+        .OnSuccess([self, uID, userData, batchedWorks = std::move(batchedWorks), fail](bool exists) {
             engine::Debug::Log(exists ? "True" : "False");
             if (exists) return;
             if (!self) {
                 engine::Debug::LogError("Something wrong happened, error - the database gateway is gone");
-                return;
+                return fail();
             }
-            self->UseCurrentToken();
-            self->db->Replace("users/" + uID + "/info", userData);
-            self->StoreUsername(uID, userData.Username, "").OnSuccess([batchedWorks] {
-                if (batchedWorks) batchedWorks();
-            });
+            // The name is claimed before the profile is written: a name taken meanwhile leaves
+            // no profile behind that names it.
+            self->StoreUsername(uID, userData.Username, "")
+                .OnSuccess([self, uID, userData, batchedWorks, fail] {
+                    if (!self) return fail();
+                    UserData profile = userData;
+                    profile.DisplayName = profile.Username;
+                    self->UseCurrentToken();
+                    self->db->Replace("users/" + uID + "/info", profile)
+                        .OnSuccess([batchedWorks] {
+                            if (batchedWorks) batchedWorks();
+                        })
+                        .OnError([fail](const firebase::RequestException& e) {
+                            engine::Debug::LogError(std::string("Something wrong happened, error - ") + e.what());
+                            fail();
+                        });
+                })
+                .OnError([fail](const firebase::RequestException& e) {
+                    engine::Debug::LogError(std::string("the user name was not claimed: ") + e.what());
+                    fail();
+                });
         })
-        .OnError([](const firebase::RequestException& e) {
+        .OnError([fail](const firebase::RequestException& e) {
             engine::Debug::LogError(std::string("Something wrong happened, error - ") + e.what());
+            fail();
         });
 }
 

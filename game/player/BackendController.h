@@ -69,9 +69,12 @@ public:
     // refused claim writes nothing else. A bad segment anywhere refuses the whole sequence.
     firebase::NoValueCallback StoreUsername(const std::string& uID, const std::string& username,
                                             const std::string& oldUsername);
-    // A new player's profile: never overwrites an existing one; batchedWorks runs once every
-    // write of the user name has succeeded.
-    void StoreNewUserInfo(const std::string& uID, const UserData& userData, std::function<void()> batchedWorks);
+    // A new player's profile: never overwrites an existing one. The name is claimed first
+    // (StoreUsername), then the profile is written with that name as its display name;
+    // batchedWorks runs once it is. `failed` runs when a write is refused or does not arrive
+    // (a name taken meanwhile), not when a profile already exists.
+    void StoreNewUserInfo(const std::string& uID, const UserData& userData, std::function<void()> batchedWorks,
+                          std::function<void()> failed = {});
     firebase::NoValueCallback StoreMPStatus(const std::string& uID, const std::string& userName);
     firebase::NoValueCallback RemoveMPStatus(const std::string& uID);
     firebase::NoValueCallback StoreVersion(const GameVersion& gv);

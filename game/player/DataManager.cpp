@@ -11,6 +11,9 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Utf8.h"
 #include "game/GameSettings.h"
+#include "game/menu/MenuController.h"
+#include "game/menu/MenuHooks.h"
+#include "game/player/BackendController.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
 
@@ -277,6 +280,11 @@ void DataManager::SavePremiumUser(bool isPremium) {
     Save(kPremiumFile, hasSeasonPass);
 }
 
+void DataManager::SavePremiumUser(bool isPremium, const std::string& seasonPassID) {
+    hasSeasonPass.seasonPassID = seasonPassID;
+    SavePremiumUser(isPremium);
+}
+
 bool DataManager::GetIsPremium() const { return hasSeasonPass.isPremium; }
 
 void DataManager::SaveSeasonPassData(const SeasonPassConfigForDatabase& data) {
@@ -318,6 +326,9 @@ bool DataManager::HasDataCharm() { return HasData<PropsDataCache>(kCharmFile); }
 bool DataManager::HasDataBumper() { return HasData<PropsDataCache>(kBumperFile); }
 bool DataManager::HasDataSeasonExpireDate() { return HasData<SeasonExpireDateDataCache>(kSeasonExpireDateFile); }
 bool DataManager::HasDataIsPremium() { return HasData<HasSeasonPassDataCache>(kPremiumFile); }
+bool DataManager::HasDataIsPremium(const std::string& seasonPassID) {
+    return HasDataIsPremium() && hasSeasonPass.seasonPassID == seasonPassID;
+}
 bool DataManager::HasDataSeasonPass() { return HasData<SeasonPassConfigForDatabase>(kSeasonPassFile); }
 
 void DataManager::ResetBool() {
@@ -335,4 +346,159 @@ void DataManager::ResetBool() {
     seasonPassDataFetched = false;
 }
 
+namespace {
+
+std::string FetchUid() { return Global::zarvoUser ? Global::zarvoUser->UID : std::string(); }
+
+std::string WithoutQuotes(std::string s) {
+    while (!s.empty() && s.front() == '"') s.erase(s.begin());
+    while (!s.empty() && s.back() == '"') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+void DataManager::FetchData() {
+    BackendController* backend = BackendController::instance;
+    if (!backend) return;
+    const std::string uid = FetchUid();
+    engine::Ref<DataManager> self = this;
+    if (!userDataFetched && Global::zarvoUser) {
+        try {
+            backend->GetUserData(Global::zarvoUser).OnSuccess([self](const std::string& text) {
+                if (!self || text == "null") return;
+                Global::user = engine::JsonUtility::FromJson<UserData>(text);
+                self->SaveUserData();
+                self->userDataFetched = true;
+            });
+        } catch (const std::exception& e) {
+            engine::Debug::LogError(e.what());
+        }
+    }
+    if (!statisticsFetched) {
+        backend->GetStatistics(uid).OnSuccess([self](const std::string& text) {
+            if (!self || text == "null") return;
+            Global::statistics = engine::JsonUtility::FromJson<Statistics>(text);
+            self->SaveStat(*Global::statistics);
+            self->statisticsFetched = true;
+        });
+    }
+    if (!coinFetched) {
+        backend->GetCoins(uid)
+            .OnSuccess([self](const firebase::Value& v) {
+                Global::coins = static_cast<float>(firebase::ValueToDouble(v));
+                if (!self) return;
+                self->SaveCoin(Global::coins);
+                if (MenuController::instance && MenuController::instance->menuUIController)
+                    MenuController::instance->menuUIController->SetCoins(Global::coins);
+                self->coinFetched = true;
+            })
+            .OnError([](const firebase::RequestException& e) { engine::Debug::LogError(e.what()); });
+    }
+    if (!multiplayerTicketFetched) {
+        backend->GetMultiplayerTicket(uid)
+            .OnSuccess([self](const firebase::Value& v) {
+                Global::multiplayerTicket = static_cast<int>(firebase::ValueToWhole(v));
+                if (!self) return;
+                self->SaveMultiplayerTicket(Global::multiplayerTicket);
+                self->multiplayerTicketFetched = true;
+            })
+            .OnError([](const firebase::RequestException& e) { engine::Debug::LogError(e.what()); });
+    }
+    if (!busDataFetched) {
+        backend->GetBuses(uid, false).OnSuccess([self, uid](const firebase::KeyedTable<OwnBus>& normal) {
+            for (const auto& [key, bus] : normal) Global::AddBus(bus);
+            auto finish = [self] {
+                if (!self) return;
+                self->SaveBus();
+                self->busDataFetched = true;
+            };
+            if (!BackendController::instance) return finish();
+            BackendController::instance->GetBuses(uid, true)
+                .OnSuccess([finish](const firebase::KeyedTable<OwnBus>& premium) {
+                    for (const auto& [key, bus] : premium) Global::AddPremiumBus(bus);
+                    finish();
+                })
+                .OnError([finish](const firebase::RequestException&) { finish(); });
+        });
+    }
+    struct Kind {
+        const char* category;
+        std::vector<Props>* list;
+        bool DataManager::*fetched;
+        void (DataManager::*save)();
+    };
+    const Kind kinds[] = {
+        {"steering", &Global::ownedSteering, &DataManager::steeringDataFetched, &DataManager::SaveSteeringData},
+        {"horn", &Global::ownedHorns, &DataManager::hornDataFetched, &DataManager::SaveHornData},
+        {"charm", &Global::ownedCharms, &DataManager::charmDataFetched, &DataManager::SaveCharmData},
+        {"bumper", &Global::ownedBumpers, &DataManager::bumperDataFetched, &DataManager::SaveBumperData},
+    };
+    for (const Kind& k : kinds) {
+        if (this->*k.fetched) continue;
+        backend->GetProps(uid, k.category).OnSuccess([self, k](const firebase::KeyedTable<Props>& items) {
+            for (const auto& [key, item] : items) Global::AddItem(item, *k.list);
+            if (!self) return;
+            (self.get()->*k.save)();
+            self.get()->*k.fetched = true;
+        });
+    }
+    if (!seasonExpireDateFetched) {
+        backend->GetSeasonPassExpireDate().OnSuccess([self](const std::string& text) {
+            if (!self || text == "null") return;
+            Global::seasonPassExpireDate = WithoutQuotes(text);
+            self->SaveSeasonExpireDate(Global::seasonPassExpireDate);
+            self->seasonExpireDateFetched = true;
+        });
+    }
+    if (!seasonPassDataFetched) {
+        backend->GetSeasonPass(uid).OnSuccess([self](const std::string& text) {
+            if (!self) return;
+            SeasonPassConfigForDatabase record;
+            if (text != "null") record = engine::JsonUtility::FromJson<SeasonPassConfigForDatabase>(text);
+            self->SaveSeasonPassData(record);
+            self->seasonPassDataFetched = true;
+        });
+    }
+}
+
+void DataManager::FetchPremiumUserData(const std::string& seasonPassID) {
+    if (hasSeasonPassFetched || !BackendController::instance) return;
+    engine::Ref<DataManager> self = this;
+    BackendController::instance->ValidatePremiumUser(FetchUid(), seasonPassID)
+        .OnSuccess([self, seasonPassID](const firebase::Value& v) {
+            Global::hasSeasonPass = firebase::ValueToText(v) == "1";
+            if (!self) return;
+            self->SavePremiumUser(Global::hasSeasonPass, seasonPassID);
+            self->hasSeasonPassFetched = true;
+        })
+        .OnError([](const firebase::RequestException& e) { engine::Debug::LogError(e.what()); });
+}
+
+void DataManager::FetchEventData(int index) {
+    if (seasonalEventDataFetched.data.empty())
+        seasonalEventDataFetched.data.assign(
+            static_cast<size_t>(MenuHooks::seasonalEventCount ? std::max(0, MenuHooks::seasonalEventCount()) : 0), false);
+    size_t size = seasonalEventDataFetched.data.size();
+    bool known = index >= 0 && static_cast<size_t>(index) < size;
+    engine::Debug::Log("size: " + std::to_string(index) + "/" + std::to_string(size));
+    engine::Debug::Log("value: " + std::to_string(index) + "/" +
+                       (known && seasonalEventDataFetched.data[static_cast<size_t>(index)] ? "True" : "False"));
+    if (!known || seasonalEventDataFetched.data[static_cast<size_t>(index)] || !BackendController::instance) return;
+    engine::Ref<DataManager> self = this;
+    BackendController::instance->GetEvent(FetchUid(), std::to_string(index)).OnSuccess([self, index](const std::string& text) {
+        if (text == "null") {
+            engine::Debug::Log("no stored progress for event " + std::to_string(index));
+            return;
+        }
+        auto record = engine::JsonUtility::FromJson<EventsConfigForDataBase>(text);
+        engine::Debug::Log("stored progress found for event " + std::to_string(index));
+        if (!self) return;
+        self->SaveSeasonalEventData(record);
+        self->seasonalEventDataFetched.data[static_cast<size_t>(index)] = true;
+        MenuHooks::Call(MenuHooks::updateSeasonalEvent, record, index);
+    });
+}
+
 }  // namespace game
+

@@ -3,6 +3,7 @@
 // GameFiles/ of the data folder. A copy counts only on the device that wrote it and while the
 // rolling validation number matches the preference; a file that does not read back ends the
 // app after the whole cache is deleted.
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -58,6 +59,7 @@ public:
     };
     struct HasSeasonPassDataCache {
         bool isPremium = false;
+        std::string seasonPassID;  // the season the flag was read for; empty in older files
     };
     struct SeasonalEventDataCache {
         std::vector<EventsConfigForDataBase> data;
@@ -154,7 +156,10 @@ public:
     void SaveSeasonExpireDate(const std::string& date);
     std::string GetSeasonExpitreDate() const;
     void SavePremiumUser(bool isPremium);
+    // The flag belongs to one season: a cached flag of another season counts as no flag.
+    void SavePremiumUser(bool isPremium, const std::string& seasonPassID);
     bool GetIsPremium() const;
+    bool HasDataIsPremium(const std::string& seasonPassID);
     void SaveSeasonPassData(const SeasonPassConfigForDatabase& data);
     SeasonPassConfigForDatabase GetSeasonPassData() const;
     void SaveSeasonalEventData(const EventsConfigForDataBase& data);
@@ -175,6 +180,13 @@ public:
     bool HasDataSeasonPass();
 
     void ResetBool();
+
+    // The menu-time refresh: each cached kind not yet read this run is read from the game
+    // database, put into Global and cached again; a kind whose read fails is asked again by the
+    // next call.
+    void FetchData();
+    void FetchPremiumUserData(const std::string& seasonPassID);
+    void FetchEventData(int index);
 
 private:
     template <class T>
@@ -199,7 +211,7 @@ CITYBUS_JSON_FIELDS(DataManager::TicketDataCache, ticket)
 CITYBUS_JSON_FIELDS(DataManager::BusDataCache, busNormal, busPremium)
 CITYBUS_JSON_FIELDS(DataManager::PropsDataCache, item)
 CITYBUS_JSON_FIELDS(DataManager::SeasonExpireDateDataCache, date)
-CITYBUS_JSON_FIELDS(DataManager::HasSeasonPassDataCache, isPremium)
+CITYBUS_JSON_FIELDS(DataManager::HasSeasonPassDataCache, isPremium, seasonPassID)
 CITYBUS_JSON_FIELDS(DataManager::SeasonalEventDataCache, data)
 
 }  // namespace game

@@ -89,6 +89,12 @@ using Value = std::variant<std::monostate, std::int64_t, double, std::string, bo
 template <class T>
 using KeyedTable = std::map<std::string, T>;
 
+// A read value as the game uses it: a number (a number text counts, none or other text is 0),
+// cut toward zero for a whole number, and as text (none is the empty text, numbers as written).
+double ValueToDouble(const Value& value);
+std::int64_t ValueToWhole(const Value& value);
+std::string ValueToText(const Value& value);
+
 using NoValueCallback = DatabaseCallback<>;
 
 // Settles once every one of parts has: succeeds when all succeeded, else fails with the first

@@ -1,0 +1,71 @@
+#pragma once
+// The "Menu" scene's hub: the references other screens reach through it, the start terminal and
+// route, and the game-mode entry points, each ending in the hand-over to a drive: the selection
+// in GlobalData, the analytics events "map" and "bus", and the load of the route's scene.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/menu/MenuBusSpawner.h"
+#include "game/menu/MenuUIController.h"
+#include "game/menu/SeasonPassManager.h"
+#include "game/player/GameMode.h"
+#include "game/player/catalog/AllBusesScriptable.h"
+#include "game/player/catalog/TerminalObject.h"
+
+namespace game {
+
+class TerminalController;
+class FreeRoamController;
+class MainDatabaseController;
+
+class MenuController : public engine::MonoBehaviour {
+public:
+    static inline engine::Ref<MenuController> instance;
+
+    std::shared_ptr<TerminalObject> terminalData;
+    std::shared_ptr<AllBusesScriptable> allBuses;
+    engine::Ref<MenuUIController> menuUIController;
+    engine::Ref<TerminalController> terminalController;
+    engine::Ref<FreeRoamController> freeRoamController;
+    engine::Ref<MainDatabaseController> mainDBController;
+    engine::Ref<SeasonPassManager> seasonPassManager;
+    engine::Ref<MenuBusSpawner> busSpawner;
+    int currentSelectedTerminal = 0;
+    int currentSelectedRoute = 0;
+    engine::Ref<engine::GameObject> sceneLoadingPanel;
+    engine::Ref<engine::Slider> loadingBar;
+    engine::Ref<engine::Text> loadingTxt;
+
+    // The route scene loader's LoadTargetedScene. It serves one request in its lifetime; the
+    // default loads the scene as the only scene when the game has it.
+    using SceneLoad = std::function<void(const std::string& scene, engine::GameObject* panel, engine::Slider* bar,
+                                         engine::Text* text)>;
+    SceneLoad loadTargetedScene;
+
+    void Awake() override;
+
+    void CareerMode();
+    void FreeRoamMode();
+    void RandomRouteMode(int _terminalIndex, int _routeIndex, WeatherMode weather);
+    void MissionMode(int terminalIndexOfCatalogue, int routeIndexOfCatalogue, int missionIndex);
+    void SelectStartTerminal(int index);
+    void SelectEndTerminal(int route);
+    void LoadSelectedTerminal();
+    void SetTerminalInfoToGlobalDataAndLoad(int index, int route);
+    void CoinIncreaseAdsBtn();
+    void Btn_LoadCustomSkins();
+    void Btn_ResetGlobalData();
+    void ShowInterstatialAds() {}
+
+    static constexpr int kAdCoins = 500;
+
+private:
+    void SendHandOverEvents();
+    bool loadRequested_ = false;
+};
+
+}  // namespace game

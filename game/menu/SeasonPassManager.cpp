@@ -1,0 +1,328 @@
+#include "game/menu/SeasonPassManager.h"
+
+#include <algorithm>
+
+#include "game/menu/MenuController.h"
+#include "game/menu/MenuHooks.h"
+#include "game/player/BackendController.h"
+#include "game/player/DataManager.h"
+#include "game/player/Global.h"
+#include "game/player/NetworkUtils.h"
+#include "game/shared/LoadingScreen.h"
+
+namespace game {
+
+using namespace engine;
+using calendar::Calendar;
+
+namespace {
+
+void HideOverlay() {
+    if (LoadingScreen::instance) LoadingScreen::instance->Hide();
+}
+
+std::string Unquoted(std::string s) {
+    while (!s.empty() && s.front() == '"') s.erase(s.begin());
+    while (!s.empty() && s.back() == '"') s.pop_back();
+    return s;
+}
+
+std::vector<int> Ints(const std::vector<TierState>& tiers) {
+    std::vector<int> out;
+    for (TierState t : tiers) out.push_back(static_cast<int>(t));
+    return out;
+}
+
+std::vector<TierState> States(const std::vector<int>& tiers) {
+    std::vector<TierState> out;
+    for (int t : tiers) out.push_back(static_cast<TierState>(std::clamp(t, 0, 2)));
+    return out;
+}
+
+}  // namespace
+
+void SeasonPassManager::Awake() { MenuHooks::Call(MenuHooks::setupSeasonPassTiers); }
+
+std::string SeasonPassManager::Uid() const { return Global::zarvoUser ? Global::zarvoUser->UID : std::string(); }
+
+std::optional<calendar::LocalTime> SeasonPassManager::ReadDate(const std::string& text) {
+    return Calendar::ParseExact(text, validformats);
+}
+
+void SeasonPassManager::CheckSeasonpass() {
+    if (MenuController::instance && MenuController::instance->busSpawner) MenuController::instance->busSpawner->SpawnBus();
+    HideOverlay();
+    if (Global::seasonPassExpireDate.empty()) {
+        Ref<SeasonPassManager> self = this;
+        CheckSeasonPassDateExtend([self] {
+            if (self) self->CheckSeasonpass();
+        });
+        return;
+    }
+    currentDateTime = Calendar::LocalNow();
+    auto expiry = ReadDate(Global::seasonPassExpireDate);
+    if (!expiry) {
+        Debug::LogError("the season's expiry date \"" + Global::seasonPassExpireDate + "\" fits no date format");
+        return;
+    }
+    expireDate = *expiry;
+    if (currentDateTime <= expireDate) {
+        ValidateSeasonPass();
+        return;
+    }
+    // The device's clock says the season is over; the server's date decides.
+    Ref<SeasonPassManager> self = this;
+    auto over = [self] {
+        if (!self || !self->ui) return;
+        if (self->ui->expiredPopup) self->ui->expiredPopup->SetActive(true);
+        if (self->ui->buySeasonPassPromotePopup) self->ui->buySeasonPassPromotePopup->SetActive(false);
+    };
+    NetworkUtils::GetServerTime(
+        [self, over](const ServerTime& time) {
+            if (!self) return;
+            auto server = ReadDate(time.date);
+            if (!server) {
+                Debug::LogError("the server's date \"" + time.date + "\" fits no date format");
+                return;
+            }
+            self->serverTime = *server;
+            if (date::floor<date::days>(*server) > date::floor<date::days>(self->expireDate)) {
+                over();
+                return;
+            }
+            self->currentDateTime = *server;
+            self->ValidateSeasonPass();
+        },
+        // No server to ask: the device's clock stands.
+        over);
+}
+
+void SeasonPassManager::CheckSeasonPassDateExtend(std::function<void()> action) {
+    Debug::Log("checking extend date");
+    if (!BackendController::instance) {
+        Global::seasonPassExpireDate = kFallbackExpiry;
+        if (action) action();
+        return;
+    }
+    BackendController::instance->GetSeasonPassExpireDate()
+        .OnSuccess([action](const std::string& text) {
+            Global::seasonPassExpireDate = text == "null" ? kFallbackExpiry : Unquoted(text);
+            if (text != "null" && DataManager::self) DataManager::self->SaveSeasonExpireDate(Global::seasonPassExpireDate);
+            if (action) action();
+        })
+        .OnError([action](const firebase::RequestException&) {
+            Global::seasonPassExpireDate = kFallbackExpiry;
+            if (action) action();
+        });
+}
+
+void SeasonPassManager::ValidateSeasonPass() {
+    DataManager* cache = DataManager::self;
+    if (cache && cache->HasDataIsPremium(PassConfig.seasonPassID)) {
+        Global::hasSeasonPass = cache->GetIsPremium();
+        Continue();
+        return;
+    }
+    if (!BackendController::instance) {
+        Continue();
+        return;
+    }
+    Ref<SeasonPassManager> self = this;
+    std::string season = PassConfig.seasonPassID;
+    BackendController::instance->ValidatePremiumUser(Uid(), season)
+        .OnSuccess([self, season](const firebase::Value& value) {
+            if (!self) return;
+            if (std::holds_alternative<std::monostate>(value)) {
+                self->Continue();
+                return;
+            }
+            std::string text = firebase::ValueToText(value);
+            if (text.empty()) {
+                self->ResetSeasonPassForNewSeason();
+                return;
+            }
+            Global::hasSeasonPass = text == "1";
+            if (DataManager::self) DataManager::self->SavePremiumUser(Global::hasSeasonPass, season);
+            self->Continue();
+        })
+        .OnError([self](const firebase::RequestException&) {
+            if (self) self->Continue();
+        });
+}
+
+void SeasonPassManager::ShowPurchased() {
+    if (!ui || !ui->buySeasonPassPromotePopupBtn) return;
+    ui->buySeasonPassPromotePopupBtn->interactable = false;
+    auto children = ui->buySeasonPassPromotePopupBtn->transform()->children();
+    if (!children.empty())
+        if (auto* label = children.front()->gameObject()->GetComponent<Text>()) label->text = "Purchased";
+}
+
+void SeasonPassManager::Continue() {
+    long long days = Calendar::WholeDays(currentDateTime, expireDate);
+    if (ui && ui->timeLeftText) ui->timeLeftText->text = days != 0 ? std::to_string(days) + " Days" : "Expires today";
+    if (ui) {
+        if (Global::hasSeasonPass) {
+            ShowPurchased();
+            if (ui->buySeasonPassPromotePopup) ui->buySeasonPassPromotePopup->SetActive(false);
+        } else if (ui->buySeasonPassPromotePopup) {
+            ui->buySeasonPassPromotePopup->SetActive(true);
+        }
+    }
+    LoadConfigData();
+    MenuHooks::Call(MenuHooks::loadSeasonalEvents);
+}
+
+void SeasonPassManager::LoadConfigData() {
+    DataManager* cache = DataManager::self;
+    // A cached record without a season id is the refresh's "nothing stored": no record.
+    if (cache && cache->HasDataSeasonPass() && !cache->GetSeasonPassData().seasonPassID.empty()) {
+        SeasonPassConfigForDatabase record = cache->GetSeasonPassData();
+        if (record.seasonPassID == PassConfig.seasonPassID) Apply(record);
+        else ResetSeasonPassForNewSeason();
+        return;
+    }
+    if (!BackendController::instance) return;
+    Ref<SeasonPassManager> self = this;
+    BackendController::instance->GetSeasonPass(Uid())
+        .OnSuccess([self](const std::string& text) {
+            if (!self) return;
+            if (text == "null") {
+                self->SaveData();
+                return;
+            }
+            SeasonPassConfigForDatabase record;
+            try {
+                record = JsonUtility::FromJson<SeasonPassConfigForDatabase>(text);
+            } catch (const std::exception& e) {
+                Debug::LogError(std::string("the season record does not read: ") + e.what());
+                return;
+            }
+            if (DataManager::self) DataManager::self->SaveSeasonPassData(record);
+            self->Apply(record);
+        })
+        .OnError([](const firebase::RequestException& e) { Debug::LogError(e.what()); });
+}
+
+void SeasonPassManager::Apply(const SeasonPassConfigForDatabase& record) {
+    PassConfig.seasonPassID = record.seasonPassID;
+    PassConfig.freeTiers = States(record.freeTiers);
+    PassConfig.currentBadge = record.currentBadge;
+    PassConfig.premiumTires = States(record.premiumTires);
+    if (Global::hasSeasonPass) ShowPurchased();
+    int pending = PlayerPrefs::GetInt("xp", 0);
+    if (pending != 0) BadgeEarned(pending);
+    PlayerPrefs::SetInt("xp", 0);
+    RefreshTier.Invoke();
+}
+
+void SeasonPassManager::ResetSeasonPassForNewSeason() {
+    for (size_t i = 0; i < PassConfig.freeTiers.size(); ++i) {
+        PassConfig.freeTiers[i] = TierState::Locked;
+        if (i < PassConfig.premiumTires.size()) PassConfig.premiumTires[i] = TierState::Locked;
+    }
+    PassConfig.currentBadge = 0;
+    if (!BackendController::instance) return;
+    Ref<SeasonPassManager> self = this;
+    std::string uid = Uid(), season = PassConfig.seasonPassID;
+    auto afterEntry = [self] {
+        if (!self) return;
+        self->SaveData();
+        self->RefreshTier.Invoke();
+        if (MenuController::instance && MenuController::instance->busSpawner)
+            MenuController::instance->busSpawner->SpawnBus();
+        self->Continue();
+    };
+    // A pass may already be bought for this season (on another device): its entry stays.
+    BackendController::instance->ValidatePremiumUser(uid, season)
+        .OnSuccess([afterEntry, uid, season](const firebase::Value& value) {
+            if (firebase::ValueToText(value) == "1") {
+                Global::hasSeasonPass = true;
+                if (DataManager::self) DataManager::self->SavePremiumUser(true, season);
+                afterEntry();
+                return;
+            }
+            Global::hasSeasonPass = false;
+            if (DataManager::self) DataManager::self->SavePremiumUser(false, season);
+            if (!BackendController::instance) return;
+            BackendController::instance->StoreNewSeason(uid, season).OnSuccess(afterEntry);
+        });
+}
+
+void SeasonPassManager::SaveData() {
+    SeasonPassConfigForDatabase record{PassConfig.seasonPassID, PassConfig.currentBadge, Ints(PassConfig.freeTiers),
+                                       Ints(PassConfig.premiumTires)};
+    if (DataManager::self) DataManager::self->SaveSeasonPassData(record);
+    if (!BackendController::instance) return;
+    BackendController::instance->StoreSeasonPass(Uid(), record).OnSuccess([] {
+        HideOverlay();
+        MenuHooks::Call(MenuHooks::showSeasonPassPopup);
+    });
+}
+
+void SeasonPassManager::BadgeEarned(int amount) {
+    int cap = PassConfig.badgeGap * (static_cast<int>(PassConfig.freeTiers.size()) + 1);
+    PassConfig.currentBadge = std::min(PassConfig.currentBadge + amount, cap);
+    if (ui && ui->badgeCountSlider)
+        ui->badgeCountSlider->set_value(std::min(ui->badgeCountSlider->maxValue(), static_cast<float>(PassConfig.currentBadge)));
+    int n = GetLastTierIndexForCurrentXP();
+    int m = GetMostUnlockedTierIndex();
+    if (m < n) UnlockTierAll(n);
+    SaveData();
+}
+
+int SeasonPassManager::GetLastTierIndexForCurrentXP() const {
+    if (PassConfig.badgeGap == 0) return 0;
+    return std::min(static_cast<int>(PassConfig.freeTiers.size()), PassConfig.currentBadge / PassConfig.badgeGap);
+}
+
+int SeasonPassManager::GetMostUnlockedTierIndex() const {
+    for (size_t i = 0; i < PassConfig.freeTiers.size(); ++i)
+        if (PassConfig.freeTiers[i] == TierState::Locked) return static_cast<int>(i) - 1;
+    return 0;
+}
+
+void SeasonPassManager::UnlockTierAll(int index) {
+    if (index > static_cast<int>(PassConfig.freeTiers.size())) return;
+    for (int i = 0; i < index; ++i) {
+        if (PassConfig.freeTiers[i] == TierState::Locked) PassConfig.freeTiers[i] = TierState::Unlocked;
+        if (Global::hasSeasonPass && i < static_cast<int>(PassConfig.premiumTires.size()) &&
+            PassConfig.premiumTires[i] == TierState::Locked)
+            PassConfig.premiumTires[i] = TierState::Unlocked;
+    }
+    RefreshTier.Invoke();
+}
+
+void SeasonPassManager::UpdateDataUI() {
+    if (DataManager::self) DataManager::self->FetchPremiumUserData(PassConfig.seasonPassID);
+    if (ui && ui->badgeCountSlider)
+        ui->badgeCountSlider->set_value(std::min(ui->badgeCountSlider->maxValue(), static_cast<float>(PassConfig.currentBadge)));
+    UnlockTierAll(GetLastTierIndexForCurrentXP());
+    RefreshTier.Invoke();
+}
+
+void SeasonPassManager::BuySeasonPass() {
+    if (LoadingScreen::instance) LoadingScreen::instance->Show("");
+    if (!BackendController::instance) return;
+    Ref<SeasonPassManager> self = this;
+    BackendController::instance->StorePremiumUser(Uid(), PassConfig.seasonPassID)
+        .OnSuccess([self] {
+            if (!self) return;
+            Global::hasSeasonPass = true;
+            self->ShowPurchased();
+            self->UnlockTierAll(self->GetLastTierIndexForCurrentXP());
+            self->RefreshTier.Invoke();
+            self->SaveData();
+        })
+        // A failed purchase must not leave the overlay over the menu.
+        .OnError([](const firebase::RequestException& e) {
+            Debug::LogError(std::string("season pass purchase: ") + e.what());
+            HideOverlay();
+        });
+}
+
+void SeasonPassManager::ShowSeasonPassPromotePopup() {
+    if (ui && ui->buySeasonPassPromotePopup) ui->buySeasonPassPromotePopup->SetActive(true);
+}
+
+}  // namespace game

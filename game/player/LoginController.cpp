@@ -1,0 +1,290 @@
+#include "game/player/LoginController.h"
+
+#include <random>
+
+#include "game/menu/MenuController.h"
+#include "game/menu/SeasonPassManager.h"
+#include "game/player/BackendController.h"
+#include "game/player/DataManager.h"
+#include "game/player/Global.h"
+#include "game/player/GlobalData.h"
+#include "game/player/NetworkUtils.h"
+#include "game/shared/LoadingScreen.h"
+#include "packages/calendar/Calendar.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+
+std::string Uid() { return Global::zarvoUser ? Global::zarvoUser->UID : std::string(); }
+float Cash() { return Global::zarvoUser ? Global::zarvoUser->ZarvoCoin : 0.f; }
+std::string Username() { return Global::user ? Global::user->Username : std::string(); }
+
+void SetInfo() {
+    if (MenuController::instance && MenuController::instance->menuUIController)
+        MenuController::instance->menuUIController->SetInfo(Username(), Global::coins, Cash());
+}
+
+void CheckSeason() {
+    if (MenuController::instance && MenuController::instance->seasonPassManager)
+        MenuController::instance->seasonPassManager->CheckSeasonpass();
+}
+
+std::string Unquoted(std::string s) {
+    while (!s.empty() && s.front() == '"') s.erase(s.begin());
+    while (!s.empty() && s.back() == '"') s.pop_back();
+    return s;
+}
+
+void LogError(const firebase::RequestException& e) { Debug::LogError(e.what()); }
+
+}  // namespace
+
+void LoginController::TryUpdate() {
+    if (LoadingScreen::instance) LoadingScreen::instance->Show("");
+    if (featureTest) {
+        SceneManager::LoadScene("FeatureTest");
+        return;
+    }
+    DataManager* cache = DataManager::self;
+    BackendController* backend = BackendController::instance;
+    if (Global::user) {
+        if (LoadingScreen::instance) LoadingScreen::instance->Hide();
+        SetInfo();
+        Global::seasonPassExpireDate = kLaterStartSeasonDate;
+        SeasonDateStep();
+        return;
+    }
+    if (cache && cache->HasDataStat()) {
+        Global::statistics = cache->GetStat();
+        RetrieveUserData();
+        return;
+    }
+    if (!backend) return;
+    const std::string uid = Uid();
+    Ref<LoginController> self = this;
+    backend->ValidateUser(uid).OnSuccess([self, uid](bool exists) {
+        if (!self || !BackendController::instance) return;
+        BackendController* b = BackendController::instance;
+        if (!exists) {
+            Debug::Log("Send To Training");
+            SceneManager::LoadScene("Tutorial");
+            return;
+        }
+        b->ValidatePath("users/" + uid + "/statistics").OnSuccess([uid](bool has) {
+            BackendController* gb = BackendController::instance;
+            if (!gb) return;
+            if (has) {
+                gb->GetStatistics(uid).OnSuccess([](const std::string& text) {
+                    try {
+                        Global::statistics = JsonUtility::FromJson<Statistics>(text);
+                        if (DataManager::self) DataManager::self->SaveStat(*Global::statistics);
+                    } catch (const std::exception& e) {
+                        Debug::LogError(std::string("statistics do not read: ") + e.what());
+                    }
+                });
+                return;
+            }
+            if (!Global::statistics) Global::statistics = Statistics{};
+            Statistics& s = *Global::statistics;
+            s.level = 1;
+            s.totalXP = 1;
+            s.totalBusOwned = 1;
+            s.travelledDistance = 0;
+            s.totalMatchesMP = 0;
+            s.totalMatchesWin = 0;
+            s.matchWinRate = 0;
+            gb->StoreStatistics(uid, s);
+        });
+        b->ValidatePath("users/" + uid + "/info/GeoData").OnSuccess([self, uid](bool has) {
+            if (has) {
+                if (self) self->RetrieveUserData();
+                return;
+            }
+            NetworkUtils::GetGeoInfo(
+                [self, uid](const IpData& ip) {
+                    if (!BackendController::instance) return;
+                    BackendController::instance->StoreGeoData(ip, uid).OnSuccess([self] {
+                        if (self) self->RetrieveUserData();
+                    });
+                },
+                // Without a location the profile is read as it is.
+                [self] {
+                    if (self) self->RetrieveUserData();
+                });
+        });
+    });
+}
+
+void LoginController::RetrieveUserData() {
+    DataManager* cache = DataManager::self;
+    BackendController* backend = BackendController::instance;
+    Ref<LoginController> self = this;
+    auto rest = [self] {
+        if (!self) return;
+        self->LoadTerminals();
+        self->LoadCoins();
+        self->LoadBuses();
+        self->LoadProps();
+        Global::seasonPassExpireDate = kFirstStartSeasonDate;
+        self->SeasonDateStep();
+        self->LoadTickets();
+    };
+    if (cache && cache->HasDataUser()) {
+        Global::user = cache->GetUserData();
+        rest();
+        return;
+    }
+    if (!backend) return;
+    try {
+        backend->GetUserData(Global::zarvoUser)
+            .OnSuccess([rest](const std::string& text) {
+                try {
+                    Global::user = JsonUtility::FromJson<UserData>(text);
+                } catch (const std::exception& e) {
+                    Debug::LogError(std::string("the profile does not read: ") + e.what());
+                    return;
+                }
+                if (DataManager::self) DataManager::self->SaveUserData();
+                rest();
+            })
+            .OnError(LogError);
+    } catch (const std::exception& e) {
+        Debug::LogError(e.what());
+    }
+}
+
+void LoginController::LoadTerminals() {
+    if (!Global::ownedTerminals.empty()) {
+        if (LoadingScreen::instance) LoadingScreen::instance->Hide();
+        return;
+    }
+    if (!terminalData) return;
+    for (const Terminal& t : terminalData->terminals)
+        if (!t.isExclusive) Global::AddTerminal(TerminalRouteObject{t.terminalId, t.terminalId});
+}
+
+void LoginController::LoadCoins() {
+    DataManager* cache = DataManager::self;
+    if (cache && cache->HasDataCoin()) {
+        Global::coins = cache->GetCoin();
+        SetInfo();
+        return;
+    }
+    if (!BackendController::instance) return;
+    BackendController::instance->GetCoins(Uid())
+        .OnSuccess([](const firebase::Value& v) {
+            Global::coins = static_cast<float>(firebase::ValueToDouble(v));
+            if (DataManager::self) DataManager::self->SaveCoin(Global::coins);
+            SetInfo();
+        })
+        .OnError(LogError);
+}
+
+void LoginController::LoadBuses() {
+    DataManager* cache = DataManager::self;
+    if (cache && cache->HasDataBus()) {
+        cache->LoadBus();
+        return;
+    }
+    if (!BackendController::instance) return;
+    GlobalData::customSkins.clear();
+    const std::string uid = Uid();
+    BackendController::instance->GetBuses(uid, false).OnSuccess([uid](const firebase::KeyedTable<OwnBus>& normal) {
+        for (const auto& [key, bus] : normal) Global::AddBus(bus);
+        if (!BackendController::instance) return;
+        BackendController::instance->GetBuses(uid, true)
+            .OnSuccess([](const firebase::KeyedTable<OwnBus>& premium) {
+                for (const auto& [key, bus] : premium) Global::AddPremiumBus(bus);
+                if (DataManager::self) DataManager::self->SaveBus();
+            })
+            .OnError([](const firebase::RequestException&) {
+                if (DataManager::self) DataManager::self->SaveBus();
+            });
+    });
+}
+
+void LoginController::LoadProps() {
+    struct Kind {
+        const char* category;
+        std::vector<Props>* list;
+        bool (DataManager::*has)();
+        void (DataManager::*load)();
+        void (DataManager::*save)();
+    };
+    const Kind kinds[] = {
+        {"steering", &Global::ownedSteering, &DataManager::HasDataSteering, &DataManager::LoadDataSteering,
+         &DataManager::SaveSteeringData},
+        {"horn", &Global::ownedHorns, &DataManager::HasDataHorn, &DataManager::LoadDataHorn, &DataManager::SaveHornData},
+        {"charm", &Global::ownedCharms, &DataManager::HasDataCharm, &DataManager::LoadDataCharm,
+         &DataManager::SaveCharmData},
+        {"bumper", &Global::ownedBumpers, &DataManager::HasDataBumper, &DataManager::LoadDataBumper,
+         &DataManager::SaveBumperData},
+    };
+    for (const Kind& k : kinds) {
+        DataManager* cache = DataManager::self;
+        if (cache && (cache->*k.has)()) {
+            (cache->*k.load)();
+            continue;
+        }
+        if (!k.list->empty() || !BackendController::instance) continue;
+        auto list = k.list;
+        auto save = k.save;
+        BackendController::instance->GetProps(Uid(), k.category)
+            .OnSuccess([list, save](const firebase::KeyedTable<Props>& items) {
+                for (const auto& [key, item] : items) Global::AddItem(item, *list);
+                if (DataManager::self) (DataManager::self.get()->*save)();
+            });
+    }
+}
+
+void LoginController::LoadTickets() {
+    DataManager* cache = DataManager::self;
+    if (cache && cache->HasDataTicket()) {
+        Global::multiplayerTicket = cache->GetMultiplayerTicket();
+        return;
+    }
+    if (!BackendController::instance) return;
+    BackendController::instance->GetMultiplayerTicket(Uid())
+        .OnSuccess([](const firebase::Value& v) {
+            Global::multiplayerTicket = static_cast<int>(firebase::ValueToWhole(v));
+            if (DataManager::self) DataManager::self->SaveMultiplayerTicket(Global::multiplayerTicket);
+        })
+        .OnError(LogError);
+}
+
+void LoginController::SeasonDateStep() {
+    DataManager* cache = DataManager::self;
+    if (cache && cache->HasDataSeasonExpireDate()) {
+        Global::seasonPassExpireDate = cache->GetSeasonExpitreDate();
+        CheckSeason();
+        return;
+    }
+    if (!BackendController::instance) {
+        CheckSeason();
+        return;
+    }
+    BackendController::instance->GetSeasonPassExpireDate()
+        .OnSuccess([](const std::string& text) {
+            if (text != "null") {
+                Global::seasonPassExpireDate = Unquoted(text);
+                if (DataManager::self) DataManager::self->SaveSeasonExpireDate(Global::seasonPassExpireDate);
+            }
+            CheckSeason();
+        })
+        .OnError([](const firebase::RequestException&) { CheckSeason(); });
+}
+
+void LoginController::LoadScene(const std::string& sceneID) { SceneManager::LoadScene(sceneID); }
+
+std::string LoginController::GenerateLicense() {
+    static std::mt19937 rng{std::random_device{}()};
+    std::string stamp = calendar::Calendar::Format(calendar::Calendar::LocalNow(), "ddMM HHmm ss");
+    std::string license = stamp + std::to_string(std::uniform_int_distribution<int>(0, 99)(rng));
+    Debug::Log(license);
+    return license;
+}
+
+}  // namespace game

@@ -1,0 +1,356 @@
+#include "scenes/MenuScene.h"
+
+#include "engine/Engine.h"
+#include "engine/media/Texture2D.h"
+#include "game/menu/MenuController.h"
+#include "game/menu/TerminalController.h"
+#include "game/menu/TerminalView.h"
+#include "game/menu/tutorial/AvatarController.h"
+#include "game/menu/tutorial/LicenseController.h"
+#include "game/player/DefaultData.h"
+#include "game/player/LoginController.h"
+#include "game/player/MenuDataUpdater.h"
+#include "game/player/UsernameUpdater.h"
+#include "game/player/VersionChecker.h"
+#include "game/player/catalog/CatalogLoader.h"
+#include "game/player/signin/MainDatabaseController.h"
+#include "game/GameSettings.h"
+#include "scenes/UiBuild.h"
+
+namespace scenes {
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+// A one-pixel picture: headless, a sprite matters by its name.
+std::shared_ptr<Sprite> NamedSprite(const std::string& name) {
+    auto sprite = Sprite::Create(std::make_shared<Texture2D>(1, 1), Rect(0, 0, 1, 1), Vector2(0.5f, 0.5f));
+    if (sprite) sprite->name = name;
+    return sprite;
+}
+
+// One list button: its caption, a lock icon, and the two looks of a chosen and a plain button.
+Prefab ListButton() {
+    static auto selected = NamedSprite("selected");
+    static auto normal = NamedSprite("normal");
+    return [](GameObject& root) {
+        root.name = "Entry";
+        root.AddComponent<RectTransform>();
+        root.AddComponent<Image>();
+        auto* button = root.AddComponent<engine::Button>();
+        auto* view = root.AddComponent<TerminalView>();
+        view->terminalName = ui::Label("Label", &root);
+        GameObject* lock = ui::Panel("Lock", &root, false);
+        ui::Label("Icon", lock, "locked");
+        view->lockIcon = lock;
+        view->selectedSprite = selected;
+        view->normalSprite = normal;
+        Ref<TerminalView> v = view;
+        button->onClick.AddPersistentListener([v] {
+            if (v) v->OnButton();
+        });
+    };
+}
+
+// Headless stand-in of a bus model on the menu stage: a caption naming the bus.
+void GiveBusesShowModels(AllBusesScriptable& buses) {
+    auto give = [](Bus& bus) {
+        if (bus.showBusPrefab) return;
+        std::string id = bus.busID, name = bus.busName;
+        bus.showBusPrefab = [id, name](GameObject& root) {
+            root.name = id;
+            root.AddComponent<RectTransform>();
+            ui::Label("Caption", &root, name);
+        };
+    };
+    if (buses.normalBusSO)
+        for (Bus& b : buses.normalBusSO->buses) give(b);
+    if (buses.premiumBusSO)
+        for (auto& pack : buses.premiumBusSO->buses) give(pack.packBus);
+}
+
+GameVersion OwnVersion() {
+    GameVersion v;
+    v.androidVersion = Application::version;
+    v.iosVersion = Application::version;
+    return v;
+}
+
+void BuildStrip(GameObject* canvas, MenuController* hub) {
+    GameObject* strip = ui::Panel("PlayerStrip", canvas);
+    GameObject* privacy = ui::Panel("PrivacyNotice", canvas, false);
+    GameObject* coinFull = ui::Panel("CoinFull", canvas, false);
+    auto* s = strip->AddComponent<MenuUIController>();
+    s->userNameText = ui::Label("Name", strip);
+    s->levelText = ui::Label("Level", strip);
+    s->coinText = ui::Label("Coins", strip);
+    s->cashText = ui::Label("Cash", strip);
+    s->distanceTravelledText = ui::Label("Distance", strip);
+    s->privacyPolicyPopup = privacy;
+    s->coinFullUI = coinFull;
+    ui::Button("FullCoins", strip, "Coins", [s] { s->ShowFullAmountCoin(); });
+    ui::Button("CoinAd", strip, "+500 coins", [hub] { hub->CoinIncreaseAdsBtn(); });
+    ui::Button("LogOut", strip, "Log out", [s] { s->LogOut(); });
+    ui::Button("Multiplayer", strip, "Multiplayer", [s] { s->JoinMultiplayer(); });
+    ui::Label("Message", privacy, "We keep your progress and account on our servers. See the privacy notice.");
+    ui::Button("Accept", privacy, "Accept", [s] { s->AccepPP(); });
+    s->coinFullAmountText = ui::Label("Amount", coinFull);
+    ui::Button("Close", coinFull, "Close", [coinFull] { coinFull->SetActive(false); });
+    hub->menuUIController = s;
+}
+
+void BuildSelection(GameObject* canvas, MenuController* hub, const std::shared_ptr<TerminalObject>& terminals) {
+    GameObject* modes = ui::Panel("Modes", canvas);
+    GameObject* career = ui::Panel("CareerPanel", canvas, false);
+    GameObject* freeRoam = ui::Panel("FreeRoamPanel", canvas, false);
+
+    auto* tc = career->AddComponent<TerminalController>();
+    tc->terminalData = terminals;
+    tc->terminalView = ListButton();
+    tc->terminalHolder = ui::Panel("Terminals", career)->transform();
+    tc->routeHolder = ui::Panel("Routes", career)->transform();
+    tc->xpCoinText = ui::Label("Reward", career);
+    ui::Button("Play", career, "Play", [hub] { hub->LoadSelectedTerminal(); });
+    ui::Button("Back", career, "Back", [career, modes] {
+        career->SetActive(false);
+        modes->SetActive(true);
+    });
+    GameObject* unlock = ui::Panel("UnlockPopup", career, false);
+    tc->unlockTerminalPopup = unlock;
+    tc->unlockTerminalPopupText = ui::Label("Message", unlock);
+    tc->priceText = ui::Label("Price", unlock);
+    tc->unlockBtn = ui::Button("Buy", unlock, "Buy");
+    GameObject* poor = ui::Panel("NotEnoughCoins", career, false);
+    ui::Label("Message", poor, "Not enough coins");
+    ui::Button("Ok", poor, "OK", [poor] { poor->SetActive(false); });
+    tc->notEnoughCoinPopup = poor;
+    hub->terminalController = tc;
+
+    auto* fr = freeRoam->AddComponent<FreeRoamController>();
+    fr->terminalData = terminals;
+    fr->terminalView = ListButton();
+    fr->terminalHolder = ui::Panel("Terminals", freeRoam)->transform();
+    ui::Button("Play", freeRoam, "Play", [hub] { hub->LoadSelectedTerminal(); });
+    ui::Button("Back", freeRoam, "Back", [freeRoam, modes] {
+        freeRoam->SetActive(false);
+        modes->SetActive(true);
+    });
+    hub->freeRoamController = fr;
+
+    ui::Button("Career", modes, "Career", [hub, career, modes] {
+        modes->SetActive(false);
+        career->SetActive(true);
+        hub->CareerMode();
+    });
+    ui::Button("FreeRoam", modes, "Free roam", [hub, freeRoam, modes] {
+        modes->SetActive(false);
+        freeRoam->SetActive(true);
+        hub->FreeRoamMode();
+    });
+}
+
+void BuildGate(GameObject* canvas, LoginController* loader) {
+    auto* gate = canvas->AddComponent<VersionChecker>();
+    gate->loginController = loader;
+    gate->gameVersion = OwnVersion();
+    gate->uploadVersion = GameSettings::GetString("uploadVersion", "false") == "true";
+    gate->testMode = GameSettings::GetString("versionTestMode", "false") == "true";
+    GameObject* mismatch = ui::Panel("MismatchPanel", canvas, false);
+    ui::Label("Message", mismatch, "A new version of the game is out. Update to go on playing.");
+    ui::Button("Update", mismatch, "Update", [gate] { gate->UpdateGame(); });
+    ui::Button("Exit", mismatch, "Exit", [gate] { gate->ExitGame(); });
+    GameObject* maintenance = ui::Panel("MaintenancePanel", canvas, false);
+    gate->maintenaceText = ui::Label("Message", maintenance);
+    ui::Button("Exit", maintenance, "Exit", [gate] { gate->ExitGame(); });
+    GameObject* testing = ui::Panel("TestingOver", canvas, false);
+    ui::Label("Message", testing, "Testing is over for this build.");
+    GameObject* update = ui::Panel("UpdatePanel", canvas, false);
+    ui::Button("Clear", update, "Clear and close", [gate] { gate->UpdateAndClear(); });
+    gate->mismatchPanel = mismatch;
+    gate->maintenancePanel = maintenance;
+    gate->testingOver = testing;
+    gate->updatePanel = update;
+}
+
+SeasonPassManager* BuildSeason(GameObject* canvas) {
+    GameObject* panel = ui::Panel("SeasonPass", canvas);
+    auto* season = panel->AddComponent<SeasonPassManager>();
+    season->PassConfig.seasonPassID = GameSettings::GetString("seasonPassId", "season1");
+    season->PassConfig.badgeGap = 100;
+    season->PassConfig.freeTiers.assign(10, TierState::Locked);
+    season->PassConfig.premiumTires.assign(10, TierState::Locked);
+    SeasonPassUI ui;
+    ui.timeLeftText = ui::Label("TimeLeft", panel);
+    GameObject* bar = ui::Panel("Badges", panel);
+    ui.badgeCountSlider = bar->AddComponent<Slider>();
+    ui.badgeCountSlider->set_maxValue(1100);
+    GameObject* offer = ui::Panel("Offer", panel, false);
+    ui::Label("Message", offer, "Get the season pass: premium rewards, no interstitials");
+    ui.buySeasonPassPromotePopupBtn = ui::Button("Buy", offer, "Buy", [season] { season->BuySeasonPass(); });
+    ui::Button("Close", offer, "Close", [offer] { offer->SetActive(false); });
+    ui.buySeasonPassPromotePopup = offer;
+    GameObject* expired = ui::Panel("Expired", panel, false);
+    ui::Label("Message", expired, "This season is over. A new one starts soon.");
+    ui.expiredPopup = expired;
+    season->ui = ui;
+    return season;
+}
+
+void BuildUsernameChange(GameObject* canvas) {
+    GameObject* panel = ui::Panel("UsernamePanel", canvas, false);
+    ui::Label("Title", panel, "New user name (50K coins)");
+    auto* changer = panel->AddComponent<UsernameUpdater>();
+    changer->newUsernameField = ui::Field("Name", panel, InputField::ContentType::Standard, 15);
+    changer->checking = ui::Panel("Checking", panel, false);
+    ui::Label("Label", changer->checking, "Checking...");
+    changer->avaliable = ui::Panel("Available", panel, false);
+    ui::Label("Label", changer->avaliable, "Available");
+    changer->notAvaliable = ui::Panel("NotAvailable", panel, false);
+    ui::Label("Label", changer->notAvaliable, "Not available");
+    changer->btn = ui::Button("Change", panel, "Change", [changer] { changer->Btn_ChangeUsername(); });
+    changer->btn->interactable = false;
+    Ref<UsernameUpdater> c = changer;
+    changer->newUsernameField->onValueChanged.AddPersistentListener([c](std::string text) {
+        if (c) c->CheckUsername(text);
+    });
+    ui::Button("Back", panel, "Back", [panel] { panel->SetActive(false); });
+    GameObject* modes = FindChild(canvas, "Modes");
+    ui::Button("ChangeName", modes, "Change user name", [panel] { panel->SetActive(true); });
+}
+
+}  // namespace
+
+void BuildMenuScene() {
+    auto terminals = CatalogLoader::Terminals();
+    auto buses = CatalogLoader::Buses();
+    GiveBusesShowModels(*buses);
+
+    GameObject* canvas = ui::Canvas("MenuCanvas");
+    auto* hub = canvas->AddComponent<MenuController>();
+    hub->terminalData = terminals;
+    hub->allBuses = buses;
+    auto* loader = canvas->AddComponent<LoginController>();
+    loader->terminalData = terminals;
+    loader->featureTest = GameSettings::GetString("featureTest", "false") == "true";
+    auto* account = canvas->AddComponent<MainDatabaseController>();
+    account->config = Config::FromSettings();
+    hub->mainDBController = account;
+    canvas->AddComponent<MenuDataUpdater>();
+
+    BuildStrip(canvas, hub);
+    BuildSelection(canvas, hub, terminals);
+    GameObject* stage = ui::Panel("Stage", canvas);
+    auto* spawner = stage->AddComponent<MenuBusSpawner>();
+    spawner->allBuses = buses;
+    spawner->busHolder = stage->transform();
+    hub->busSpawner = spawner;
+    hub->seasonPassManager = BuildSeason(canvas);
+    BuildUsernameChange(canvas);
+    GameObject* loading = ui::Panel("LoadingPanel", canvas, false);
+    GameObject* bar = ui::Panel("Bar", loading);
+    hub->loadingBar = bar->AddComponent<Slider>();
+    hub->loadingTxt = ui::Label("Text", loading);
+    hub->sceneLoadingPanel = loading;
+    BuildGate(canvas, loader);
+}
+
+void BuildTutorialScene() {
+    auto terminals = CatalogLoader::Terminals();
+    auto buses = CatalogLoader::Buses();
+    GameObject* canvas = ui::Canvas("TutorialCanvas");
+    auto* defaults = canvas->AddComponent<DefaultData>();
+    defaults->startingCoins = std::stoi(GameSettings::GetString("startingCoins", "20000"));
+    if (buses->normalBusSO && !buses->normalBusSO->buses.empty()) {
+        const Bus& first = buses->normalBusSO->buses.front();
+        defaults->defaultBusId = first.busID;
+        defaults->defaultSkinId = first.skins.empty() ? "" : first.skins.front().skinID;
+    }
+    if (!terminals->terminals.empty()) {
+        defaults->defaultTerminal = terminals->terminals.front().terminalId;
+        if (!terminals->terminals.front().availableRoutes.empty())
+            defaults->defaultRoute = terminals->terminals.front().availableRoutes.front().routeId;
+    }
+    defaults->defaultSteering = "steering1";
+    defaults->defaultWheel = "wheel1";
+    defaults->defaultHorn = "horn1";
+    defaults->defaultHeadlight = "headlight1";
+    defaults->defaultWindshield = "windshield1";
+    defaults->defaultBumper = "bumper1";
+    defaults->defaultCharm = "charm1";
+
+    GameObject* form = ui::Panel("Form", canvas);
+    GameObject* card = ui::Panel("Licence", canvas);
+    GameObject* finished = ui::Panel("Finished", canvas, false);
+    auto* lc = canvas->AddComponent<LicenseController>();
+    lc->defaultData = defaults;
+    lc->firstStep = form;
+    lc->lastStep = finished;
+    lc->licenceParent = card->transform();
+    lc->lastSteplicensePos = Vector3(0, 120, 0);
+
+    GameObject* picker = ui::Panel("Avatars", form);
+    auto* avatars = picker->AddComponent<AvatarController>();
+    avatars->avatarSelection = picker;
+    avatars->previewImage = ui::Picture("Preview", picker);
+    avatars->avatarHolder = ui::Panel("Choices", picker)->transform();
+    for (int i = 0; i < 4; ++i) avatars->avatars.push_back(NamedSprite("avatar" + std::to_string(i)));
+    avatars->avatarVieew = [](GameObject& root) {
+        root.AddComponent<RectTransform>();
+        auto* icon = root.AddComponent<Image>();
+        auto* view = root.AddComponent<AvatarView>();
+        view->avatarIcon = icon;
+        view->border = ui::Panel("Border", &root, false);
+        ui::Label("Label", view->border, "chosen");
+        Ref<AvatarView> v = view;
+        root.AddComponent<engine::Button>()->onClick.AddPersistentListener([v] {
+            if (v) v->SelectButton();
+        });
+    };
+
+    lc->faceImage = ui::Picture("Photo", card);
+    avatars->licenseImage = lc->faceImage;
+    ui::Button("Apply", picker, "Use this picture", [avatars] { avatars->Apply(); });
+
+    lc->nameInput = ui::Field("Name", form, InputField::ContentType::Standard, 15);
+    lc->nationalityDropdown =
+        ui::Dropdown("Nationality", form, {"Choose a nationality", "Ardenmoor", "Brynhollow", "Costavel", "Quellport"});
+    auto marks = [](const std::string& name, GameObject* parent) {
+        GameObject* holder = ui::Panel(name, parent);
+        auto* v = holder->AddComponent<FieldValidator>();
+        Text* ok = ui::Label("Valid", holder, "ok");
+        Text* bad = ui::Label("Invalid", holder, "required");
+        ok->gameObject()->SetActive(false);
+        bad->gameObject()->SetActive(false);
+        v->textsValid.push_back(ok);
+        v->textsInvalid.push_back(bad);
+        return v;
+    };
+    lc->nameValidator = marks("NameMark", form);
+    lc->genderValidator = marks("NationalityMark", form);
+    Ref<LicenseController> l = lc;
+    lc->nameInput->onValueChanged.AddPersistentListener([l](std::string) {
+        if (!l) return;
+        l->SetName();
+        l->ValidateUsername();
+    });
+    lc->nationalityDropdown->onValueChanged.AddPersistentListener([l](int) {
+        if (l) l->SetGender();
+    });
+    ui::Button("Submit", form, "Create my licence", [lc] { lc->SubmitButton(); });
+    GameObject* error = ui::Panel("Error", canvas, false);
+    lc->commonErrorText = error->AddComponent<Text>();
+
+    lc->idTextL = ui::Label("Number", card);
+    lc->nameTextL = ui::Label("Name", card);
+    lc->dobTextL = ui::Label("Born", card);
+    lc->nationalityTextL = ui::Label("Nationality", card);
+    lc->signatureText = ui::Label("Signature", card);
+    GameObject* seal = ui::Panel("Seal", card, false);
+    ui::Label("Stamp", seal, "ISSUED");
+    lc->seal = seal;
+    ui::Button("GoToMenu", finished, "Go to the menu", [lc] { lc->GotoMenu(); });
+}
+
+}  // namespace scenes
