@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace engine::utf8 {
@@ -88,6 +89,39 @@ std::string FromUtf16(std::u16string_view s) {
         Append(out, cp);
     }
     return out;
+}
+
+std::optional<std::string> Nfc(std::string_view s) {
+    utf8proc_uint8_t* out = nullptr;
+    utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
+                                      static_cast<utf8proc_ssize_t>(s.size()), &out,
+                                      static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    if (n < 0) return std::nullopt;
+    std::string result(reinterpret_cast<char*>(out), static_cast<size_t>(n));
+    std::free(out);
+    return result;
+}
+
+bool OnlyLettersAndDigits(std::string_view s) {
+    bool afterLetter = false;
+    while (!s.empty()) {
+        utf8proc_int32_t c = 0;
+        utf8proc_ssize_t used = Next(s, c);
+        if (used <= 0) return false;
+        switch (utf8proc_category(c)) {
+            case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT:
+            case UTF8PROC_CATEGORY_LM: case UTF8PROC_CATEGORY_LO: case UTF8PROC_CATEGORY_ND:
+                afterLetter = true;
+                break;
+            case UTF8PROC_CATEGORY_MN: case UTF8PROC_CATEGORY_MC:
+                if (!afterLetter) return false;
+                break;
+            default:
+                return false;
+        }
+        s.remove_prefix(static_cast<size_t>(used));
+    }
+    return true;
 }
 
 }  // namespace engine::utf8

@@ -1,5 +1,6 @@
 #include "game/menu/MenuController.h"
 
+#include "game/ads/AdManager.h"
 #include "game/menu/MenuHooks.h"
 #include "game/menu/TerminalController.h"
 #include "game/player/BackendController.h"
@@ -108,8 +109,9 @@ void MenuController::SetTerminalInfoToGlobalDataAndLoad(int index, int route) {
 }
 
 void MenuController::CoinIncreaseAdsBtn() {
+    if (!AdManager::instance) return;
     Ref<MenuController> self = this;
-    MenuHooks::Call(MenuHooks::showRewardAd, std::function<void()>([self] {
+    AdManager::instance->ShowGoogleRewardAd([self] {
         float total = Global::coins + kAdCoins;
         if (!BackendController::instance || !Global::zarvoUser) return;
         BackendController::instance->StoreCoins(Global::zarvoUser->UID, total).OnSuccess([self, total] {
@@ -117,7 +119,7 @@ void MenuController::CoinIncreaseAdsBtn() {
             Debug::Log("Rewarded! Player got " + std::to_string(kAdCoins) + " coins. Now have " +
                        std::to_string(static_cast<long long>(total)));
         });
-    }));
+    });
 }
 
 void MenuController::Btn_LoadCustomSkins() {

@@ -1,6 +1,6 @@
 #pragma once
 // Calls from the menu into screens that are not built yet (season-pass tiers, seasonal events,
-// the settings panel, the skin exchange, multiplayer, rewarded ads). Each does nothing until
+// the settings panel, the skin exchange, multiplayer). Each does nothing until
 // the screen that answers it sets it.
 #include <functional>
 #include <string>
@@ -24,8 +24,6 @@ struct MenuHooks {
     static inline std::function<void()> initSkins;
     // MultiplayerController.UpdateRegion(region).
     static inline std::function<void(const std::string&)> joinMultiplayer;
-    // AdManager.instance.ShowGoogleRewardAd(grant); without an ad facade nothing is granted.
-    static inline std::function<void(std::function<void()>)> showRewardAd;
 
     template <class F, class... A>
     static void Call(const F& hook, A&&... args) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/ui/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "game/menu/MenuHooks.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"

@@ -139,7 +139,7 @@ protected:
         dm->SaveCharmData();
         dm->SaveBumperData();
         dm->SaveSeasonExpireDate("30/11/2031");
-        dm->SavePremiumUser(true);
+        dm->SavePremiumUser(true, "season1");
         dm->SaveSeasonPassData({"season3", 42, {2, 1, 0}, {1, 0, 0, 0}});
         dm->SaveSeasonalEventData({"winter_run", true, 5, 3, false});
     }
@@ -255,7 +255,7 @@ TEST_F(Cache, FilesHoldTheRecordsFieldNameJsonScrambled) {
     for (const Case& c : {
              Case{"AryjDe", R"({"coin":20500.5})"},
              Case{"PmWClS", R"({"ticket":4})"},
-             Case{"lPyYld", R"({"isPremium":true})"},
+             Case{"lPyYld", R"({"isPremium":true,"seasonPassID":"season1"})"},
              Case{"eMmlFm", R"({"date":"30/11/2031"})"},
              Case{"uPYdms", R"({"item":[{"itemId":"steer_2","pushID":"-Ns"}]})"},
              Case{"ENCvrr", R"({"busNormal":[{"busId":"bus1","selectedSkin":"bus1_s1","pushID":"-Na"},)"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "engine/core/Utf8.h"
 #include "game/player/BackendController.h"
 #include "game/player/Global.h"
 #include "game/player/NameRules.h"
@@ -65,8 +66,8 @@ void LicenseController::ShowLicense() {
 }
 
 bool LicenseController::HasSpecialChars(const std::string& yourString) {
-    auto normal = NameRules::Normalize(yourString);
-    return !normal || !NameRules::OnlyLettersAndDigits(*normal);
+    auto normal = engine::utf8::Nfc(yourString);
+    return !normal || !engine::utf8::OnlyLettersAndDigits(*normal);
 }
 
 void LicenseController::CommonError(const std::string& message, float delay) {

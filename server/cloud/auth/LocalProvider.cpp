@@ -15,14 +15,14 @@ using json = nlohmann::json;
 
 constexpr long long kTokenSeconds = 600;
 
-Response Reply(int status, const json& body) {
+Response JsonAnswer(int status, const json& body) {
     Response res;
     res.status = status;
     res.body = body.dump();
     return res;
 }
 
-Response Refuse(int status, const std::string& message) { return Reply(status, {{"error", message}}); }
+Response Refuse(int status, const std::string& message) { return JsonAnswer(status, {{"error", message}}); }
 
 // 1 to 64 letters, digits, '.', '_' or '-': it becomes the provider's user id and the local
 // part of the identity's e-mail address.
@@ -56,7 +56,7 @@ void RegisterLocalProvider(Router& router, const Settings& settings) {
         const long long now =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
         const std::string token = MintProviderToken(secret, provider, identity, email, name, now, now + kTokenSeconds);
-        return Reply(200, {{"token", token}, {"email", email}, {"name", name}});
+        return JsonAnswer(200, {{"token", token}, {"email", email}, {"name", name}});
     });
 }
 
