@@ -14,8 +14,6 @@ namespace game {
 
 namespace {
 
-
-
 // provider google|facebook|apple done IDENTITY|cancel|fail
 InputScript::Step Provider(const ScriptCommand& cmd, InputScript&) {
     auto usage = [&] { return ScriptError("line " + std::to_string(cmd.line) + ": usage: provider google|facebook|apple done IDENTITY|cancel|fail"); };
