@@ -118,11 +118,47 @@ protected:
 
     static CloudProcess& cloud() { return *cloud_; }
 
+public:
+    // For the helpers below.
+    std::string AccountUrlOf(const std::string& path) const { return AccountUrl(path); }
+    void SeedPath(const std::string& path, const nlohmann::json& value) const { Seed(path, value); }
+
+protected:
+
     std::unique_ptr<CloudSession> session;
     std::string transcript;
 
 private:
     static inline std::unique_ptr<CloudProcess> cloud_;
 };
+
+}  // namespace citybus::test
+
+namespace citybus::test {
+
+// A player who has played before: an account, its records in both databases, and the refresh
+// token of an earlier sign-in on this device, so the next start signs in by itself.
+struct KnownPlayer {
+    std::string uid;
+    std::string name;
+};
+
+inline KnownPlayer SeedKnownPlayer(GameFlow& flow, CloudSession& session, const std::string& email, float coins) {
+    CloudPlayer p = session.SignUp(email);
+    KnownPlayer known{p.uid, "Vet" + std::to_string(::getpid() % 100000) + std::to_string(std::rand() % 1000)};
+    auto reply = SendHttp("PUT", flow.AccountUrlOf("user/" + p.uid),
+                          nlohmann::json{{"Name", "Val Veteran"}, {"Email", email}, {"UID", p.uid}, {"ZarvoCoin", 12.75},
+                                         {"Games", {"Citybus"}}}.dump());
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    flow.SeedPath("users/" + p.uid, {{"info", {{"Username", known.name}, {"GeoData", {{"city", "Toronto"}}}}},
+                                     {"statistics", {{"level", 7}, {"totalXP", 900}, {"travelledDistance", 3.456}}},
+                                     {"coins", coins},
+                                     {"multiplayerTicket", 3},
+                                     {"buses", {{"normal", {{"-Na", {{"busId", "bus2"}, {"selectedSkin", "bus2_s1"}, {"pushID", "-Na"}}}}}}}});
+    flow.SeedPath("usernames/" + known.name, p.uid);
+    flow.SeedPath("uids/" + p.uid, known.name);
+    engine::SecureStore::Set("refreshToken", p.refreshToken);
+    return known;
+}
 
 }  // namespace citybus::test

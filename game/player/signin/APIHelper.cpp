@@ -97,17 +97,18 @@ std::string APIHelper::ProviderId(Provider provider) const {
 
 std::string APIHelper::AccountUrl(const std::string& child, const std::string& identifier, const std::string& idToken,
                                   const char* operation) const {
+    // The child may name a node below the root ("user/<uid>"); the identifier is one key.
     std::string path = child + "/" + identifier;
-    size_t start = 0;
-    while (true) {
-        size_t slash = path.find('/', start);
-        std::string segment = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (!BackendController::IsValidKey(segment)) {
-            Debug::LogError(std::string(operation) + " refused: \"" + path + "\" is no account-database path");
-            return {};
-        }
+    bool legal = BackendController::IsValidKey(identifier);
+    for (size_t start = 0; legal;) {
+        size_t slash = child.find('/', start);
+        legal = BackendController::IsValidKey(child.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
         if (slash == std::string::npos) break;
         start = slash + 1;
+    }
+    if (!legal) {
+        Debug::LogError(std::string(operation) + " refused: \"" + path + "\" is no account-database path");
+        return {};
     }
     // The root may carry a query of its own ("?ns=accounts"): the path goes before it.
     size_t q = DatabaseURL.find('?');
