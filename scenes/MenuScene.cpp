@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/media/Texture2D.h"
+#include "game/driving/SceneLoader.h"
 #include "game/menu/MenuController.h"
 #include "game/menu/TerminalController.h"
 #include "game/menu/TerminalView.h"
@@ -253,6 +254,7 @@ void BuildMenuScene() {
     hub->loadingBar = bar->AddComponent<Slider>();
     hub->loadingTxt = ui::Label("Text", loading);
     hub->sceneLoadingPanel = loading;
+    hub->sceneLoader = canvas->AddComponent<SceneLoader>();
     BuildGate(canvas, loader);
 }
 

@@ -1,6 +1,7 @@
 #include "game/menu/MenuController.h"
 
 #include "game/ads/AdManager.h"
+#include "game/driving/SceneLoader.h"
 #include "game/menu/MenuHooks.h"
 #include "game/menu/TerminalController.h"
 #include "game/player/BackendController.h"
@@ -91,21 +92,9 @@ void MenuController::SetTerminalInfoToGlobalDataAndLoad(int index, int route) {
     GlobalData::SELECTED_TERMINAL = index;
     GlobalData::SELECTED_ROUTE = route;
     SendHandOverEvents();
-    if (loadTargetedScene) {
-        loadTargetedScene(GlobalData::SELECTED_MOTHER_SCENE_NAME, sceneLoadingPanel.get(), loadingBar.get(), loadingTxt.get());
-        return;
-    }
-    // One load per menu, as the route scene loader serves one request in its lifetime.
-    if (loadRequested_) return;
-    loadRequested_ = true;
-    const std::string& scene = GlobalData::SELECTED_MOTHER_SCENE_NAME;
-    if (sceneLoadingPanel) sceneLoadingPanel->SetActive(true);
-    if (loadingTxt) loadingTxt->text = "Loading " + GlobalData::SELECTED_ROUTE_NAME;
-    if (!SceneManager::IsRegistered(scene)) {
-        Debug::LogWarning("route scene \"" + scene + "\" is not in this build");
-        return;
-    }
-    SceneManager::LoadSceneAsync(scene);
+    if (sceneLoader)
+        sceneLoader->LoadTargetedScene(GlobalData::SELECTED_MOTHER_SCENE_NAME, sceneLoadingPanel.get(), loadingBar.get(),
+                                       loadingTxt.get());
 }
 
 void MenuController::CoinIncreaseAdsBtn() {

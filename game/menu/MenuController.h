@@ -21,6 +21,7 @@ namespace game {
 class TerminalController;
 class FreeRoamController;
 class MainDatabaseController;
+class SceneLoader;
 
 class MenuController : public engine::MonoBehaviour {
 public:
@@ -40,11 +41,7 @@ public:
     engine::Ref<engine::Slider> loadingBar;
     engine::Ref<engine::Text> loadingTxt;
 
-    // The route scene loader's LoadTargetedScene. It serves one request in its lifetime; the
-    // default loads the scene as the only scene when the game has it.
-    using SceneLoad = std::function<void(const std::string& scene, engine::GameObject* panel, engine::Slider* bar,
-                                         engine::Text* text)>;
-    SceneLoad loadTargetedScene;
+    engine::Ref<SceneLoader> sceneLoader;
 
     void Awake() override;
 
@@ -65,7 +62,6 @@ public:
 
 private:
     void SendHandOverEvents();
-    bool loadRequested_ = false;
 };
 
 }  // namespace game

@@ -37,6 +37,7 @@ std::string SignInScript(const std::string& email) {
 }
 
 TEST_F(GameFlow, TheFirstStartShowsTheClearPanelWhoseButtonClearsTheDeviceAndQuits) {
+    engine::Screen::SetResolution(1280, 720, true);
     engine::PlayerPrefs::SetString("bs", "bus3");
     engine::SceneManager::LoadScene(0);
     ASSERT_TRUE(Play("until-text \"A new version is installed\"\n")) << transcript;
@@ -45,7 +46,7 @@ TEST_F(GameFlow, TheFirstStartShowsTheClearPanelWhoseButtonClearsTheDeviceAndQui
     ASSERT_TRUE(Play("tap LoginCanvas/ClearPanel/Continue\n")) << transcript;
     EXPECT_TRUE(engine::Application::QuitRequested());
     EXPECT_EQ(engine::PlayerPrefs::GetString(engine::Application::version), "android");
-    EXPECT_EQ(engine::PlayerPrefs::GetString("CurrentResolution"), "1920x1080");
+    EXPECT_EQ(engine::PlayerPrefs::GetString("CurrentResolution"), "1280x720");
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("bs")) << "every other preference is gone";
     EXPECT_FALSE(std::filesystem::exists(game::DataManager::FilePath(game::DataManager::kCoinFile)));
 }
@@ -53,7 +54,6 @@ TEST_F(GameFlow, TheFirstStartShowsTheClearPanelWhoseButtonClearsTheDeviceAndQui
 TEST_F(GameFlow, ANewPlayerSignsUpVerifiesFillsTheCardAndChoosesARoute) {
     const std::string email = FreshEmail();
     const std::string name = "Rob" + std::to_string(::getpid());
-    std::string loaded;
     Boot();
     ASSERT_TRUE(Play(SignUpScript(email, "Robin Driver"))) << transcript;
 
@@ -98,10 +98,7 @@ TEST_F(GameFlow, ANewPlayerSignsUpVerifiesFillsTheCardAndChoosesARoute) {
     ASSERT_TRUE(Play("tap TutorialCanvas/Finished/GoToMenu\nuntil-scene Menu\nuntil-text \"29 Days\"\n"
                      "tap MenuCanvas/Modes/Career\ntap MenuCanvas/CareerPanel/Terminals/bry\n"
                      "tap MenuCanvas/CareerPanel/Routes/qel\nuntil-text \"XP: 160    COIN: 30K\"\n")) << transcript;
-    game::MenuController::instance->loadTargetedScene = [&](const std::string& scene, engine::GameObject*,
-                                                            engine::Slider*, engine::Text*) { loaded = scene; };
-    ASSERT_TRUE(Play("tap MenuCanvas/CareerPanel/Play\n")) << transcript;
-    EXPECT_EQ(loaded, "BrynhollowToQuellport");
+    ASSERT_TRUE(Play("tap MenuCanvas/CareerPanel/Play\nuntil-scene BrynhollowToQuellport 60\n")) << transcript;
     EXPECT_EQ(GlobalData::GAME_MODE_TYPE, game::GameMode::Career);
     EXPECT_EQ(GlobalData::SELECTED_TERMINAL, 1);
     EXPECT_EQ(GlobalData::SELECTED_ROUTE, 1);

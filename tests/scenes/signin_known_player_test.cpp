@@ -217,20 +217,18 @@ TEST_F(GameFlow, AUsernameChangeCostsExactlyItsPriceAndClaimsBeforeItReleases) {
 TEST_F(GameFlow, FreeRoamListsOwnedTerminalsAndTheirOwnedEntries) {
     KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
     Boot();
-    std::string loaded;
     ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n")) << transcript;
     // Every non-exclusive terminal is owned, and with "tal" two of its free-roam routes.
     EXPECT_EQ(Global::ownedTerminals.size(), 7u);
     Global::AddTerminal(game::TerminalRouteObject{"qel", "qel"});
-    game::MenuController::instance->loadTargetedScene = [&](const std::string& scene, engine::GameObject*,
-                                                            engine::Slider*, engine::Text*) { loaded = scene; };
     ASSERT_TRUE(Play("tap MenuCanvas/Modes/FreeRoam\nuntil-text \"Talvecross North\"\n"
                      "tap \"MenuCanvas/FreeRoamPanel/Terminals/tal-TalvecrossFreeRoam_North\"\n"
                      "tap MenuCanvas/FreeRoamPanel/Play\n")) << transcript;
     EXPECT_EQ(game::GlobalData::GAME_MODE_TYPE, game::GameMode::FreeRoaming);
     EXPECT_EQ(game::GlobalData::SELECTED_TERMINAL_ID, "tal");
     EXPECT_EQ(game::GlobalData::DEFAULT_SUBSCENE, "TalvecrossFreeRoam_North");
-    EXPECT_EQ(loaded, "TalvecrossFreeRoam");
+    // The free-roam scenes are not in this build: the loader was asked for it and says so.
+    ASSERT_TRUE(PumpUntil([] { return engine::Debug::Contains("SceneLoader: could not load TalvecrossFreeRoam"); }));
 }
 
 }  // namespace
