@@ -46,6 +46,11 @@ void VersionChecker::Start() {
                 .OnError([](const firebase::RequestException& e) { Debug::LogError(e.what()); });
         return;
     }
+    if (!BackendController::instance) {
+        // A menu started without the start-up scene's gateway has nothing to ask.
+        Debug::LogWarning("version gate: no game-database gateway");
+        return;
+    }
     if (testMode) {
         Ref<VersionChecker> self = this;
         BackendController::instance->GetTestingVersion()

@@ -14,7 +14,7 @@ namespace {
 
 // A form: a name field, a country list and a greet button that writes the greeting; a hidden
 // panel behind it.
-class Script : public citybus::test::EngineTest {
+class ScriptTest : public citybus::test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -51,7 +51,7 @@ protected:
     GameObject* hidden = nullptr;
 };
 
-TEST_F(Script, TypesSelectsTapsWaitsAndPrintsWhatIsShown) {
+TEST_F(ScriptTest, TypesSelectsTapsWaitsAndPrintsWhatIsShown) {
     ASSERT_TRUE(Play("# a comment\n"
                      "type Form/Name \"Ada  Byron\"\n"
                      "select Form/Country Chile\n"
@@ -68,12 +68,12 @@ TEST_F(Script, TypesSelectsTapsWaitsAndPrintsWhatIsShown) {
     EXPECT_EQ(shown.find("Hidden"), std::string::npos) << "hidden objects are not printed";
 }
 
-TEST_F(Script, UnquotedTextIsTypedWithSingleBlanksAndIndexSelects) {
+TEST_F(ScriptTest, UnquotedTextIsTypedWithSingleBlanksAndIndexSelects) {
     ASSERT_TRUE(Play("type Form/Name Ada Byron\nselect Form/Country #1\ntap Form/Greet\n")) << out.str();
     EXPECT_EQ(greeting->text, "Hello Ada Byron of Iceland");
 }
 
-TEST_F(Script, AStepThatCannotHappenFailsWithTheReasonAndStopsTheScript) {
+TEST_F(ScriptTest, AStepThatCannotHappenFailsWithTheReasonAndStopsTheScript) {
     struct Case {
         const char* script;
         const char* why;
@@ -96,7 +96,7 @@ TEST_F(Script, AStepThatCannotHappenFailsWithTheReasonAndStopsTheScript) {
     }
 }
 
-TEST_F(Script, ABadScriptIsRefusedBeforeAnythingRuns) {
+TEST_F(ScriptTest, ABadScriptIsRefusedBeforeAnythingRuns) {
     const char* bad[] = {
         "tap Form/Greet\nfly Form\n",          // unknown command
         "type Form/Name \"open\n",             // quote not closed
@@ -111,7 +111,7 @@ TEST_F(Script, ABadScriptIsRefusedBeforeAnythingRuns) {
     EXPECT_EQ(greeting->text, "");
 }
 
-TEST_F(Script, ModulesAddCommands) {
+TEST_F(ScriptTest, ModulesAddCommands) {
     int seen = 0;
     InputScript::Register("count", "count N", "adds N", [&seen](const game::ScriptCommand& cmd, InputScript&) {
         int n = std::stoi(cmd.args.at(0));

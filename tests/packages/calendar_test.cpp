@@ -11,7 +11,7 @@ const std::vector<std::string> kSeasonFormats = {"dd/MM/yyyy",          "MM/dd/y
                                                  "yyyy/MM/dd",          "MM/dd/yyyy HH:mm:ss",
                                                  "MM/dd/yyyy hh:mm tt", "yyyy-MM-dd HH:mm:ss, fff"};
 
-TEST(Calendar, ReadsADateByTheFirstPatternItFitsExactly) {
+TEST(CalendarTest, ReadsADateByTheFirstPatternItFitsExactly) {
     struct Case {
         const char* text;
         std::optional<LocalTime> expected;
@@ -34,7 +34,7 @@ TEST(Calendar, ReadsADateByTheFirstPatternItFitsExactly) {
     for (const Case& c : cases) EXPECT_EQ(Calendar::ParseExact(c.text, kSeasonFormats), c.expected) << c.text;
 }
 
-TEST(Calendar, WritesPatternsWithEnglishMonthNamesAndCountsTicksAndDays) {
+TEST(CalendarTest, WritesPatternsWithEnglishMonthNamesAndCountsTicksAndDays) {
     LocalTime t = Calendar::FromDate(2024, 8, 18, 14, 32, 7);
     EXPECT_EQ(Calendar::Format(t, "dd-MMMM-yyyy HHmmss"), "18-August-2024 143207");
     EXPECT_EQ(Calendar::Format(t, "ddMM HHmm ss"), "1808 1432 07");
@@ -45,7 +45,7 @@ TEST(Calendar, WritesPatternsWithEnglishMonthNamesAndCountsTicksAndDays) {
     EXPECT_EQ(Calendar::WholeDays(t, t - std::chrono::hours(47)), -1) << "truncated toward zero";
 }
 
-TEST(Calendar, TheClockCanBeSetAndTheLocalTimeFollowsTheZone) {
+TEST(CalendarTest, TheClockCanBeSetAndTheLocalTimeFollowsTheZone) {
     using namespace std::chrono;
     // 2024-07-01 22:30 UTC: already the next day in Karachi (UTC+5), summer time in Berlin.
     auto instant = date::sys_days{date::year{2024} / 7 / 1} + hours{22} + minutes{30};

@@ -5,7 +5,7 @@
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
 #include "game/player/signin/UIController.h"
-#include "tests/scenes/signin_flow_support.h"
+#include "tests/scenes/SignInFixture.h"
 
 using namespace citybus::test;
 using game::Global;
@@ -36,7 +36,7 @@ std::string SignInScript(const std::string& email) {
            "tap LoginCanvas/SignInPanel/EmailPass/SignIn\n";
 }
 
-TEST_F(GameFlow, TheFirstStartShowsTheClearPanelWhoseButtonClearsTheDeviceAndQuits) {
+TEST_F(GameFlowTest, TheFirstStartShowsTheClearPanelWhoseButtonClearsTheDeviceAndQuits) {
     engine::Screen::SetResolution(1280, 720, true);
     engine::PlayerPrefs::SetString("bs", "bus3");
     engine::SceneManager::LoadScene(0);
@@ -51,7 +51,7 @@ TEST_F(GameFlow, TheFirstStartShowsTheClearPanelWhoseButtonClearsTheDeviceAndQui
     EXPECT_FALSE(std::filesystem::exists(game::DataManager::FilePath(game::DataManager::kCoinFile)));
 }
 
-TEST_F(GameFlow, ANewPlayerSignsUpVerifiesFillsTheCardAndChoosesARoute) {
+TEST_F(GameFlowTest, ANewPlayerSignsUpVerifiesFillsTheCardAndChoosesARoute) {
     const std::string email = FreshEmail();
     const std::string name = "Rob" + std::to_string(::getpid());
     Boot();

@@ -5,7 +5,7 @@
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
 #include "game/player/signin/APIHelper.h"
-#include "tests/scenes/signin_flow_support.h"
+#include "tests/scenes/SignInFixture.h"
 
 using namespace citybus::test;
 using game::Global;
@@ -15,7 +15,7 @@ namespace {
 
 int Pid() { return static_cast<int>(::getpid()); }
 
-TEST_F(GameFlow, AKnownPlayerIsSignedInByItselfWithRecordsFromTheBackendThenFromTheCache) {
+TEST_F(GameFlowTest, AKnownPlayerIsSignedInByItselfWithRecordsFromTheBackendThenFromTheCache) {
     KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 1234.5f);
     Boot();
     ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\nuntil-text \"03.46 KM\"\n")) << transcript;
@@ -40,7 +40,7 @@ TEST_F(GameFlow, AKnownPlayerIsSignedInByItselfWithRecordsFromTheBackendThenFrom
     EXPECT_EQ(Global::user->GeoData.city, "Toronto");
 }
 
-TEST_F(GameFlow, EachIdentityRefusalReachesThePlayerInItsOwnWords) {
+TEST_F(GameFlowTest, EachIdentityRefusalReachesThePlayerInItsOwnWords) {
     CloudPlayer taken = session->SignUp(FreshEmail());
     game::Config config = game::Config::FromSettings();
     struct Case {
@@ -80,7 +80,7 @@ TEST_F(GameFlow, EachIdentityRefusalReachesThePlayerInItsOwnWords) {
     for (const auto& line : engine::Debug::Lines()) EXPECT_EQ(line.text.find("wrong-again"), std::string::npos) << line.text;
 }
 
-TEST_F(GameFlow, AnAccountDatabaseIdentifierTheDatabaseWouldRefuseSendsNothing) {
+TEST_F(GameFlowTest, AnAccountDatabaseIdentifierTheDatabaseWouldRefuseSendsNothing) {
     game::APIHelper api(game::Config::FromSettings());
     for (const std::string& id : {std::string(""), std::string("a/b"), std::string("x.y"), std::string("a#b")}) {
         engine::Debug::Clear();
@@ -92,7 +92,7 @@ TEST_F(GameFlow, AnAccountDatabaseIdentifierTheDatabaseWouldRefuseSendsNothing) 
     }
 }
 
-TEST_F(GameFlow, ProviderSignInsEndAsTheirProviderSays) {
+TEST_F(GameFlowTest, ProviderSignInsEndAsTheirProviderSays) {
     const std::string alice = "alice" + std::to_string(Pid());
     Boot();
     // Cancelled and failed sign-ins leave the player on the sign-in panels with no toast.
@@ -112,7 +112,7 @@ TEST_F(GameFlow, ProviderSignInsEndAsTheirProviderSays) {
     EXPECT_EQ(record["ZarvoCoin"], 0);
 }
 
-TEST_F(GameFlow, AFacebookIdentityWhoseAddressHasAnotherSignInIsWarnedAbout) {
+TEST_F(GameFlowTest, AFacebookIdentityWhoseAddressHasAnotherSignInIsWarnedAbout) {
     const std::string bob = "bob" + std::to_string(Pid());
     session->SignUp(bob + "@facebook.example");
     Boot();
@@ -122,7 +122,7 @@ TEST_F(GameFlow, AFacebookIdentityWhoseAddressHasAnotherSignInIsWarnedAbout) {
     EXPECT_EQ(engine::SecureStore::Get("refreshToken"), "") << "no tokens came with the warning";
 }
 
-TEST_F(GameFlow, OnTheIPhoneANewAppleAccountAsksForAName) {
+TEST_F(GameFlowTest, OnTheIPhoneANewAppleAccountAsksForAName) {
     engine::Application::platform = engine::RuntimePlatform::IPhonePlayer;
     const std::string carol = "carol" + std::to_string(Pid());
     Boot();
@@ -139,7 +139,7 @@ TEST_F(GameFlow, OnTheIPhoneANewAppleAccountAsksForAName) {
     EXPECT_EQ(record["Games"], json({"Citybus"}));
 }
 
-TEST_F(GameFlow, TheVersionGateStopsAnOldBuildAndMaintenance) {
+TEST_F(GameFlowTest, TheVersionGateStopsAnOldBuildAndMaintenance) {
     struct Case {
         std::string android, build;
         bool maintaining;
@@ -167,7 +167,7 @@ TEST_F(GameFlow, TheVersionGateStopsAnOldBuildAndMaintenance) {
     }
 }
 
-TEST_F(GameFlow, TheSeasonEndsWhenTheServersDateIsPastTheExpiry) {
+TEST_F(GameFlowTest, TheSeasonEndsWhenTheServersDateIsPastTheExpiry) {
     using namespace std::chrono;
     // The cloud answers the time at the address's place (Karachi for the local echo).
     auto serverDay = date::floor<date::days>(date::make_zoned("Asia/Karachi", system_clock::now()).get_local_time());
@@ -188,7 +188,7 @@ TEST_F(GameFlow, TheSeasonEndsWhenTheServersDateIsPastTheExpiry) {
     }
 }
 
-TEST_F(GameFlow, AUsernameChangeCostsExactlyItsPriceAndClaimsBeforeItReleases) {
+TEST_F(GameFlowTest, AUsernameChangeCostsExactlyItsPriceAndClaimsBeforeItReleases) {
     for (float coins : {49999.f, 50000.f}) {
         KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), coins);
         ResetPlayerState();
@@ -214,7 +214,7 @@ TEST_F(GameFlow, AUsernameChangeCostsExactlyItsPriceAndClaimsBeforeItReleases) {
     }
 }
 
-TEST_F(GameFlow, FreeRoamListsOwnedTerminalsAndTheirOwnedEntries) {
+TEST_F(GameFlowTest, FreeRoamListsOwnedTerminalsAndTheirOwnedEntries) {
     KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
     Boot();
     ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n")) << transcript;

@@ -23,7 +23,7 @@
 
 namespace citybus::test {
 
-class GameFlow : public PlayerStateTest {
+class GameFlowTest : public PlayerStateTest {
 protected:
     static void SetUpTestSuite() { cloud_ = std::make_unique<CloudProcess>(nlohmann::json{{"localProviderSignIn", true}}); }
     static void TearDownTestSuite() {
@@ -143,7 +143,7 @@ struct KnownPlayer {
     std::string name;
 };
 
-inline KnownPlayer SeedKnownPlayer(GameFlow& flow, CloudSession& session, const std::string& email, float coins) {
+inline KnownPlayer SeedKnownPlayer(GameFlowTest& flow, CloudSession& session, const std::string& email, float coins) {
     CloudPlayer p = session.SignUp(email);
     KnownPlayer known{p.uid, "Vet" + std::to_string(::getpid() % 100000) + std::to_string(std::rand() % 1000)};
     auto reply = SendHttp("PUT", flow.AccountUrlOf("user/" + p.uid),
