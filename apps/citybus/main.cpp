@@ -93,8 +93,14 @@ int main(int argc, char** argv) {
                                     };
                                 });
     if (window) game::InputScript::frameDriver = [&window] { window->Frame(); };
+    // Whatever the run left (objects, suspended routines) is destroyed before exit, window first.
+    const auto finish = [&window](int status) {
+        window.reset();
+        engine::MainLoop::Reset();
+        return status;
+    };
     engine::SceneManager::LoadScene(0);
-    if (!input.empty()) return script.Run() ? 0 : 1;
+    if (!input.empty()) return finish(script.Run() ? 0 : 1);
     if (window) {
         if (!shot.empty() && frames < 0) frames = 1;
         for (long long f = 0; (frames < 0 || f < frames) && !engine::Application::QuitRequested(); ++f)
@@ -102,14 +108,14 @@ int main(int argc, char** argv) {
         if (!shot.empty()) {
             engine::MainLoop::Step();
             window->Draw();
-            if (!window->SaveScreenshot(shot)) return 1;
+            if (!window->SaveScreenshot(shot)) return finish(1);
             std::cout << "citybus: wrote " << shot << "\n";
         }
         engine::Debug::Log("citybus stopped after " + std::to_string(engine::Time::frameCount) + " frames");
-        return 0;
+        return finish(0);
     }
     if (frames < 0) frames = 600;
     for (long long f = 0; f < frames && !engine::Application::QuitRequested(); ++f) engine::MainLoop::Step();
     engine::Debug::Log("citybus stopped after " + std::to_string(engine::Time::frameCount) + " frames");
-    return 0;
+    return finish(0);
 }

@@ -252,11 +252,11 @@ TEST_F(AdFacade, IPhoneTakesItsOwnUnits) {
 
 TEST_F(AdFacade, ALaterCopyOfTheAdObjectRemovesItself) {
     StartAds();
-    GameObject* copy = GameObject::Create("Ads");
+    engine::Ref<GameObject> copy = GameObject::Create("Ads");
     copy->AddComponent<AdManager>();
     MainLoop::Step(2);
     EXPECT_EQ(AdManager::instance.get(), manager);
-    EXPECT_FALSE(copy->IsAlive());
+    EXPECT_FALSE(copy) << "destroyed";
 }
 
 TEST_F(AdFacade, TheCoinButtonPaysOnTheBalanceWhenTheAdEnds) {

@@ -1,7 +1,5 @@
 #include "tests/support/CloudProcess.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,22 +23,14 @@ std::string RandomSecret() {
 
 // True once something on the port answers an HTTP request with a status line.
 bool Answers(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ServerProcess::ConnectLoopback(port);
     if (fd < 0) return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     bool ok = false;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-        const std::string request = "GET /.json HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-            char buf[16] = {};
-            const ssize_t n = ::recv(fd, buf, sizeof buf - 1, 0);
-            ok = n >= 8 && std::strncmp(buf, "HTTP/1.", 7) == 0;
-        }
+    const std::string request = "GET /.json HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buf[16] = {};
+        const ssize_t n = ::recv(fd, buf, sizeof buf - 1, 0);
+        ok = n >= 8 && std::strncmp(buf, "HTTP/1.", 7) == 0;
     }
     ::close(fd);
     return ok;

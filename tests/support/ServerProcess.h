@@ -70,6 +70,8 @@ public:
     // True when text holds a report of AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer
     // or ThreadSanitizer.
     static bool HasSanitizerReport(const std::string& text);
+    // A socket connected to 127.0.0.1:port (receives time out after 2 s), or -1; the caller closes it.
+    static int ConnectLoopback(int port);
 
 private:
     void Start(int port);
