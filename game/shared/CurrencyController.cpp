@@ -37,8 +37,7 @@ std::string RoundDecimal(float value, int decimals) {
     }
     std::string whole = kept.substr(0, kept.size() - static_cast<size_t>(decimals));
     std::string out = whole.empty() ? "0" : whole;
-    // Appended piece by piece: GCC 12 at -O3 misreads "literal" + temporary as an overlapping copy.
-    if (decimals > 0) out.append(".").append(kept, kept.size() - static_cast<size_t>(decimals));
+    if (decimals > 0) out += "." + kept.substr(kept.size() - static_cast<size_t>(decimals));
     bool allZero = out.find_first_not_of("0.") == std::string::npos;
     return negative && !allZero ? "-" + out : out;
 }

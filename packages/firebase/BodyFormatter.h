@@ -41,10 +41,7 @@ public:
     // {"key": value} with the value formatted as above.
     template <class V>
     static std::string FormatOneKey(const std::string& key, const V& value) {
-        // Appended piece by piece: GCC 12 at -O3 misreads "literal" + temporary as an overlapping copy.
-        std::string out = "{";
-        out.append(FormatJson(engine::Json(key))).append(":").append(Format(value)).append("}");
-        return out;
+        return "{" + FormatJson(engine::Json(key)) + ":" + Format(value) + "}";
     }
 
     static std::string FormatText(std::string_view text);
