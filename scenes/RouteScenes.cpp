@@ -10,7 +10,10 @@
 #include "engine/media/SkinnedMeshRenderer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/KeyBindings.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UITree.h"
 #include "game/driving/BusController.h"
 #include "game/driving/BusUiController.h"
 #include "game/driving/GameController.h"
@@ -188,6 +191,76 @@ struct DriveUI {
     vehicle::MobileControls* controls = nullptr;
     CanvasGroup* controlsGroup = nullptr;
 };
+
+// Where the driving screen's controls stand on a 1280 x 720 screen, scaled to any other, and the
+// keys that press them on a keyboard.
+void LayOutDriveUI(GameObject* canvas) {
+    auto* scaler = canvas->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1280, 720};
+    scaler->matchWidthOrHeight = 0.5f;
+    struct Spot {
+        const char* path;
+        Vector2 corner, offset, size;
+    };
+    const Spot spots[] = {
+        {"SceneLoadingPanel", {0.5f, 0.5f}, {0, 0}, {1280, 720}},
+        {"SceneLoadingPanel/LoadingBar", {0.5f, 0.5f}, {0, -60}, {600, 24}},
+        {"SceneLoadingPanel/LoadingText", {0.5f, 0.5f}, {0, 0}, {600, 40}},
+        {"SubSceneLoadingInfo", {0.5f, 1}, {0, -70}, {420, 36}},
+        {"MessageBar", {0.5f, 1}, {0, -20}, {640, 44}},
+        {"MessageBar/InfoText", {0.5f, 0.5f}, {0, 0}, {620, 40}},
+        {"StartButton", {0.5f, 0}, {0, 150}, {180, 70}},
+        {"PauseButton", {0, 1}, {20, -20}, {64, 64}},
+        {"ChatButton", {0, 1}, {100, -20}, {100, 64}},
+        {"MuteButton", {0, 1}, {220, -20}, {100, 64}},
+        {"TabPanel", {1, 1}, {-20, -20}, {260, 120}},
+        {"TabPanel/Speed", {0, 1}, {10, -10}, {240, 44}},
+        {"TabPanel/Fuel", {0, 1}, {10, -58}, {120, 28}},
+        {"TabPanel/Remaining", {0, 1}, {130, -58}, {120, 28}},
+        {"Dashboard", {0.5f, 0}, {0, 20}, {640, 110}},
+        {"DrivingControls", {0.5f, 0.5f}, {0, 0}, {1280, 720}},
+        {"DrivingControls/Gas", {1, 0}, {-30, 30}, {110, 180}},
+        {"DrivingControls/Brake", {1, 0}, {-160, 30}, {110, 120}},
+        {"DrivingControls/Handbrake", {1, 0}, {-290, 30}, {90, 90}},
+        {"DrivingControls/Left", {0, 0}, {30, 30}, {130, 130}},
+        {"DrivingControls/Right", {0, 0}, {180, 30}, {130, 130}},
+        {"DrivingControls/SteeringWheel", {0, 0}, {30, 200}, {200, 200}},
+        {"PausePanel", {0.5f, 0.5f}, {0, 0}, {720, 520}},
+        {"Popups", {0.5f, 0.5f}, {0, 0}, {1280, 720}},
+        {"Popups/MissionWinPopup", {0.5f, 0.5f}, {0, 0}, {640, 420}},
+    };
+    for (const Spot& s : spots) {
+        GameObject* go = FindChild(canvas, s.path);
+        auto* rt = go ? go->GetComponent<RectTransform>() : nullptr;
+        if (!rt) continue;
+        rt->set_anchorMin(s.corner);
+        rt->set_anchorMax(s.corner);
+        rt->set_pivot(s.corner);
+        rt->set_sizeDelta(s.size);
+        rt->set_anchoredPosition(s.offset);
+    }
+    for (const char* label : {"StartButton/Text", "PauseButton/Text", "ChatButton/Text", "MuteButton/Text"}) {
+        if (auto* t = FindChildComponent<Text>(canvas, label)) {
+            auto* rt = t->GetComponent<RectTransform>();
+            rt->set_anchorMin({0, 0});
+            rt->set_anchorMax({1, 1});
+            rt->set_sizeDelta({0, 0});
+            rt->set_anchoredPosition({0, 0});
+            t->alignment = TextAnchor::MiddleCenter;
+            t->fontSize = 28;
+        }
+    }
+    const std::pair<const char*, const char*> keys[] = {
+        {"Up", "GameUI/DrivingControls/Gas"},       {"W", "GameUI/DrivingControls/Gas"},
+        {"Down", "GameUI/DrivingControls/Brake"},   {"S", "GameUI/DrivingControls/Brake"},
+        {"Left", "GameUI/DrivingControls/Left"},    {"A", "GameUI/DrivingControls/Left"},
+        {"Right", "GameUI/DrivingControls/Right"},  {"D", "GameUI/DrivingControls/Right"},
+        {"Space", "GameUI/DrivingControls/Handbrake"}, {"Return", "GameUI/StartButton"},
+        {"Escape", "GameUI/PauseButton"},
+    };
+    for (const auto& [key, path] : keys) KeyBindings::Bind(key, path);
+}
 
 DriveUI BuildDriveUI(GameObject* hub) {
     DriveUI out;
@@ -383,6 +456,7 @@ DriveUI BuildDriveUI(GameObject* hub) {
     MakeButton("PauseButton", root, "II")
         ->onClick.AddPersistentListener(settings, "PauseGameBtn", [settings] { settings->PauseGameBtn(); });
     out.settings = settings;
+    LayOutDriveUI(canvasGo);
     return out;
 }
 

@@ -63,21 +63,7 @@ int main(int argc, char** argv) {
                        engine::Application::persistentDataPath());
     scenes::RegisterScenes();
     scenes::RegisterInputCommands();
-    game::InputScript script(std::cout);
-    if (!input.empty()) {
-        try {
-            script.LoadFile(input);
-        } catch (const game::ScriptError& e) {
-            std::cerr << "citybus: " << e.what() << "\n";
-            return 2;
-        }
-    }
-    std::unique_ptr<engine::GameWindow> window;
-    if (!headless) {
-        std::string why;
-        window = engine::GameWindow::Open({.printFrameTimes = frameTimes}, &why);
-        if (!window) std::cerr << "citybus: " << why << "; running headless\n";
-    }
+    std::unique_ptr<engine::GameWindow> window;  // opened after the script is read, so a bad one opens nothing
     game::InputScript::Register("shot", "shot FILE", "writes the next presented frame as PNG (needs a window)",
                                 [&window](const game::ScriptCommand& cmd, game::InputScript&) -> game::InputScript::Step {
                                     if (cmd.args.size() != 1) throw game::ScriptError("shot needs one FILE");
@@ -92,6 +78,20 @@ int main(int argc, char** argv) {
                                         return game::StepStatus::Done();
                                     };
                                 });
+    game::InputScript script(std::cout);
+    if (!input.empty()) {
+        try {
+            script.LoadFile(input);
+        } catch (const game::ScriptError& e) {
+            std::cerr << "citybus: " << e.what() << "\n";
+            return 2;
+        }
+    }
+    if (!headless) {
+        std::string why;
+        window = engine::GameWindow::Open({.printFrameTimes = frameTimes}, &why);
+        if (!window) std::cerr << "citybus: " << why << "; running headless\n";
+    }
     if (window) game::InputScript::frameDriver = [&window] { window->Frame(); };
     // Whatever the run left (objects, suspended routines) is destroyed before exit, window first.
     const auto finish = [&window](int status) {
