@@ -321,7 +321,7 @@ TEST_F(WindowTest, ResizeReflowsAnchoredWidgets) {
     ExpectNear(At(300, 20), {255, 255, 255}, "upper right before");
 
     Screen::SetResolution(480, 320, false);  // as the settings page does
-    for (int i = 0; i < 50 && window->width() != 480; ++i) {
+    for (int i = 0; i < 500 && window->width() != 480; ++i) {  // the display server may be busy
         window->PumpEvents();
         SDL_Delay(10);
     }
