@@ -274,9 +274,19 @@ TEST(CloudGuessTest, WrongCredentialsFromOneAddressAreSlowed) {
         else EXPECT_EQ(r->status, 401);
     }
     EXPECT_EQ(refused, 1) << "guessing is refused after a burst";
-    auto right = http.Get("/news.json" + Admin(cloud));
-    ASSERT_TRUE(right);
-    EXPECT_EQ(right->status, 429) << "even the right credential, while the address is slowed";
+    // The right credential straight after a refusal is refused too. On a slow machine (a sanitized
+    // build) the allowance may refill between the two requests, so the pair is tried again.
+    int status = 0;
+    for (int attempt = 0; attempt < 5 && status != 429; ++attempt) {
+        for (int k = 0; k < 500; ++k) {
+            auto r = http.Get("/news.json?auth=guess-again");
+            if (!r || r->status == 429) break;
+        }
+        auto right = http.Get("/news.json" + Admin(cloud));
+        ASSERT_TRUE(right);
+        status = right->status;
+    }
+    EXPECT_EQ(status, 429) << "even the right credential, while the address is slowed";
 }
 
 TEST_F(CloudServerTest, LogsOneLinePerRequestWithoutSecrets) {
