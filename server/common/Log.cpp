@@ -56,6 +56,9 @@ struct Writer {
         l->set_level(spdlog::level::info);
         return l;
     }();
+    // The pool's thread goes first, having written what is queued: the sink and logger it uses
+    // must outlive it, which the members' own order (sink and logger after the pool) would not give.
+    ~Writer() { pool.reset(); }
 };
 
 std::mutex& FlushOrder() {

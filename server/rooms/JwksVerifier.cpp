@@ -11,11 +11,11 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "server/cloud/auth/Base64Url.h"  // header-only; the same JWT encoding as the identity service
+#include "server/common/http/Url.h"
 #include "server/rooms/TokenVerifier.h"
 
 #include "server/rooms/Logging.h"
@@ -203,19 +203,18 @@ private:
             ss << in.rdbuf();
             return std::make_pair(ss.str(), s_.refreshSeconds);
         }
-        static const std::regex url(R"((https?://[^/]+)(/.*)?)");
-        std::smatch m;
-        if (!std::regex_match(s_.source, m, url)) return std::nullopt;
-        httplib::Client client(m[1].str());
+        const auto address = server::http::SplitHttpAddress(s_.source);
+        if (!address) return std::nullopt;
+        httplib::Client client(address->origin);
         client.set_connection_timeout(3);
         client.set_read_timeout(5);
-        auto res = client.Get(m[2].matched ? m[2].str() : "/");
+        std::string target = address->path.empty() ? "/" : address->path;
+        if (!address->query.empty()) target += "?" + address->query;
+        auto res = client.Get(target);
         if (!res || res->status != 200) return std::nullopt;
         int keep = s_.refreshSeconds;
-        static const std::regex maxAge(R"(max-age=(\d+))");
-        std::smatch ma;
-        const std::string cc = res->get_header_value("Cache-Control");
-        if (std::regex_search(cc, ma, maxAge)) keep = std::max(60, std::min(keep, std::stoi(ma[1].str())));
+        if (const auto maxAge = server::http::MaxAgeSeconds(res->get_header_value("Cache-Control")))
+            keep = std::max(60, std::min(keep, *maxAge));
         return std::make_pair(res->body, keep);
     }
 

@@ -6,9 +6,9 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <thread>
 
+#include "server/common/http/Url.h"
 #include "server/rooms/Logging.h"
 
 namespace rooms {
@@ -42,14 +42,12 @@ struct PresenceKeeper::Impl {
     std::thread worker;
 
     void Loop() {
-        static const std::regex url(R"((https?://[^/?]+)([^?]*)(\?.*)?)");
-        std::smatch m2;
-        if (!std::regex_match(s.databaseUrl, m2, url)) {
+        const auto address = server::http::SplitHttpAddress(s.databaseUrl);
+        if (!address) {
             Log("presence: cannot use the database address; presence is left to the game");
             return;
         }
-        const std::string origin = m2[1].str(), base = m2[2].str();
-        std::string query = m2[3].matched ? m2[3].str().substr(1) : "";
+        const std::string origin = address->origin, base = address->path, query = address->query;
         httplib::Client http(origin);
         http.set_connection_timeout(3);
         http.set_read_timeout(5);

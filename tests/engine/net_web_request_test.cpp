@@ -189,7 +189,8 @@ TEST_F(WebRequestTest, RequestsAndTheirActionsAreReleasedOnTheMainThread) {
     std::atomic<int> onMain{0}, elsewhere{0};
     for (int i = 0; i < kRequests; ++i) {
         auto request = WebRequest::Get(server.base() + "/r" + std::to_string(i));
-        auto probe = std::make_shared<Probe>(Probe{std::this_thread::get_id(), &onMain, &elsewhere});
+        // Built in place: a temporary copy would count itself as released on the main thread.
+        std::shared_ptr<Probe> probe(new Probe{std::this_thread::get_id(), &onMain, &elsewhere});
         request->completed.push_back([probe](WebRequest&) {});
         request->SendWebRequest();  // the test lets go at once: from here on only the engine holds it
     }

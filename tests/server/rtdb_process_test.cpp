@@ -203,8 +203,15 @@ TEST_F(CloudServerTest, SurvivesHostileRequests) {
 
 // On a 512 KiB stack a matcher that recursed per character of a path or header would die well
 // below the header limit; the server must answer every one of these and stay up.
+// ThreadSanitizer's frames and runtime need several times the stack; still far below what such a
+// matcher would need.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::size_t kSmallStack = 4 * 512 * 1024;
+#else
+constexpr std::size_t kSmallStack = 512 * 1024;
+#endif
 TEST(CloudSmallStackTest, LongPathsAndHeadersUpToAndPastTheHeaderLimit) {
-    CloudProcess cloud(json::object(), CloudProcess::Clock::Wall, 512 * 1024);
+    CloudProcess cloud(json::object(), CloudProcess::Clock::Wall, kSmallStack);
     const std::string auth = "?auth=" + cloud.AdminCredential();
     struct Case {
         std::string request;

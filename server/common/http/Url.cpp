@@ -1,5 +1,8 @@
 #include "server/common/http/Url.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace server::http {
 namespace {
 
@@ -50,6 +53,36 @@ std::multimap<std::string, std::string> ParseQuery(std::string_view text) {
         start = end + 1;
     }
     return out;
+}
+
+std::optional<HttpAddress> SplitHttpAddress(std::string_view address) {
+    std::size_t start = 0;
+    if (address.rfind("http://", 0) == 0) start = 7;
+    else if (address.rfind("https://", 0) == 0) start = 8;
+    else return std::nullopt;
+    const std::size_t hostEnd = std::min(address.find_first_of("/?", start), address.size());
+    if (hostEnd == start) return std::nullopt;
+    HttpAddress out;
+    out.origin = std::string(address.substr(0, hostEnd));
+    const std::size_t queryAt = std::min(address.find('?', hostEnd), address.size());
+    out.path = std::string(address.substr(hostEnd, queryAt - hostEnd));
+    if (queryAt < address.size()) out.query = std::string(address.substr(queryAt + 1));
+    return out;
+}
+
+std::optional<int> MaxAgeSeconds(std::string_view cacheControl) {
+    constexpr std::string_view kName = "max-age=";
+    constexpr long long kYear = 365LL * 24 * 3600;
+    for (std::size_t at = cacheControl.find(kName); at != std::string_view::npos;
+         at = cacheControl.find(kName, at + 1)) {
+        std::size_t i = at + kName.size();
+        if (i >= cacheControl.size() || !std::isdigit(static_cast<unsigned char>(cacheControl[i]))) continue;
+        long long value = 0;
+        for (; i < cacheControl.size() && std::isdigit(static_cast<unsigned char>(cacheControl[i])); ++i)
+            value = std::min(kYear, value * 10 + (cacheControl[i] - '0'));
+        return static_cast<int>(value);
+    }
+    return std::nullopt;
 }
 
 }  // namespace server::http
