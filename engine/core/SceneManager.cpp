@@ -35,9 +35,10 @@ std::shared_ptr<AsyncOperation> FailedOperation(const std::string& what) {
 
 }  // namespace
 
-void AsyncOperation::await_suspend(Routine::Handle h) {
+void AsyncOperation::Awaiter::await_suspend(Routine::Handle h) const {
     // Begun a frame back, so an operation finished this frame resumes the routine at once.
-    h.promise().wait = WaitSpec{WaitKind::Until, 0, [this] { return isDone; }, Time::frameCount - 1};
+    h.promise().wait =
+        WaitSpec{WaitKind::Until, 0, [op = operation] { return op->isDone; }, Time::frameCount - 1};
 }
 
 void SceneManager::RegisterScene(const std::string& name, SceneBuilder builder) {

@@ -18,8 +18,12 @@ namespace engine {
 
 enum class LoadSceneMode { Single, Additive };
 
-class AsyncOperation {
+class AsyncOperation : public std::enable_shared_from_this<AsyncOperation> {
 public:
+    AsyncOperation() = default;
+    AsyncOperation(const AsyncOperation&) = delete;
+    AsyncOperation& operator=(const AsyncOperation&) = delete;
+
     float progress = 0.f;
     bool isDone = false;
     bool failed = false;                 // unknown scene, or the scene was not loaded
@@ -27,10 +31,15 @@ public:
     int priority = 0;
     std::vector<std::function<void(AsyncOperation&)>> completed;
 
-    // co_await op: resumes once it is done (also when it failed).
-    bool await_ready() const noexcept { return isDone; }
-    void await_suspend(Routine::Handle h);
-    void await_resume() const noexcept {}
+    // co_await *op: resumes once it is done (also when it failed). The waiting routine holds the
+    // operation itself: GCC 12 copies an lvalue that is its own awaiter, and a copy never finishes.
+    struct Awaiter {
+        std::shared_ptr<AsyncOperation> operation;
+        bool await_ready() const noexcept { return operation->isDone; }
+        void await_suspend(Routine::Handle h) const;
+        void await_resume() const noexcept {}
+    };
+    Awaiter operator co_await() { return Awaiter{shared_from_this()}; }
 
 private:
     friend class SceneManager;

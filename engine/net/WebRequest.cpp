@@ -276,7 +276,7 @@ WebRequest::SendOperation WebRequest::SendWebRequest() {
     return SendOperation{shared_from_this()};
 }
 
-void WebRequest::await_suspend(Routine::Handle h) {
+void WebRequest::Suspend(Routine::Handle h) {
     auto done = [self = shared_from_this()] { return self->isDone; };
     WaitUntil(done).await_suspend(h);
 }

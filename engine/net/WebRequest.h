@@ -48,7 +48,7 @@ public:
     struct SendOperation {
         std::shared_ptr<WebRequest> webRequest;
         bool await_ready() const noexcept { return webRequest->isDone; }
-        void await_suspend(Routine::Handle h) { webRequest->await_suspend(h); }
+        void await_suspend(Routine::Handle h) { webRequest->Suspend(h); }
         void await_resume() const noexcept {}
     };
 
@@ -64,10 +64,9 @@ public:
     bool isNetworkError() const { return result == Result::ConnectionError; }
     bool isHttpError() const { return result == Result::ProtocolError; }
 
-    // co_await *request: resumes once the request is done.
-    bool await_ready() const noexcept { return isDone; }
-    void await_suspend(Routine::Handle h);
-    void await_resume() const noexcept {}
+    // co_await *request: resumes once the request is done. The routine holds the request, not a
+    // reference to it (GCC 12 copies an lvalue that is its own awaiter).
+    SendOperation operator co_await() { return SendOperation{shared_from_this()}; }
 
 private:
     friend class WebRequestWorker;
@@ -85,6 +84,7 @@ private:
         std::string error;
     };
     void Complete(Outcome outcome);
+    void Suspend(Routine::Handle h);
 
     std::vector<std::pair<std::string, std::string>> headers_;
     bool sent_ = false;

@@ -116,6 +116,31 @@ TEST_F(Scenes, UnknownSceneFailsVisiblyAndNeverHangs) {
     EXPECT_TRUE(SceneManager::UnloadSceneAsync("Nowhere")->failed);
 }
 
+// A routine awaiting a load still under way, written both ways a caller writes it.
+TEST_F(Scenes, ARoutineAwaitingAPendingLoadResumesWhenItIsDone) {
+    struct Waits : MonoBehaviour {};
+    auto* w = GameObject::Create("w")->AddComponent<Waits>();
+    Object::DontDestroyOnLoad(w->gameObject());
+    int resumed = 0;
+    auto held = [](std::shared_ptr<AsyncOperation> o, int* res) -> Routine {
+        co_await *o;
+        ++*res;
+    };
+    auto inPlace = [](int* res) -> Routine {
+        co_await *SceneManager::LoadSceneAsync("Part1", LoadSceneMode::Additive);
+        ++*res;
+    };
+    auto op = SceneManager::LoadSceneAsync("Menu");
+    op->allowSceneActivation = false;
+    w->StartCoroutine(held(op, &resumed));
+    w->StartCoroutine(inPlace(&resumed));
+    for (int i = 0; i < 5; ++i) MainLoop::Step();
+    EXPECT_EQ(resumed, 0) << "the held load holds the other behind it";
+    op->allowSceneActivation = true;
+    ASSERT_TRUE(MainLoop::RunUntil([&] { return resumed == 2; }, 1.0));
+    EXPECT_NE(GameObject::Find("road 1"), nullptr);
+}
+
 TEST_F(Scenes, FirstSceneOfTheBuildByIndex) {
     SceneManager::LoadScene(0);
     MainLoop::Step();

@@ -145,6 +145,12 @@ engine::Routine PollInRoutine(std::shared_ptr<WebRequest> request, long* code) {
     *code = request->responseCode;
 }
 
+engine::Routine AwaitSentInRoutine(std::shared_ptr<WebRequest> request, std::string* seen) {
+    request->SendWebRequest();
+    co_await *request;
+    *seen = request->downloadHandler.text;
+}
+
 TEST_F(WebRequestTest, RoutinesAwaitOrPollCompletion) {
     LoopbackHttpServer server([](const HttpExchange& ex) { return ServerReply{ex.target == "/a" ? 200 : 404, "body"}; });
     std::string seen;
@@ -152,9 +158,12 @@ TEST_F(WebRequestTest, RoutinesAwaitOrPollCompletion) {
     long code = 0;
     engine::RoutineRunner::Run(FetchInRoutine(WebRequest::Get(server.base() + "/a"), &seen, &finished));
     engine::RoutineRunner::Run(PollInRoutine(WebRequest::Get(server.base() + "/b"), &code));
-    ASSERT_TRUE(PumpUntil([&] { return finished && code != 0; }));
+    std::string awaited;
+    engine::RoutineRunner::Run(AwaitSentInRoutine(WebRequest::Get(server.base() + "/a"), &awaited));
+    ASSERT_TRUE(PumpUntil([&] { return finished && code != 0 && !awaited.empty(); }));
     EXPECT_EQ(seen, "body");
     EXPECT_EQ(code, 404);
+    EXPECT_EQ(awaited, "body");
 }
 
 TEST_F(WebRequestTest, ARequestIsSentOnce) {
