@@ -26,7 +26,16 @@ GameObject* SlidingPanel(const std::string& name, GameObject* parent) {
 
 void BuildToast(GameObject* canvas) {
     GameObject* toast = ui::Panel("Toast", canvas);
-    toast->GetComponent<RectTransform>()->set_anchoredPosition(Vector2(0, game::Alert::kHiddenPosition));
+    // A box rising from the bottom edge: below the screen at its hidden position.
+    auto* rt = toast->GetComponent<RectTransform>();
+    rt->set_anchorMin({0.5f, 0});
+    rt->set_anchorMax({0.5f, 0});
+    rt->set_pivot({0.5f, 0});
+    rt->set_sizeDelta({600, 0});
+    auto* column = toast->GetComponent<VerticalLayoutGroup>();
+    column->padding = 8;
+    column->fitContent = true;
+    rt->set_anchoredPosition(Vector2(0, game::Alert::kHiddenPosition));
     auto* alert = toast->AddComponent<game::Alert>();
     alert->transitionValue = 40;
     alert->background = toast->AddComponent<Image>();
@@ -123,7 +132,13 @@ void BuildLoginScreens() {
     c->gamesText = ui::Label("Games", profile);
     c->zarvoProfile = profile;
 
-    ui::Picture("Spinner", canvas)->gameObject()->AddComponent<game::Rotator>();
+    Image* spinner = ui::Picture("Spinner", canvas);
+    spinner->gameObject()->AddComponent<game::Rotator>();
+    // In the lower right corner, clear of the panels.
+    auto* spot = spinner->rectTransform();
+    spot->set_anchorMin({1, 0});
+    spot->set_anchorMax({1, 0});
+    spot->set_anchoredPosition({-60, 60});
     BuildToast(canvas);
 }
 

@@ -25,24 +25,28 @@ using namespace game;
 
 namespace {
 
-// A one-pixel picture: headless, a sprite matters by its name.
-std::shared_ptr<Sprite> NamedSprite(const std::string& name) {
-    auto sprite = Sprite::Create(std::make_shared<Texture2D>(1, 1), Rect(0, 0, 1, 1), Vector2(0.5f, 0.5f));
+// A one-pixel picture: headless, a sprite matters by its name; in a window, by its colour.
+std::shared_ptr<Sprite> NamedSprite(const std::string& name, Color color = Color::white()) {
+    auto texture = std::make_shared<Texture2D>(1, 1);
+    texture->SetPixel(0, 0, color);
+    texture->Apply();
+    auto sprite = Sprite::Create(texture, Rect(0, 0, 1, 1), Vector2(0.5f, 0.5f));
     if (sprite) sprite->name = name;
     return sprite;
 }
 
 // One list button: its caption, a lock icon, and the two looks of a chosen and a plain button.
 Prefab ListButton() {
-    static auto selected = NamedSprite("selected");
-    static auto normal = NamedSprite("normal");
+    static auto selected = NamedSprite("selected", Color(0.93f, 0.76f, 0.25f, 1.f));
+    static auto normal = NamedSprite("normal", Color(0.85f, 0.87f, 0.9f, 1.f));
     return [](GameObject& root) {
         root.name = "Entry";
-        root.AddComponent<RectTransform>();
+        root.AddComponent<RectTransform>()->set_sizeDelta({520, 48});
         root.AddComponent<Image>();
         auto* button = root.AddComponent<engine::Button>();
         auto* view = root.AddComponent<TerminalView>();
         view->terminalName = ui::Label("Label", &root);
+        view->terminalName->color = Color::black();
         GameObject* lock = ui::Panel("Lock", &root, false);
         ui::Label("Icon", lock, "locked");
         view->lockIcon = lock;
@@ -81,6 +85,7 @@ GameVersion OwnVersion() {
 
 void BuildStrip(GameObject* canvas, MenuController* hub) {
     GameObject* strip = ui::Panel("PlayerStrip", canvas);
+    ui::Region(strip, {0.02f, 0}, {0.3f, 1});
     GameObject* privacy = ui::Panel("PrivacyNotice", canvas, false);
     GameObject* coinFull = ui::Panel("CoinFull", canvas, false);
     auto* s = strip->AddComponent<MenuUIController>();
@@ -177,6 +182,7 @@ void BuildGate(GameObject* canvas, LoginController* loader) {
 
 SeasonPassManager* BuildSeason(GameObject* canvas) {
     GameObject* panel = ui::Panel("SeasonPass", canvas);
+    ui::Region(panel, {0.7f, 0}, {0.98f, 1});
     auto* season = panel->AddComponent<SeasonPassManager>();
     season->PassConfig.seasonPassID = GameSettings::GetString("seasonPassId", "season1");
     season->PassConfig.badgeGap = 100;
@@ -185,6 +191,7 @@ SeasonPassManager* BuildSeason(GameObject* canvas) {
     SeasonPassUI ui;
     ui.timeLeftText = ui::Label("TimeLeft", panel);
     GameObject* bar = ui::Panel("Badges", panel);
+    ui::FixedHeight(bar, 24);
     ui.badgeCountSlider = bar->AddComponent<Slider>();
     ui.badgeCountSlider->set_maxValue(1100);
     GameObject* offer = ui::Panel("Offer", panel, false);
@@ -243,6 +250,7 @@ void BuildMenuScene() {
     BuildStrip(canvas, hub);
     BuildSelection(canvas, hub, terminals);
     GameObject* stage = ui::Panel("Stage", canvas);
+    ui::Region(stage, {0.3f, 0}, {0.7f, 0.45f});
     auto* spawner = stage->AddComponent<MenuBusSpawner>();
     spawner->allBuses = buses;
     spawner->busHolder = stage->transform();
@@ -251,6 +259,7 @@ void BuildMenuScene() {
     BuildUsernameChange(canvas);
     GameObject* loading = ui::Panel("LoadingPanel", canvas, false);
     GameObject* bar = ui::Panel("Bar", loading);
+    ui::FixedHeight(bar, 24);
     hub->loadingBar = bar->AddComponent<Slider>();
     hub->loadingTxt = ui::Label("Text", loading);
     hub->sceneLoadingPanel = loading;
@@ -284,22 +293,27 @@ void BuildTutorialScene() {
 
     GameObject* form = ui::Panel("Form", canvas);
     GameObject* card = ui::Panel("Licence", canvas);
+    ui::Region(form, {0.04f, 0}, {0.48f, 1});
+    ui::Region(card, {0.52f, 0}, {0.96f, 1});
     GameObject* finished = ui::Panel("Finished", canvas, false);
+    ui::Region(finished, {0.3f, 0}, {0.7f, 0.2f});
     auto* lc = canvas->AddComponent<LicenseController>();
     lc->defaultData = defaults;
     lc->firstStep = form;
     lc->lastStep = finished;
     lc->licenceParent = card->transform();
-    lc->lastSteplicensePos = Vector3(0, 120, 0);
+    // The finished card moves to the middle, above the step that ends the form.
+    lc->lastSteplicensePos = Vector3(0, 0, 0);
 
     GameObject* picker = ui::Panel("Avatars", form);
     auto* avatars = picker->AddComponent<AvatarController>();
     avatars->avatarSelection = picker;
     avatars->previewImage = ui::Picture("Preview", picker);
-    avatars->avatarHolder = ui::Panel("Choices", picker)->transform();
-    for (int i = 0; i < 4; ++i) avatars->avatars.push_back(NamedSprite("avatar" + std::to_string(i)));
+    avatars->avatarHolder = ui::Row("Choices", picker, 72)->transform();
+    const Color faces[] = {{0.9f, 0.55f, 0.4f}, {0.45f, 0.7f, 0.9f}, {0.55f, 0.85f, 0.5f}, {0.8f, 0.6f, 0.9f}};
+    for (int i = 0; i < 4; ++i) avatars->avatars.push_back(NamedSprite("avatar" + std::to_string(i), faces[i]));
     avatars->avatarVieew = [](GameObject& root) {
-        root.AddComponent<RectTransform>();
+        root.AddComponent<RectTransform>()->set_sizeDelta({64, 64});
         auto* icon = root.AddComponent<Image>();
         auto* view = root.AddComponent<AvatarView>();
         view->avatarIcon = icon;

@@ -29,21 +29,34 @@ void BuildLoadingOverlay() {
     root->AddComponent<RectTransform>();
     auto* screen = root->AddComponent<game::LoadingScreen>();
 
+    // Over the whole screen, its caption in the middle and its bar near the bottom edge.
+    auto stretch = [](GameObject* go) {
+        auto* rt = go->AddComponent<RectTransform>();
+        rt->set_anchorMin({0, 0});
+        rt->set_anchorMax({1, 1});
+        rt->set_sizeDelta({0, 0});
+        return rt;
+    };
     GameObject* overlay = GameObject::Create("Overlay", root->transform());
-    overlay->AddComponent<RectTransform>();
+    stretch(overlay);
     overlay->AddComponent<Image>()->color = Color(0.05f, 0.07f, 0.1f, 1.f);
     screen->canvasGroup = overlay->AddComponent<CanvasGroup>();
     screen->canvasGroup->alpha = 0.f;
 
     GameObject* label = GameObject::Create("LoadingText", overlay->transform());
-    label->AddComponent<RectTransform>();
+    stretch(label);
     screen->loadingText = label->AddComponent<Text>();
+    screen->loadingText->color = Color::white();
     screen->loadingText->text = "Loading";
     screen->loadingText->fontSize = 28;
     screen->loadingText->alignment = TextAnchor::MiddleCenter;
 
     GameObject* bar = GameObject::Create("LoadingSlider", overlay->transform());
-    bar->AddComponent<RectTransform>();
+    auto* barRect = bar->AddComponent<RectTransform>();
+    barRect->set_anchorMin({0.5f, 0});
+    barRect->set_anchorMax({0.5f, 0});
+    barRect->set_sizeDelta({600, 24});
+    barRect->set_anchoredPosition({0, 80});
     screen->loadingSlider = bar->AddComponent<Slider>();
     screen->loadingSlider->set_maxValue(100.f);
     bar->SetActive(false);

@@ -6,10 +6,25 @@ using namespace engine;
 
 namespace {
 
-GameObject* Node(const std::string& name, GameObject* parent) {
+constexpr float kWidth = 520;
+
+GameObject* Node(const std::string& name, GameObject* parent, Vector2 size = {kWidth, 40}) {
     GameObject* go = GameObject::Create(name, parent ? parent->transform() : nullptr);
-    go->AddComponent<RectTransform>();
+    go->AddComponent<RectTransform>()->set_sizeDelta(size);
     return go;
+}
+
+// A caption filling its parent, inset a little from the edges.
+Text* Caption(GameObject* parent, const std::string& name, TextAnchor alignment) {
+    GameObject* go = GameObject::Create(name, parent->transform());
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->set_anchorMin({0, 0});
+    rt->set_anchorMax({1, 1});
+    rt->set_sizeDelta({-16, 0});
+    auto* text = go->AddComponent<Text>();
+    text->alignment = alignment;
+    text->fontSize = 20;
+    return text;
 }
 
 }  // namespace
@@ -21,42 +36,83 @@ GameObject* Canvas(const std::string& name, int order) {
 }
 
 GameObject* Panel(const std::string& name, GameObject* parent, bool active) {
-    GameObject* go = Node(name, parent);
+    GameObject* go = Node(name, parent, {kWidth, 0});
+    auto* column = go->AddComponent<VerticalLayoutGroup>();
+    column->controlChildSize = true;
+    if (parent && parent->GetComponent<engine::Canvas>()) {
+        Region(go, {0.3f, 0}, {0.7f, 1});
+        column->padding = 40;
+        column->spacing = 12;
+    } else {
+        column->fitContent = true;
+    }
     go->SetActive(active);
     return go;
 }
 
+GameObject* Row(const std::string& name, GameObject* parent, float height) {
+    GameObject* go = Node(name, parent, {kWidth, height});
+    auto* row = go->AddComponent<HorizontalLayoutGroup>();
+    row->fitContent = true;
+    row->controlChildSize = true;
+    return go;
+}
+
+void Region(GameObject* panel, Vector2 anchorMin, Vector2 anchorMax) {
+    auto* rt = panel->GetComponent<RectTransform>();
+    rt->set_anchorMin(anchorMin);
+    rt->set_anchorMax(anchorMax);
+    rt->set_sizeDelta({0, 0});
+}
+
+void FixedHeight(GameObject* panel, float height) {
+    if (auto* column = panel->GetComponent<VerticalLayoutGroup>()) column->fitContent = false;
+    auto* rt = panel->GetComponent<RectTransform>();
+    rt->set_sizeDelta({rt->sizeDelta().x, height});
+}
+
 Text* Label(const std::string& name, GameObject* parent, const std::string& text) {
-    auto* label = Node(name, parent)->AddComponent<Text>();
+    auto* label = Node(name, parent, {kWidth, 34})->AddComponent<Text>();
     label->text = text;
+    label->fontSize = 20;
+    label->alignment = TextAnchor::MiddleCenter;
+    label->color = Color::white();
     return label;
 }
 
 InputField* Field(const std::string& name, GameObject* parent, InputField::ContentType type, int limit) {
-    GameObject* go = Node(name, parent);
+    GameObject* go = Node(name, parent, {kWidth, 44});
+    go->AddComponent<Image>();
     auto* field = go->AddComponent<InputField>();
     field->contentType = type;
+    field->textComponent = Caption(go, "Text", TextAnchor::MiddleLeft);
     if (limit > 0) field->set_characterLimit(limit);
     return field;
 }
 
 engine::Button* Button(const std::string& name, GameObject* parent, const std::string& caption,
                        std::function<void()> action) {
-    GameObject* go = Node(name, parent);
-    go->AddComponent<Image>();
+    GameObject* go = Node(name, parent, {kWidth, 48});
+    go->AddComponent<Image>()->color = Color(0.93f, 0.76f, 0.25f, 1.f);
     auto* button = go->AddComponent<engine::Button>();
-    Label("Label", go, caption);
+    Caption(go, "Label", TextAnchor::MiddleCenter)->text = caption;
     if (action) button->onClick.AddPersistentListener(std::move(action));
     return button;
 }
 
 engine::Dropdown* Dropdown(const std::string& name, GameObject* parent, const std::vector<std::string>& options) {
-    GameObject* go = Node(name, parent);
+    GameObject* go = Node(name, parent, {kWidth, 44});
+    go->AddComponent<Image>();
     auto* dropdown = go->AddComponent<engine::Dropdown>();
+    dropdown->captionText = Caption(go, "Label", TextAnchor::MiddleLeft);
     dropdown->AddOptions(options);
     return dropdown;
 }
 
-Image* Picture(const std::string& name, GameObject* parent) { return Node(name, parent)->AddComponent<Image>(); }
+Image* Picture(const std::string& name, GameObject* parent) {
+    GameObject* go = Node(name, parent, {96, 96});
+    go->AddComponent<LayoutElement>();
+    return go->AddComponent<Image>();
+}
 
 }  // namespace scenes::ui
