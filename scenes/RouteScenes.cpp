@@ -5,6 +5,10 @@
 #include "engine/Engine.h"
 #include "engine/media/Animator.h"
 #include "engine/media/AudioSource.h"
+#include "engine/media/Camera.h"
+#include "engine/media/Light.h"
+#include "engine/media/Mesh.h"
+#include "engine/media/MeshFilter.h"
 #include "engine/media/Material.h"
 #include "engine/media/MeshRenderer.h"
 #include "engine/media/SkinnedMeshRenderer.h"
@@ -80,13 +84,28 @@ Toggle* MakeToggle(const std::string& name, Transform* parent) {
     return go->AddComponent<Toggle>();
 }
 
-BoxCollider* Box(const std::string& name, const RouteBox& b, Transform* parent, bool trigger) {
+// What the window draws of a solid: a box the size of its collider in one flat colour.
+void Looks(GameObject* go, Vector3 size, Vector3 centre, Color color) {
+    go->AddComponent<MeshFilter>()->sharedMesh = Mesh::Box(size, centre);
+    auto material = std::make_shared<Material>("Standard");
+    material->set_color(color);
+    go->AddComponent<MeshRenderer>()->set_sharedMaterials({material});
+}
+
+const Color kAsphalt{0.24f, 0.25f, 0.27f};
+const Color kConcrete{0.62f, 0.62f, 0.6f};
+const Color kWarning{0.85f, 0.2f, 0.15f};
+
+BoxCollider* Box(const std::string& name, const RouteBox& b, Transform* parent, bool trigger,
+                 Color color = kAsphalt) {
     GameObject* go = Node(name, parent);
     go->transform()->set_position(b.center);
     go->transform()->set_rotation(Quaternion::Euler(Vector3(0, b.yaw, 0)));
     auto* box = go->AddComponent<BoxCollider>();
     box->size = b.size;
     box->isTrigger = trigger;
+    // Volumes that only sense the bus stay unseen.
+    if (!trigger) Looks(go, b.size, {}, color);
     return box;
 }
 
@@ -116,7 +135,10 @@ void BuildBus(const Bus& data, GameObject& go) {
     box->size = {2.5f, 3.f, 11.5f};
     box->center = {0, 1.3f, 0};
     auto* renderer = body->AddComponent<SkinnedMeshRenderer>();
-    renderer->set_sharedMaterials({Mat("BusPaint"), Mat("BusGlass"), Mat("BusGlassRear")});
+    auto paint = Mat("BusPaint");
+    paint->set_color({0.95f, 0.62f, 0.12f});
+    renderer->set_sharedMaterials({paint, Mat("BusGlass"), Mat("BusGlassRear")});
+    body->AddComponent<MeshFilter>()->sharedMesh = Mesh::Box(box->size, box->center);
 
     auto* v = go.AddComponent<vehicle::Vehicle>();
     v->wheels = {
@@ -517,6 +539,10 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
 
     GameObject* cameraGo = Node("PlayerCamera");
     cameraGo->AddComponent<vehicle::VehicleCamera>();
+    cameraGo->AddComponent<Camera>()->farClipPlane = 1500.f;
+    GameObject* sun = Node("Sun");
+    sun->transform()->set_rotation(Quaternion::Euler(Vector3(50, 30, 0)));
+    sun->AddComponent<Light>()->type = LightType::Directional;
 
     auto* spawner = hub->AddComponent<PlayerSpawner>();
     spawner->allBuses = CatalogLoader::Buses();
@@ -530,7 +556,7 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
         gc->seasonalEventEndPos.push_back(Marker("MissionEnd" + std::to_string(i), w.missionEnds[i], 0, nullptr));
     }
 
-    Box("TerminalGround", w.terminalGround, nullptr, false);
+    Box("TerminalGround", w.terminalGround, nullptr, false, kConcrete);
     RouteBox start{w.spawn.position, {10.f, 6.f, 20.f}, w.spawn.yaw};
     Box("StartZone", start, nullptr, true)->gameObject()->AddComponent<StartZone>();
     auto* zone = Box("TerminalZone", w.terminalZone, nullptr, true)->gameObject()->AddComponent<RestrictBus>();
@@ -550,12 +576,14 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
         GameObject* b = Node(name);
         b->transform()->set_position(at);
         b->AddComponent<BoxCollider>()->size = {8.f, 2.f, 1.f};
+        Looks(b, {8.f, 2.f, 1.f}, {}, kWarning);
         b->AddComponent<Barricade>();
     }
     for (const auto& blocker : w.blockers) {
         GameObject* b = Node("RoadBlocker");
         b->transform()->set_position(blocker.center);
         b->AddComponent<BoxCollider>()->size = {w.roadWidth, 2.f, 1.f};
+        Looks(b, {w.roadWidth, 2.f, 1.f}, {}, kWarning);
         b->AddComponent<BlockerView>()->startTerminals.push_back(Road{blocker.startTerminal, blocker.endTerminals});
     }
 }
