@@ -406,18 +406,27 @@ DriveUI BuildDriveUI(GameObject* hub) {
     GameObject* controlsGo = Widget("DrivingControls", root);
     out.controlsGroup = controlsGo->AddComponent<CanvasGroup>();
     auto* controls = controlsGo->AddComponent<vehicle::MobileControls>();
-    auto touch = [&](const char* name) {
+    auto touch = [&](const char* name, const char* caption) {
         GameObject* b = Widget(name, controlsGo->transform());
         b->AddComponent<Image>();
+        // What the pedal or button does, printed on it; a finger on the caption presses the button.
+        Text* text = Label("Text", b->transform(), caption);
+        text->raycastTarget = false;
+        text->alignment = TextAnchor::MiddleCenter;
+        text->fontSize = 24;
+        auto* rt = text->GetComponent<RectTransform>();
+        rt->set_anchorMin({0, 0});
+        rt->set_anchorMax({1, 1});
+        rt->set_sizeDelta({0, 0});
         return b->AddComponent<vehicle::TouchButton>();
     };
-    controls->gasButton = touch("Gas");
-    controls->brakeButton = touch("Brake");
-    controls->leftButton = touch("Left");
-    controls->rightButton = touch("Right");
+    controls->gasButton = touch("Gas", "GAS");
+    controls->brakeButton = touch("Brake", "BRAKE");
+    controls->leftButton = touch("Left", "<");
+    controls->rightButton = touch("Right", ">");
     controls->leftButton->useButtonSensitivity = true;  // steering follows the sensitivity setting
     controls->rightButton->useButtonSensitivity = true;
-    controls->handbrakeButton = touch("Handbrake");
+    controls->handbrakeButton = touch("Handbrake", "P");
     GameObject* wheel = Widget("SteeringWheel", controlsGo->transform());
     wheel->AddComponent<Image>();
     controls->steeringWheel = wheel->AddComponent<vehicle::SteeringWheel>();
