@@ -262,6 +262,26 @@ void LayOutDriveUI(GameObject* canvas) {
         rt->set_sizeDelta(s.size);
         rt->set_anchoredPosition(s.offset);
     }
+    // The dashboard's switches and dials side by side, each with its state written across it.
+    if (GameObject* dash = FindChild(canvas, "Dashboard")) {
+        auto* row = dash->AddComponent<HorizontalLayoutGroup>();
+        row->spacing = 3;
+        row->controlChildSize = true;
+        for (Transform* item : dash->transform()->children()) {
+            auto* rt = item->gameObject()->GetComponent<RectTransform>();
+            if (rt) rt->set_sizeDelta({46, rt->sizeDelta().y});
+            for (Text* t : item->gameObject()->GetComponentsInChildren<Text>(true)) {
+                if (t->gameObject() != item->gameObject()) {
+                    auto* trt = t->GetComponent<RectTransform>();
+                    trt->set_anchorMin({0, 0});
+                    trt->set_anchorMax({1, 1});
+                    trt->set_sizeDelta({0, 0});
+                }
+                t->alignment = TextAnchor::MiddleCenter;
+                t->fontSize = 11;
+            }
+        }
+    }
     for (const char* label : {"StartButton/Text", "PauseButton/Text", "ChatButton/Text", "MuteButton/Text"}) {
         if (auto* t = FindChildComponent<Text>(canvas, label)) {
             auto* rt = t->GetComponent<RectTransform>();
