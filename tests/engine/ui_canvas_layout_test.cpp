@@ -15,13 +15,7 @@ class CanvasLayoutTest : public citybus::test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        savedW = Screen::width;
-        savedH = Screen::height;
         Screen::SetResolution(800, 600, true);
-    }
-    void TearDown() override {
-        Screen::SetResolution(savedW, savedH, true);
-        EngineTest::TearDown();
     }
     GameObject* MakeCanvas(const std::string& name, int order) {
         auto* go = GameObject::Create(name);
@@ -42,7 +36,6 @@ protected:
         go->AddComponent<G>();
         return go;
     }
-    int savedW = 0, savedH = 0;
 };
 
 TEST_F(CanvasLayoutTest, AnchoredBoxesStandAtTheirCornersAndReflowOnResize) {

@@ -16,16 +16,10 @@ class LayoutGroupTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        savedW = Screen::width;
-        savedH = Screen::height;
         Screen::SetResolution(800, 600, true);
         canvas = GameObject::Create("Canvas");
         canvas->AddComponent<Canvas>();
         canvas->AddComponent<RectTransform>();
-    }
-    void TearDown() override {
-        Screen::SetResolution(savedW, savedH, true);
-        EngineTest::TearDown();
     }
     GameObject* Node(const std::string& name, GameObject* parent, Vector2 size) {
         auto* go = GameObject::Create(name, parent->transform());
@@ -34,7 +28,6 @@ protected:
     }
     static Rect On(GameObject* go) { return CanvasLayout::ScreenRect(go->GetComponent<RectTransform>()); }
     GameObject* canvas = nullptr;
-    int savedW = 0, savedH = 0;
 };
 
 TEST_F(LayoutGroupTest, AColumnStacksShownChildrenFromTheTopAndANestedOneFitsItsContent) {

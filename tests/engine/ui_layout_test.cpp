@@ -16,21 +16,14 @@ class UILayout : public citybus::test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        savedW = Screen::width;
-        savedH = Screen::height;
         Screen::SetResolution(1920, 1080, true);
         root = GameObject::Create("Canvas");
         root->AddComponent<Canvas>();
         rootRect = root->AddComponent<RectTransform>();
     }
-    void TearDown() override {
-        Screen::SetResolution(savedW, savedH, true);
-        EngineTest::TearDown();
-    }
     RectTransform* Rect(const std::string& name, Transform* parent) {
         return GameObject::Create(name, parent)->AddComponent<RectTransform>();
     }
-    int savedW = 0, savedH = 0;
     GameObject* root = nullptr;
     RectTransform* rootRect = nullptr;
 };

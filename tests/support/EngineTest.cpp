@@ -19,6 +19,8 @@ std::string MakeTempDir(const std::string& prefix) {
 }
 
 void EngineTest::SetUp() {
+    screenWidth_ = engine::Screen::width;
+    screenHeight_ = engine::Screen::height;
     engine::Debug::SetEcho(false);
     engine::MainLoop::Reset();
     dataDir = MakeTempDir("engine");
@@ -33,6 +35,7 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
+    engine::Screen::SetResolution(screenWidth_, screenHeight_, true);
     engine::MainLoop::Reset();
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);

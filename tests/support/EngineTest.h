@@ -1,5 +1,6 @@
 #pragma once
-// A fresh engine per test: no objects, time at zero, an empty data folder, the log captured.
+// A fresh engine per test: no objects, time at zero, an empty data folder, the log captured; the
+// screen size a test sets is put back afterwards.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +17,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
     std::string dataDir;
+
+private:
+    int screenWidth_ = 0, screenHeight_ = 0;
 };
 
 }  // namespace citybus::test
