@@ -115,6 +115,19 @@ protected:
         sqlite3_close(db);
     }
 
+    // One number read from the accounts file.
+    long long SqlNumber(const std::string& query) {
+        sqlite3* db = nullptr;
+        long long value = -1;
+        if (sqlite3_open((std::filesystem::path(settings.dataDir) / "auth.sqlite").c_str(), &db) == SQLITE_OK) {
+            sqlite3_stmt* q = nullptr;
+            if (sqlite3_prepare_v2(db, query.c_str(), -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+                value = sqlite3_column_int64(q, 0);
+            sqlite3_finalize(q);
+        }
+        sqlite3_close(db);
+        return value;
+    }
 };
 
 }  // namespace citybus::test

@@ -34,6 +34,42 @@ TEST_F(AuthAttackTest, ParallelWrongPasswordsStopAtTheLock) {
     EXPECT_EQ(SignIn("target@example.com").Error().rfind(kLocked, 0), 0u);
 }
 
+TEST_F(AuthAttackTest, RightAndWrongPasswordsInParallelNeverOutrunTheCount) {
+    ASSERT_EQ(SignUp("mixed@example.com").status, 200);
+    constexpr int kThreshold = 10;
+    std::atomic<int> right{0}, wrong{0}, locked{0}, other{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 64; ++i) {
+        clients.emplace_back([&, i] {
+            cloud::Request req;
+            req.method = "POST";
+            req.path = "/v1/accounts:signInWithPassword";
+            req.query.emplace("key", kKey);
+            const bool knows = i == 20 || i == 40;
+            req.body = json{{"email", "mixed@example.com"}, {"password", knows ? "secret-pass" : "guess-" + std::to_string(i)}}
+                           .dump();
+            req.remoteAddr = "10.0.0." + std::to_string(i);  // each its own, so slowing per address stays out of it
+            const auto r = Send(std::move(req));
+            if (r.status == 200) ++right;
+            else if (r.Error() == "INVALID_PASSWORD") ++wrong;
+            else if (r.Error().rfind(kLocked, 0) == 0) ++locked;
+            else ++other;
+        });
+    }
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(other, 0);
+    EXPECT_LE(right + wrong, kThreshold * (right + 1)) << "at most " << kThreshold << " checked between sign-ins";
+
+    // Nothing was left in flight: the stored count alone decides how many guesses remain.
+    const long long stored = SqlNumber("SELECT failed_logins FROM accounts");
+    ASSERT_GE(stored, 0);
+    ASSERT_LT(stored, kThreshold);
+    Sql("UPDATE accounts SET locked_until = 0");
+    int evaluated = 0;
+    while (evaluated <= kThreshold && SignIn("mixed@example.com", "again").Error() == "INVALID_PASSWORD") ++evaluated;
+    EXPECT_EQ(evaluated, kThreshold - stored);
+}
+
 TEST_F(AuthAttackTest, GuessesFromOneAddressAreSlowedNotOthers) {
     const auto from = [&](const std::string& address, const std::string& email, const std::string& password) {
         cloud::Request req;

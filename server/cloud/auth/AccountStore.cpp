@@ -284,41 +284,99 @@ void AccountStore::SetPassword(const std::string& uid, const std::string& passwo
     Statement codes(*this, "DELETE FROM oob_codes WHERE uid = ? AND request_type = 'PASSWORD_RESET'");
     codes.Bind(1, uid).Step();
     tx.Commit();
+    inFlight_.erase(uid);
 }
 
-void AccountStore::RecordLogin(const std::string& uid, long long nowMs, bool unlock) {
-    std::lock_guard lock(mutex_);
+void AccountStore::RecordLoginLocked(const std::string& uid, long long nowMs, bool unlock) {
     Statement q(*this,
                 "UPDATE accounts SET last_login_at_ms = ?, failed_logins = 0, "
                 "locked_until = CASE WHEN ? THEN 0 ELSE locked_until END WHERE uid = ?");
     q.Bind(1, nowMs).Bind(2, static_cast<long long>(unlock)).Bind(3, uid).Step();
 }
 
-AccountStore::Attempt AccountStore::ReserveLoginAttempt(const std::string& uid, int threshold, long long now,
-                                                        long long lockUntil) {
+void AccountStore::RecordLogin(const std::string& uid, long long nowMs) {
     std::lock_guard lock(mutex_);
-    Transaction tx(db_);
-    Statement q(*this, "SELECT failed_logins, locked_until FROM accounts WHERE uid = ?");
-    q.Bind(1, uid);
-    if (!q.Step()) return Attempt::Locked;
-    const long long failed = q.Int(0);
-    if (q.Int(1) > now) return Attempt::Locked;
-    const bool locks = failed + 1 >= threshold;
-    Statement up(*this, "UPDATE accounts SET failed_logins = ?, locked_until = ? WHERE uid = ?");
-    up.Bind(1, locks ? 0LL : failed + 1).Bind(2, locks ? lockUntil : 0LL).Bind(3, uid).Step();
+    RecordLoginLocked(uid, nowMs, false);
+    inFlight_.erase(uid);
+}
+
+AccountStore::LoginAttempt AccountStore::ReserveLoginAttempt(const std::string& uid, int threshold, long long now,
+                                                             long long lockUntil) {
+    std::lock_guard lock(mutex_);
+    long long failed = 0, lockedUntil = 0;
+    {
+        Statement q(*this, "SELECT failed_logins, locked_until FROM accounts WHERE uid = ?");
+        q.Bind(1, uid);
+        if (!q.Step()) return LoginAttempt(*this, uid, kNoRound, Attempt::Locked);
+        failed = q.Int(0);
+        lockedUntil = q.Int(1);
+    }
+    if (lockedUntil > now) return LoginAttempt(*this, uid, kNoRound, Attempt::Locked);
+    auto it = inFlight_.find(uid);
+    const long long inFlight = it == inFlight_.end() ? 0 : it->second.count;
+    if (failed + inFlight + 1 < threshold) {
+        if (it == inFlight_.end()) it = inFlight_.emplace(uid, InFlight{nextRound_++, 0}).first;
+        ++it->second.count;
+        return LoginAttempt(*this, uid, it->second.round, Attempt::Counted);
+    }
+    // Stored before the password is checked, so no guess racing this one is evaluated past it.
+    Statement up(*this, "UPDATE accounts SET failed_logins = 0, locked_until = ? WHERE uid = ?");
+    up.Bind(1, lockUntil).Bind(2, uid).Step();
+    inFlight_.erase(uid);  // counted into the lock
+    return LoginAttempt(*this, uid, kNoRound, Attempt::LastBeforeLock);
+}
+
+bool AccountStore::ReleaseLocked(const std::string& uid, unsigned long long round) {
+    if (round == kNoRound) return false;
+    auto it = inFlight_.find(uid);
+    if (it == inFlight_.end() || it->second.round != round) return false;
+    if (--it->second.count == 0) inFlight_.erase(it);
+    return true;
+}
+
+AccountStore::LoginAttempt::~LoginAttempt() {
+    if (settled_) return;
+    std::lock_guard lock(store_.mutex_);
+    store_.ReleaseLocked(uid_, round_);
+}
+
+void AccountStore::LoginAttempt::Failed() {
+    if (settled_) return;
+    std::lock_guard lock(store_.mutex_);
+    settled_ = true;
+    // Moves from the in-flight count to the stored one under one lock, so no reservation misses it.
+    if (!store_.ReleaseLocked(uid_, round_)) return;
+    Statement up(store_, "UPDATE accounts SET failed_logins = failed_logins + 1 WHERE uid = ?");
+    up.Bind(1, uid_).Step();
+}
+
+bool AccountStore::LoginAttempt::Succeeded(long long nowMs, const std::string& refreshDigest, const RefreshGrant& grant,
+                                           long long generation) {
+    if (settled_) throw std::logic_error("a login attempt ends once");
+    std::lock_guard lock(store_.mutex_);
+    Transaction tx(store_.db_);
+    store_.RecordLoginLocked(uid_, nowMs, result_ == Attempt::LastBeforeLock);
+    const bool stored = store_.AddRefreshTokenLocked(refreshDigest, grant, generation);
     tx.Commit();
-    return locks ? Attempt::LastBeforeLock : Attempt::Counted;
+    settled_ = true;
+    store_.inFlight_.erase(uid_);  // the count starts again, those in flight with it
+    return stored;
 }
 
 bool AccountStore::Delete(const std::string& uid) {
     std::lock_guard lock(mutex_);
     Statement q(*this, "DELETE FROM accounts WHERE uid = ?");
     q.Bind(1, uid).Step();
+    inFlight_.erase(uid);
     return q.Changes() > 0;
 }
 
 bool AccountStore::AddRefreshToken(const std::string& digest, const RefreshGrant& grant, long long generation) {
     std::lock_guard lock(mutex_);
+    return AddRefreshTokenLocked(digest, grant, generation);
+}
+
+bool AccountStore::AddRefreshTokenLocked(const std::string& digest, const RefreshGrant& grant, long long generation) {
     Statement q(*this,
                 "INSERT INTO refresh_tokens (digest, uid, auth_time, sign_in_provider) "
                 "SELECT ?, uid, ?, ? FROM accounts WHERE uid = ? AND generation = ?");

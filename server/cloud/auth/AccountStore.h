@@ -1,11 +1,13 @@
 #pragma once
 // Accounts, provider links, refresh-token digests and one-time mail codes in SQLite (WAL, synchronous FULL).
 // Every method is one transaction under one lock, so calls from the server's threads never interleave;
-// statements are prepared once.
+// statements are prepared once. Password attempts in flight are counted in memory under the same lock.
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -67,13 +69,44 @@ public:
     void SetDisplayName(const std::string& uid, const std::string& displayName);
     // New password: earlier ID tokens, refresh tokens and reset codes become void and a lock-out ends.
     void SetPassword(const std::string& uid, const std::string& passwordHash, long long nowMs);
-    // Also forgets failed attempts; unlock lifts the lock the attempt's own reservation set.
-    void RecordLogin(const std::string& uid, long long nowMs, bool unlock = false);
-    // Counts a password attempt before it is checked, so parallel guesses cannot outrun the count:
-    // Locked refuses it; the threshold-th attempt in a row without a sign-in locks password sign-in
-    // until lockUntil (and is still checked).
+    // Also forgets failed attempts, those still in flight too.
+    void RecordLogin(const std::string& uid, long long nowMs);
+
     enum class Attempt { Counted, LastBeforeLock, Locked };
-    Attempt ReserveLoginAttempt(const std::string& uid, int threshold, long long now, long long lockUntil);
+    // A password attempt, counted before its password is checked so parallel guesses cannot outrun
+    // the count. While in flight it is held in memory and counted with the stored failures; only its
+    // outcome is written, so a sign-in commits once. An attempt that ends neither way (an error)
+    // counts for nothing.
+    class LoginAttempt {
+    public:
+        LoginAttempt(LoginAttempt&& other) noexcept
+            : store_(other.store_), uid_(std::move(other.uid_)), round_(other.round_), result_(other.result_),
+              settled_(std::exchange(other.settled_, true)) {}
+        LoginAttempt& operator=(LoginAttempt&&) = delete;
+        ~LoginAttempt();
+
+        Attempt Result() const { return result_; }
+        // A wrong password: stored before the caller hears of it.
+        void Failed();
+        // The right one: records the login (lifting the lock this attempt set) and stores the new
+        // session's refresh token in one transaction. False, the login still recorded, when the token
+        // is refused as AddRefreshToken refuses it.
+        bool Succeeded(long long nowMs, const std::string& refreshDigest, const RefreshGrant& grant,
+                       long long generation);
+
+    private:
+        friend class AccountStore;
+        LoginAttempt(AccountStore& store, std::string uid, unsigned long long round, Attempt result)
+            : store_(store), uid_(std::move(uid)), round_(round), result_(result) {}
+        AccountStore& store_;
+        std::string uid_;
+        unsigned long long round_;  // kNoRound when it holds no place in the count
+        Attempt result_;
+        bool settled_ = false;
+    };
+    // Locked refuses the attempt; the threshold-th in a row without a sign-in stores a lock on
+    // password sign-in until lockUntil before it is checked (and is still checked).
+    LoginAttempt ReserveLoginAttempt(const std::string& uid, int threshold, long long now, long long lockUntil);
     bool Delete(const std::string& uid);  // with its links, tokens and codes
 
     // Stores a refresh token's digest unless the account is gone or its sessions were revoked since
@@ -88,12 +121,25 @@ public:
 
 private:
     struct Statement;
+    static constexpr unsigned long long kNoRound = 0;
+    // Attempts in flight for one account since its count last restarted; a restart (a sign-in, a
+    // lock, a new password) takes them into it, so they are not counted again when they end.
+    struct InFlight {
+        unsigned long long round = kNoRound;
+        long long count = 0;
+    };
+    // Under mutex_: true when the attempt still held its place in the count.
+    bool ReleaseLocked(const std::string& uid, unsigned long long round);
+    void RecordLoginLocked(const std::string& uid, long long nowMs, bool unlock);
+    bool AddRefreshTokenLocked(const std::string& digest, const RefreshGrant& grant, long long generation);
     void Exec(const char* sql) const;
     std::optional<Account> FindWhere(const char* sql, const std::string& value) const;
 
     sqlite3* db_ = nullptr;
     mutable std::mutex mutex_;
     mutable std::map<std::string, sqlite3_stmt*> prepared_;  // by SQL text
+    std::unordered_map<std::string, InFlight> inFlight_;       // by uid, under mutex_
+    unsigned long long nextRound_ = kNoRound + 1;
 };
 
 }  // namespace cloud

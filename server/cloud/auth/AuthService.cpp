@@ -291,11 +291,16 @@ struct AuthService::Impl {
         std::string refreshToken;
     };
 
-    Session StartSession(const Account& a, const std::string& signInProvider) {
+    // A password sign-in passes its attempt, which records the login with the session in one commit.
+    Session StartSession(const Account& a, const std::string& signInProvider,
+                         AccountStore::LoginAttempt* attempt = nullptr) {
         const long long now = NowSeconds();
         Session s{MintIdToken(a, now, signInProvider), RandomUrlToken(32)};
-        if (!store.AddRefreshToken(Sha256Hex(s.refreshToken), {a.uid, now, signInProvider}, a.generation))
-            throw AuthError(store.FindByUid(a.uid) ? "CREDENTIAL_TOO_OLD_LOGIN_AGAIN" : "USER_NOT_FOUND");
+        const std::string digest = Sha256Hex(s.refreshToken);
+        const RefreshGrant grant{a.uid, now, signInProvider};
+        const bool stored = attempt ? attempt->Succeeded(NowMs(), digest, grant, a.generation)
+                                    : store.AddRefreshToken(digest, grant, a.generation);
+        if (!stored) throw AuthError(store.FindByUid(a.uid) ? "CREDENTIAL_TOO_OLD_LOGIN_AGAIN" : "USER_NOT_FOUND");
         return s;
     }
 
@@ -509,15 +514,15 @@ struct AuthService::Impl {
             guesses.Failed(req.remoteAddr);
             throw AuthError("EMAIL_NOT_FOUND");
         }
-        const auto attempt =
+        auto attempt =
             store.ReserveLoginAttempt(account->uid, kFailedLoginsBeforeLock, NowSeconds(), NowSeconds() + kLockSeconds);
-        if (attempt == AccountStore::Attempt::Locked) throw AuthError(kTooManyAttempts);
+        if (attempt.Result() == AccountStore::Attempt::Locked) throw AuthError(kTooManyAttempts);
         if (!PasswordMatches(account->passwordHash, password)) {
+            attempt.Failed();
             guesses.Failed(req.remoteAddr);
             throw AuthError("INVALID_PASSWORD");
         }
-        store.RecordLogin(account->uid, NowMs(), attempt == AccountStore::Attempt::LastBeforeLock);
-        const Session s = StartSession(*account, "password");
+        const Session s = StartSession(*account, "password", &attempt);
         return {{"kind", "identitytoolkit#VerifyPasswordResponse"},
                 {"localId", account->uid},
                 {"email", account->email},
