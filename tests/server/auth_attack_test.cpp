@@ -1,6 +1,8 @@
 // The identity service against a hostile caller: parallel guessing, forged mail links, sessions
 // that must die at once, and bodies built to exhaust memory.
 
+#include <sodium.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -178,6 +180,16 @@ TEST_F(AuthAttackTest, OversizedFieldsAndBodiesAreRefused) {
         EXPECT_EQ(r.status, 400);
         EXPECT_EQ(r.Error().rfind("Invalid JSON payload received.", 0), 0u) << r.Error();
     }
+}
+
+TEST_F(AuthAttackTest, PasswordHashesStoredByEarlierBuildsStillVerify) {
+    ASSERT_EQ(SignUp("older@example.com").status, 200);
+    // Earlier builds hashed with libsodium; both libraries write the standard argon2id string.
+    char hash[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str_alg(hash, "older-pass", 10, 2, 19456u * 1024u, crypto_pwhash_ALG_ARGON2ID13), 0);
+    Sql(std::string("UPDATE accounts SET password_hash = '") + hash + "'");
+    EXPECT_EQ(SignIn("older@example.com", "older-pass").status, 200);
+    EXPECT_EQ(SignIn("older@example.com").Error(), "INVALID_PASSWORD");
 }
 
 TEST_F(AuthAttackTest, HashesFollowTheSettingAndOldOnesStillVerify) {
