@@ -271,12 +271,7 @@ void LayOutDriveUI(GameObject* canvas) {
             auto* rt = item->gameObject()->GetComponent<RectTransform>();
             if (rt) rt->set_sizeDelta({46, rt->sizeDelta().y});
             for (Text* t : item->gameObject()->GetComponentsInChildren<Text>(true)) {
-                if (t->gameObject() != item->gameObject()) {
-                    auto* trt = t->GetComponent<RectTransform>();
-                    trt->set_anchorMin({0, 0});
-                    trt->set_anchorMax({1, 1});
-                    trt->set_sizeDelta({0, 0});
-                }
+                if (t->gameObject() != item->gameObject()) t->GetComponent<RectTransform>()->FillParent();
                 t->alignment = TextAnchor::MiddleCenter;
                 t->fontSize = 11;
             }
@@ -284,11 +279,7 @@ void LayOutDriveUI(GameObject* canvas) {
     }
     for (const char* label : {"StartButton/Text", "PauseButton/Text", "ChatButton/Text", "MuteButton/Text"}) {
         if (auto* t = FindChildComponent<Text>(canvas, label)) {
-            auto* rt = t->GetComponent<RectTransform>();
-            rt->set_anchorMin({0, 0});
-            rt->set_anchorMax({1, 1});
-            rt->set_sizeDelta({0, 0});
-            rt->set_anchoredPosition({0, 0});
+            t->GetComponent<RectTransform>()->FillParent();
             t->alignment = TextAnchor::MiddleCenter;
             t->fontSize = 28;
         }
@@ -434,10 +425,7 @@ DriveUI BuildDriveUI(GameObject* hub) {
         text->raycastTarget = false;
         text->alignment = TextAnchor::MiddleCenter;
         text->fontSize = 24;
-        auto* rt = text->GetComponent<RectTransform>();
-        rt->set_anchorMin({0, 0});
-        rt->set_anchorMax({1, 1});
-        rt->set_sizeDelta({0, 0});
+        text->GetComponent<RectTransform>()->FillParent();
         return b->AddComponent<vehicle::TouchButton>();
     };
     controls->gasButton = touch("Gas", "GAS");

@@ -30,21 +30,14 @@ void BuildLoadingOverlay() {
     auto* screen = root->AddComponent<game::LoadingScreen>();
 
     // Over the whole screen, its caption in the middle and its bar near the bottom edge.
-    auto stretch = [](GameObject* go) {
-        auto* rt = go->AddComponent<RectTransform>();
-        rt->set_anchorMin({0, 0});
-        rt->set_anchorMax({1, 1});
-        rt->set_sizeDelta({0, 0});
-        return rt;
-    };
     GameObject* overlay = GameObject::Create("Overlay", root->transform());
-    stretch(overlay);
+    overlay->AddComponent<RectTransform>()->FillParent();
     overlay->AddComponent<Image>()->color = Color(0.05f, 0.07f, 0.1f, 1.f);
     screen->canvasGroup = overlay->AddComponent<CanvasGroup>();
     screen->canvasGroup->alpha = 0.f;
 
     GameObject* label = GameObject::Create("LoadingText", overlay->transform());
-    stretch(label);
+    label->AddComponent<RectTransform>()->FillParent();
     screen->loadingText = label->AddComponent<Text>();
     screen->loadingText->color = Color::white();
     screen->loadingText->text = "Loading";

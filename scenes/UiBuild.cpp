@@ -18,8 +18,7 @@ GameObject* Node(const std::string& name, GameObject* parent, Vector2 size = {kW
 Text* Caption(GameObject* parent, const std::string& name, TextAnchor alignment) {
     GameObject* go = GameObject::Create(name, parent->transform());
     auto* rt = go->AddComponent<RectTransform>();
-    rt->set_anchorMin({0, 0});
-    rt->set_anchorMax({1, 1});
+    rt->FillParent();
     rt->set_sizeDelta({-16, 0});
     auto* text = go->AddComponent<Text>();
     text->alignment = alignment;

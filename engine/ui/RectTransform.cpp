@@ -72,6 +72,13 @@ void RectTransform::Relayout(F&& change) {
 }
 
 void RectTransform::set_sizeDelta(Vector2 v) { Relayout([&] { sizeDelta_ = v; }); }
+
+void RectTransform::FillParent() {
+    set_anchorMin({0, 0});
+    set_anchorMax({1, 1});
+    set_sizeDelta({0, 0});
+    set_anchoredPosition({0, 0});
+}
 void RectTransform::set_anchorMin(Vector2 v) { Relayout([&] { anchorMin_ = v; }); }
 void RectTransform::set_anchorMax(Vector2 v) { Relayout([&] { anchorMax_ = v; }); }
 void RectTransform::set_pivot(Vector2 v) { Relayout([&] { pivot_ = v; }); }

@@ -25,6 +25,8 @@ public:
     void set_offsetMin(Vector2 v);
     Vector2 offsetMax() const;
     void set_offsetMax(Vector2 v);
+    // Anchors at the parent's corners, no offsets: the rect covers its parent exactly.
+    void FillParent();
 
     // In local space around the pivot. A root canvas spans the screen; stretched anchors take
     // their share of the parent's rect.

@@ -249,19 +249,12 @@ std::shared_ptr<FullScreenAd::Overlay> BuildOverlay(FullScreenAd& ad, const std:
     view->ad = ad.weak_from_this();
     view->onFinished = std::move(onFinished);
 
-    auto stretch = [](GameObject* go) {
-        auto* rt = go->AddComponent<RectTransform>();
-        rt->set_anchorMin({0, 0});
-        rt->set_anchorMax({1, 1});
-        rt->set_sizeDelta({0, 0});
-        return rt;
-    };
     GameObject* background = GameObject::Create("Background", root->transform());
-    stretch(background);
+    background->AddComponent<RectTransform>()->FillParent();
     background->AddComponent<Image>()->color = Color(0, 0, 0, 1);
 
     GameObject* video = GameObject::Create("Video", root->transform());
-    stretch(video);
+    video->AddComponent<RectTransform>()->FillParent();
     auto texture = std::make_shared<RenderTexture>(160, 90, 0);
     texture->Create();
     video->AddComponent<RawImage>()->texture = texture;

@@ -2,8 +2,6 @@
 // with the stored failures, and written only when they end.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "server/cloud/auth/AccountStore.h"
+#include "tests/support/EngineTest.h"
 
 namespace citybus::test {
 namespace {
@@ -27,9 +26,7 @@ constexpr long long kAfterTheLock = kNow + kLockSeconds + 1;
 class LoginAttemptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "login-attempt-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = MakeTempDir("login-attempt");
         Reopen();
     }
     void TearDown() override {

@@ -72,9 +72,7 @@ Routine View::Build() {
     banner->gameObject()->SetActive(false);
 
     RectTransform* back = place("Background");
-    back->set_anchorMin({0, 0});
-    back->set_anchorMax({1, 1});
-    back->set_sizeDelta({0, 0});
+    back->FillParent();
     back->gameObject()->AddComponent<Image>()->color = Color(0, 0, 0, 1);
     background = back->gameObject();
 
