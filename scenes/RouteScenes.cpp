@@ -43,6 +43,7 @@
 #include "packages/vehicle/TouchButton.h"
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleCamera.h"
+#include "packages/vehicle/VehicleManager.h"
 
 namespace scenes {
 
@@ -163,6 +164,7 @@ void BuildBus(const Bus& data, GameObject& go) {
     cab->transform()->set_localPosition({0.6f, 2.1f, 4.6f});
 
     auto* look = go.AddComponent<BusController>();
+    look->busID = data.busID;
     look->animator = animator;
     look->busRenderer = renderer;
     look->controller = v;
@@ -192,6 +194,22 @@ void BuildBus(const Bus& data, GameObject& go) {
     system->classicFPS = {0.6f, 2.1f, 4.6f};
     system->modernFPS = {0.6f, 2.3f, 4.2f};
     system->shadowObject = Node("Shadow", go.transform());
+    v->firstPersonAnchor = cab->transform();
+    // The cab's screen sits low in the middle of the driver's view.
+    GameObject* cabCanvas = Widget("CabScreen", go.transform());
+    cabCanvas->AddComponent<Canvas>()->sortingOrder = 5;
+    GameObject* cabScreen = Widget("Screen", cabCanvas->transform());
+    auto* cabRect = cabScreen->GetComponent<RectTransform>();
+    cabRect->set_anchorMin({0.5f, 0});
+    cabRect->set_anchorMax({0.5f, 0});
+    cabRect->set_pivot({0.5f, 0});
+    cabRect->set_sizeDelta({280, 170});
+    cabRect->set_anchoredPosition({0, 150});
+    system->gpsObject = cabRect;
+    Ref<BusSystem> beeper(system);
+    v->onReversing.Add(system, [beeper](bool on) {
+        if (beeper) beeper->Revarse(on);
+    });
 
     auto* handler = go.AddComponent<PassengerHandler>();
     handler->playerBus = v;
@@ -241,6 +259,10 @@ void LayOutDriveUI(GameObject* canvas) {
         {"TabPanel/Fuel", {0, 1}, {10, -58}, {120, 28}},
         {"TabPanel/Remaining", {0, 1}, {130, -58}, {120, 28}},
         {"Dashboard", {0.5f, 0}, {0, 20}, {640, 110}},
+        {"GpsHolder", {1, 0.5f}, {-20, 40}, {260, 170}},
+        {"CameraButton", {1, 1}, {-20, -150}, {90, 56}},
+        {"HighBeam", {1, 1}, {-120, -150}, {90, 56}},
+        {"Horn", {1, 1}, {-220, -150}, {90, 56}},
         {"DrivingControls", {0.5f, 0.5f}, {0, 0}, {1280, 720}},
         {"DrivingControls/Gas", {1, 0}, {-30, 30}, {110, 180}},
         {"DrivingControls/Brake", {1, 0}, {-160, 30}, {110, 120}},
@@ -277,7 +299,8 @@ void LayOutDriveUI(GameObject* canvas) {
             }
         }
     }
-    for (const char* label : {"StartButton/Text", "PauseButton/Text", "ChatButton/Text", "MuteButton/Text"}) {
+    for (const char* label : {"StartButton/Text", "PauseButton/Text", "ChatButton/Text", "MuteButton/Text",
+                              "CameraButton/Text", "HighBeam/Text", "Horn/Text"}) {
         if (auto* t = FindChildComponent<Text>(canvas, label)) {
             t->GetComponent<RectTransform>()->FillParent();
             t->alignment = TextAnchor::MiddleCenter;
@@ -369,22 +392,24 @@ DriveUI BuildDriveUI(GameObject* hub) {
     auto* dashboard = hub->AddComponent<BusUiController>();
     dashboard->canvasGroup = dash->AddComponent<CanvasGroup>();
     dashboard->DashboardUI = dash->GetComponent<RectTransform>();
-    auto sw = [&](DashboardSwitch& s, const std::string& name, const std::string& off) {
+    auto sw = [&](const std::string& name, const std::string& off, Ref<Toggle>& toggle, Ref<Image>& background,
+                  Ref<RectTransform>& handle, Ref<Text>& status) {
         Toggle* t = MakeToggle(name, dash->transform());
-        s.toggle = t;
-        s.background = t->GetComponent<Image>();
-        GameObject* handle = Widget("Handle", t->transform());
-        s.handle = handle->GetComponent<RectTransform>();
-        s.handle->set_anchoredPosition({-20.f, 0.f});
-        s.status = Label("Status", t->transform(), off);
+        toggle = t;
+        background = t->GetComponent<Image>();
+        GameObject* handleGo = Widget("Handle", t->transform());
+        handle = handleGo->GetComponent<RectTransform>();
+        handle->set_anchoredPosition({-20.f, 0.f});
+        status = Label("Status", t->transform(), off);
     };
-    sw(dashboard->door, "DoorSwitch", "CLOSED");
-    sw(dashboard->sideDoor, "SideDoorSwitch", "CLOSED");
-    sw(dashboard->acSwitch, "AcSwitch", "OFF");
-    sw(dashboard->fanSwitch, "FanSwitch", "OFF");
-    sw(dashboard->wiperSwitch, "WiperSwitch", "OFF");
-    sw(dashboard->fpsSwitch, "CameraStyleSwitch", "MODERN");
-    dashboard->door.toggle->interactable = false;  // usable only at a stop
+    auto* db = dashboard;
+    sw("DoorSwitch", "CLOSED", db->doorToggle, db->doorBG, db->doorRectTransform, db->DoorStatus);
+    sw("SideDoorSwitch", "CLOSED", db->SDooerToggle, db->SDoorBG, db->SDoorRectTransform, db->SDoorStatus);
+    sw("AcSwitch", "OFF", db->acToggle, db->acBG, db->acRectTransform, db->acStatus);
+    sw("FanSwitch", "OFF", db->fanToggle, db->fanBG, db->fanRectTransform, db->fanStatus);
+    sw("WiperSwitch", "OFF", db->wpToggle, db->wpBG, db->wpRectTransform, db->wpStatus);
+    sw("CameraStyleSwitch", "MODERN", db->fpsToggle, db->fpsBG, db->fpsRectTransform, db->fpsStatus);
+    dashboard->doorToggle->interactable = false;  // usable only at a stop
     dashboard->acTempStatus = Label("AcTemp", dash->transform(), "22");
     dashboard->fanTempStatus = Label("FanSpeed", dash->transform(), "3");
     dashboard->uiStatus = Label("Transparency", dash->transform(), "1.0");
@@ -401,6 +426,31 @@ DriveUI BuildDriveUI(GameObject* hub) {
     GameObject* tab = Widget("TabPanel", root);
     dashboard->TabUI = tab->GetComponent<RectTransform>();
     out.dashboard = dashboard;
+
+    // The GPS screen on the screen canvas, moved into the cab in the first-person view.
+    auto* view = hub->AddComponent<UiController>();
+    GameObject* gpsHolder = Widget("GpsHolder", root);
+    view->mainParentUI = gpsHolder->GetComponent<RectTransform>();
+    GameObject* gps = Widget("GpsScreen", gpsHolder->transform());
+    view->gpsSystemUI = gps->GetComponent<RectTransform>();
+    view->gpsSystemUI->FillParent();
+    // The camera button checks the view it leaves, then the camera changes mode.
+    MakeButton("CameraButton", root, "CAM")->onClick.AddPersistentListener(view, "CheckCamera", [view] {
+        view->CheckCamera();
+        if (auto* cam = vehicle::VehicleManager::activePlayerCamera())
+            cam->ChangeCamera(cam->cameraMode == vehicle::VehicleCamera::CameraMode::TPS
+                                  ? vehicle::VehicleCamera::CameraMode::FPS
+                                  : vehicle::VehicleCamera::CameraMode::TPS);
+    });
+    Toggle* beam = MakeToggle("HighBeam", root);
+    Label("Text", beam->transform(), "BEAM");
+    beam->onValueChanged.AddPersistentListener(view, "Beem", [view](bool on) { view->Beem(on); });
+    GameObject* horn = Widget("Horn", root);
+    horn->AddComponent<Image>();
+    Label("Text", horn->transform(), "HORN")->raycastTarget = false;
+    auto* hornTrigger = horn->AddComponent<EventTrigger>();
+    hornTrigger->Add(EventTriggerType::PointerDown, [view](PointerEventData&) { view->Horn(true); });
+    hornTrigger->Add(EventTriggerType::PointerUp, [view](PointerEventData&) { view->Horn(false); });
 
     auto* speed = hub->AddComponent<SpeedChecker>();
     speed->speedText = Label("Speed", tab->transform(), "0", 32);
@@ -527,6 +577,7 @@ BusStop* BuildStop(const RouteStop& s, const std::string& name) {
 void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     const RouteWorld& w = *world;
     FitBusTemplates();
+    // Kept from the start-up scene; a route scene started on its own brings one (a copy goes again).
     GameObject::Create("GameSaveLoad")->AddComponent<GameSaveLoad>();
 
     GameObject* hub = Node("GameController");
@@ -576,6 +627,12 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     Box("TerminalGround", w.terminalGround, nullptr, false, kConcrete);
     RouteBox start{w.spawn.position, {10.f, 6.f, 20.f}, w.spawn.yaw};
     Box("StartZone", start, nullptr, true)->gameObject()->AddComponent<StartZone>();
+    // Zones over the whole road report the bus too: a continued ride stands wherever it was saved.
+    GameObject* roadZones = Node("RoadZones");
+    for (size_t i = 0; i < w.subScenes.size(); ++i)
+        Box("RoadZone" + std::to_string(i), w.subScenes[i].volume, roadZones->transform(), true)
+            ->gameObject()
+            ->AddComponent<StartZone>();
     auto* zone = Box("TerminalZone", w.terminalZone, nullptr, true)->gameObject()->AddComponent<RestrictBus>();
     zone->terminalId = w.terminalId;
     BuildStop(w.sourceStop, "SourceStop");

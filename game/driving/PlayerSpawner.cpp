@@ -75,14 +75,15 @@ Routine PlayerSpawner::InstantiatePlayer(std::string id) {
     if (!chosen) Debug::LogWarning("no drivable bus has the id \"" + busId + "\"");
     if (chosen && gc) {
         Transform* pose = playerSpawnPoint.get();
-        bool posed = true;
         if (mode == GameMode::Mission) {
             int i = GlobalData::missionIndex;
             bool has = i >= 0 && i < static_cast<int>(gc->seasonalEventSpawnPos.size()) &&
                        gc->seasonalEventSpawnPos[static_cast<size_t>(i)];
-            pose = has ? gc->seasonalEventSpawnPos[static_cast<size_t>(i)].get() : nullptr;
-            if (!has) Debug::LogWarning("no start pose for mission " + std::to_string(i));
-            posed = has;
+            // A mission the scene has no start pose for still gets its bus, at the spawn point.
+            if (has)
+                pose = gc->seasonalEventSpawnPos[static_cast<size_t>(i)].get();
+            else
+                Debug::LogWarning("no start pose for mission " + std::to_string(i) + "; spawning at the spawn point");
         }
         if (mode == GameMode::Multiplayer) {
             GlobalData::busSpawned = true;
@@ -90,7 +91,7 @@ Routine PlayerSpawner::InstantiatePlayer(std::string id) {
             if (Global::statistics) Global::statistics->totalMatchesMP += 1;
             if (auto* backend = BackendController::instance.get())
                 backend->StoreStatistics(Global::zarvoUser ? Global::zarvoUser->UID : "", Global::statistics);
-        } else if (posed && (pose || continued) && chosen->offlineBusPrefab) {
+        } else if ((pose || continued) && chosen->offlineBusPrefab) {
             Vector3 p = pose ? pose->position() : Vector3();
             Quaternion q = pose ? pose->rotation() : Quaternion();
             if (mode == GameMode::Career && continued) {

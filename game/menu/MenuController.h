@@ -22,6 +22,7 @@ class TerminalController;
 class FreeRoamController;
 class MainDatabaseController;
 class SceneLoader;
+class GameSaveLoadHelper;
 
 class MenuController : public engine::MonoBehaviour {
 public:
@@ -34,6 +35,7 @@ public:
     engine::Ref<FreeRoamController> freeRoamController;
     engine::Ref<MainDatabaseController> mainDBController;
     engine::Ref<SeasonPassManager> seasonPassManager;
+    engine::Ref<GameSaveLoadHelper> gameSaveLoadHelper;
     engine::Ref<MenuBusSpawner> busSpawner;
     int currentSelectedTerminal = 0;
     int currentSelectedRoute = 0;
