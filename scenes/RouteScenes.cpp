@@ -12,6 +12,7 @@
 #include "engine/media/Material.h"
 #include "engine/media/MeshRenderer.h"
 #include "engine/media/SkinnedMeshRenderer.h"
+#include "engine/media/Texture2D.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/CanvasScaler.h"
@@ -21,6 +22,7 @@
 #include "game/driving/BusController.h"
 #include "game/driving/BusUiController.h"
 #include "game/driving/GameController.h"
+#include "game/driving/GamePlayTimerHelper.h"
 #include "game/driving/GameSaveLoad.h"
 #include "game/driving/GameTimer.h"
 #include "game/driving/GameUIController.h"
@@ -37,6 +39,7 @@
 #include "game/driving/SettingsQIRO.h"
 #include "game/driving/SpeedChecker.h"
 #include "game/driving/TabUI.h"
+#include "game/player/GlobalData.h"
 #include "game/player/catalog/CatalogLoader.h"
 #include "packages/vehicle/MobileControls.h"
 #include "packages/vehicle/SteeringWheel.h"
@@ -108,6 +111,16 @@ BoxCollider* Box(const std::string& name, const RouteBox& b, Transform* parent, 
     // Volumes that only sense the bus stay unseen.
     if (!trigger) Looks(go, b.size, {}, color);
     return box;
+}
+
+// A one-pixel picture: headless, a sprite matters by its name; in a window, by its colour.
+std::shared_ptr<Sprite> FlatSprite(const std::string& name, Color color) {
+    auto texture = std::make_shared<Texture2D>(1, 1);
+    texture->SetPixel(0, 0, color);
+    texture->Apply();
+    auto sprite = Sprite::Create(texture, Rect(0, 0, 1, 1), Vector2(0.5f, 0.5f));
+    if (sprite) sprite->name = name;
+    return sprite;
 }
 
 Transform* Marker(const std::string& name, Vector3 at, float yaw, Transform* parent) {
@@ -254,6 +267,8 @@ void LayOutDriveUI(GameObject* canvas) {
         {"PauseButton", {0, 1}, {20, -20}, {64, 64}},
         {"ChatButton", {0, 1}, {100, -20}, {100, 64}},
         {"MuteButton", {0, 1}, {220, -20}, {100, 64}},
+        {"HelperVoice", {0, 1}, {340, -20}, {100, 64}},
+        {"Stopwatch", {0.5f, 1}, {0, -110}, {160, 32}},
         {"TabPanel", {1, 1}, {-20, -20}, {260, 120}},
         {"TabPanel/Speed", {0, 1}, {10, -10}, {240, 44}},
         {"TabPanel/Fuel", {0, 1}, {10, -58}, {120, 28}},
@@ -300,7 +315,7 @@ void LayOutDriveUI(GameObject* canvas) {
         }
     }
     for (const char* label : {"StartButton/Text", "PauseButton/Text", "ChatButton/Text", "MuteButton/Text",
-                              "CameraButton/Text", "HighBeam/Text", "Horn/Text"}) {
+                              "CameraButton/Text", "HighBeam/Text", "Horn/Text", "HelperVoice/Text"}) {
         if (auto* t = FindChildComponent<Text>(canvas, label)) {
             t->GetComponent<RectTransform>()->FillParent();
             t->alignment = TextAnchor::MiddleCenter;
@@ -386,6 +401,17 @@ DriveUI BuildDriveUI(GameObject* hub) {
     popups->SetActive(false);
     ui->chatBtn = MakeButton("ChatButton", root, "CHAT");
     ui->muteUnmuteBtn = MakeButton("MuteButton", root, "MUTE");
+    ui->targetImgMuteUnmute = ui->muteUnmuteBtn->GetComponent<Image>();
+    ui->muteSprite = FlatSprite("mute", Color(0.85f, 0.3f, 0.25f));
+    ui->unmuteSprite = FlatSprite("unmute", Color(0.3f, 0.8f, 0.4f));
+    ui->targetImgMuteUnmute->sprite = ui->unmuteSprite;
+    ui->muteUnmuteBtn->onClick.AddPersistentListener(ui, "Btn_MuteUnmute", [ui] { ui->Btn_MuteUnmute(); });
+    ui->chatBtn->onClick.AddPersistentListener(ui, "Btn_ChatUI", [ui] { ui->Btn_ChatUI(); });
+    ui->helperVoiceToggleBtn = MakeButton("HelperVoice", root, "VOICE");
+    ui->helperVoiceOnImage = Widget("On", ui->helperVoiceToggleBtn->transform());
+    auto* stopwatch = hub->AddComponent<GamePlayTimerHelper>();
+    stopwatch->timerText = Label("Stopwatch", root, "00:00");
+    stopwatch->set_enabled(false);  // scene events start it
 
     // Dashboard.
     GameObject* dash = Widget("Dashboard", root);
@@ -621,7 +647,13 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     for (size_t i = 0; i < w.missionStarts.size(); ++i) {
         gc->seasonalEventSpawnPos.push_back(
             Marker("MissionStart" + std::to_string(i), w.missionStarts[i].position, w.missionStarts[i].yaw, nullptr));
-        gc->seasonalEventEndPos.push_back(Marker("MissionEnd" + std::to_string(i), w.missionEnds[i], 0, nullptr));
+        Transform* end = Marker("MissionEnd" + std::to_string(i), w.missionEnds[i], 0, nullptr);
+        gc->seasonalEventEndPos.push_back(end);
+        auto* stopVolume = end->gameObject()->AddComponent<BoxCollider>();
+        stopVolume->isTrigger = true;
+        stopVolume->size = {w.roadWidth, 6.f, 12.f};
+        end->gameObject()->AddComponent<MissionStartAndFinishHandler>();
+        end->gameObject()->SetActive(GlobalData::GAME_MODE_TYPE == GameMode::Mission);  // a mission's own stop
     }
 
     Box("TerminalGround", w.terminalGround, nullptr, false, kConcrete);
