@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "engine/ui/EventSystem.h"
 #include "game/ads/AdScriptCommands.h"
 #include "game/headless/InputScript.h"
 #include "tests/game/ads_support.h"
@@ -16,6 +17,7 @@ class AdScript : public AdsTest {
 protected:
     void SetUp() override {
         AdsTest::SetUp();
+        GameObject::Create("EventSystem")->AddComponent<EventSystem>();  // takes the taps on close buttons
         game::RegisterAdScriptCommands(out);
     }
     void TearDown() override {

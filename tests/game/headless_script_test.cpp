@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <type_traits>
 
 #include "engine/ui/UI.h"
 #include "game/headless/InputScript.h"
@@ -12,26 +13,37 @@ using game::ScriptError;
 
 namespace {
 
-// A form: a name field, a country list and a greet button that writes the greeting; a hidden
-// panel behind it.
+// A form as a screen shows it: a name field, a country list and a greet button that writes the
+// greeting, one under another; a hidden panel behind them; the event system that takes taps.
 class ScriptTest : public citybus::test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
         InputScript::widgetLimitSeconds = 0.2;
-        GameObject* root = GameObject::Create("Form");
-        root->AddComponent<Canvas>();
-        name = GameObject::Create("Name", root->transform())->AddComponent<InputField>();
-        country = GameObject::Create("Country", root->transform())->AddComponent<Dropdown>();
+        GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+        form = GameObject::Create("Form");
+        form->AddComponent<RectTransform>();
+        form->AddComponent<Canvas>();
+        name = Place<InputField>("Name", 200);
+        country = Place<Dropdown>("Country", 100);
         country->AddOptions(std::vector<std::string>{"Choose", "Iceland", "Chile"});
-        greeting = GameObject::Create("Greeting", root->transform())->AddComponent<Text>();
-        auto* greet = GameObject::Create("Greet", root->transform())->AddComponent<Button>();
+        greeting = Place<Text>("Greeting", 0);
+        auto* greet = Place<Button>("Greet", -100);
         greet->onClick.AddListener([this] {
             greeting->text = "Hello " + name->text() + " of " + country->shownText();
         });
-        hidden = GameObject::Create("Hidden", root->transform());
-        hidden->AddComponent<Button>();
+        hidden = Place<Button>("Hidden", -200)->gameObject();
         hidden->SetActive(false);
+    }
+    // A widget of the form with its own picture, `y` above the middle of the screen.
+    template <class T>
+    T* Place(const char* what, float y) {
+        GameObject* go = GameObject::Create(what, form->transform());
+        auto* rt = go->AddComponent<RectTransform>();
+        rt->set_sizeDelta({400, 60});
+        rt->set_anchoredPosition({0, y});
+        if constexpr (!std::is_base_of_v<Graphic, T>) go->AddComponent<Image>();
+        return go->AddComponent<T>();
     }
     void TearDown() override {
         InputScript::widgetLimitSeconds = InputScript::kDefaultLimitSeconds;
@@ -45,6 +57,7 @@ protected:
     }
 
     std::ostringstream out;
+    GameObject* form = nullptr;
     InputField* name = nullptr;
     Dropdown* country = nullptr;
     Text* greeting = nullptr;
