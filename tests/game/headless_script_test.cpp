@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <type_traits>
 
 #include "engine/ui/UI.h"
 #include "game/headless/InputScript.h"
+#include "game/shared/LoadingScreen.h"
 #include "tests/support/EngineTest.h"
 
 using namespace engine;
@@ -136,6 +138,87 @@ TEST_F(ScriptTest, ModulesAddCommands) {
     ASSERT_TRUE(Play("count 2\ncount 3\n")) << out.str();
     EXPECT_EQ(seen, 5);
     EXPECT_TRUE(InputScript::Commands().count("tap")) << "the built-in commands stay";
+}
+
+}  // namespace
+
+namespace {
+
+// What can stand in front of the form: the loading overlay (its own canvas, sorted above every
+// screen) or a popup drawn after the form's widgets.
+class Blockers : public ScriptTest {
+protected:
+    game::LoadingScreen* Overlay() {
+        GameObject* root = GameObject::Create("LoadingScreen");
+        root->AddComponent<RectTransform>();
+        root->AddComponent<Canvas>()->sortingOrder = 100;
+        auto* screen = root->AddComponent<game::LoadingScreen>();
+        GameObject* overlay = GameObject::Create("Overlay", root->transform());
+        overlay->AddComponent<RectTransform>()->FillParent();
+        overlay->AddComponent<Image>();
+        screen->canvasGroup = overlay->AddComponent<CanvasGroup>();
+        overlay->SetActive(false);
+        return screen;
+    }
+    GameObject* Popup() {
+        GameObject* popup = GameObject::Create("Popup", form->transform());
+        popup->AddComponent<RectTransform>()->FillParent();
+        popup->AddComponent<Image>();
+        popup->SetActive(false);
+        return popup;
+    }
+};
+
+TEST_F(Blockers, ATapBehindTheOverlayOrAPopupIsRefusedNamingItAndLandsOnceItIsGone) {
+    game::LoadingScreen* overlay = Overlay();
+    GameObject* popup = Popup();
+    struct Case {
+        const char* blocker;
+        const char* named;
+        std::function<void()> show, hide;
+    };
+    const Case cases[] = {
+        {"loading overlay", "covered by LoadingScreen/Overlay", [&] { overlay->Show(""); }, [&] { overlay->Hide(); }},
+        {"popup", "covered by Form/Popup", [&] { popup->SetActive(true); }, [&] { popup->SetActive(false); }},
+    };
+    for (const Case& c : cases) {
+        out.str("");
+        greeting->text = "";
+        c.show();
+        EXPECT_FALSE(Play("tap Form/Greet\n")) << c.blocker;
+        EXPECT_NE(out.str().find("FAILED (line 1) tap: \"Form/Greet\" is " + std::string(c.named)), std::string::npos)
+            << out.str();
+        EXPECT_EQ(greeting->text, "") << c.blocker << ": the tap did not pass through";
+        EXPECT_FALSE(Play("type Form/Name Ada\n")) << c.blocker;
+        EXPECT_EQ(name->text(), "") << c.blocker;
+        c.hide();
+        ASSERT_TRUE(Play("until-tappable Form/Greet 2\ntap Form/Greet\n")) << c.blocker << out.str();
+        EXPECT_EQ(greeting->text, "Hello  of Choose") << c.blocker;
+    }
+}
+
+TEST_F(Blockers, WhatLetsTheFingerThroughDoesNotBlock) {
+    GameObject* popup = Popup();
+    popup->SetActive(true);
+    struct Case {
+        const char* how;
+        std::function<void()> open, close;
+    };
+    const Case cases[] = {
+        {"a canvas group that lets raycasts through",
+         [&] { popup->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
+         [&] { popup->GetComponent<CanvasGroup>()->blocksRaycasts = true; }},
+        {"a picture that is no raycast target", [&] { popup->GetComponent<Image>()->raycastTarget = false; },
+         [&] { popup->GetComponent<Image>()->raycastTarget = true; }},
+    };
+    for (const Case& c : cases) {
+        greeting->text = "";
+        c.open();
+        ASSERT_TRUE(Play("tap Form/Greet\n")) << c.how << out.str();
+        EXPECT_EQ(greeting->text, "Hello  of Choose") << c.how;
+        c.close();
+        EXPECT_FALSE(Play("until-tappable Form/Greet 0.1\n")) << c.how << ": blocked again";
+    }
 }
 
 }  // namespace
