@@ -81,6 +81,28 @@ TEST_F(RtdbStoreTest, ConcurrentWritersStayWholeAndSerial) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// At a low rate a write is committed and acknowledged on its caller's thread, with no other
+// thread to wake; its readers see it as soon as it is acknowledged.
+TEST_F(RtdbStoreTest, AWriteToAnIdleStoreIsDurableBeforeWriteAsyncReturns) {
+    cloud::RtdbStore store(dir / "db.sqlite");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        std::thread::id ranOn;
+        bool acknowledged = false;
+        store.WriteAsync([&](cloud::RtdbStore::Session& s) { s.Set(DbPath::FromUrl("/n"), json(i)); },
+                         [&](std::exception_ptr error) {
+                             EXPECT_FALSE(error);
+                             ranOn = std::this_thread::get_id();
+                             acknowledged = true;
+                         });
+        ASSERT_TRUE(acknowledged);
+        EXPECT_EQ(ranOn, std::this_thread::get_id());
+        store.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath::FromUrl("/n")), json(i)); });
+    }
+    cloud::RtdbStore reopened(dir / "db.sqlite");
+    reopened.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath::FromUrl("/n")), json(2)); });
+}
+
 // Each step is one write; after it, the tree readers get from memory must equal the one a fresh
 // open loads from the file, for the whole tree, a node and a shallow look.
 TEST_F(RtdbStoreTest, ReadersSeeWhatTheFileHoldsAfterEveryKindOfWrite) {

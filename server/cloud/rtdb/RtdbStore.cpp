@@ -173,12 +173,39 @@ void RtdbStore::Read(const std::function<void(Session&)>& fn) const {
     fn(session);
 }
 
+// A write that finds the store idle commits on the caller's own thread, so at a low rate a write
+// costs its flush and no wake-up of another thread; writes that arrive during a commit queue for
+// the committing thread, which takes them all into its next transaction.
 void RtdbStore::WriteAsync(std::function<void(Session&)> fn, Done done) {
-    {
-        std::lock_guard lock(queueMutex_);
+    std::unique_lock lock(queueMutex_);
+    if (committing_ || !queue_.empty() || stopping_) {
         queue_.push_back({std::move(fn), std::move(done), nullptr, {}});
+        lock.unlock();
+        queued_.notify_one();
+        return;
     }
-    queued_.notify_one();
+    committing_ = true;
+    lock.unlock();
+    std::vector<PendingWrite> batch;
+    batch.push_back({std::move(fn), std::move(done), nullptr, {}});
+    CommitBatch(batch);
+    lock.lock();
+    committing_ = false;
+    const bool more = !queue_.empty();
+    lock.unlock();
+    if (more) queued_.notify_one();
+    Acknowledge(batch);
+}
+
+void RtdbStore::Acknowledge(std::vector<PendingWrite>& batch) {
+    for (auto& w : batch) {
+        try {
+            w.done(w.error);
+        } catch (...) {
+            // a caller's reply failing must not stop everyone else's commits
+        }
+    }
+    batch.clear();
 }
 
 void RtdbStore::Write(const std::function<void(Session&)>& fn) {
@@ -196,19 +223,16 @@ void RtdbStore::CommitLoop() {
     std::vector<PendingWrite> batch;
     std::unique_lock lock(queueMutex_);
     while (true) {
-        queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        queued_.wait(lock, [this] { return (stopping_ && !committing_) || (!queue_.empty() && !committing_); });
         if (queue_.empty()) return;
         batch.swap(queue_);
+        committing_ = true;
         lock.unlock();
         CommitBatch(batch);
-        for (auto& w : batch) {
-            try {
-                w.done(w.error);
-            } catch (...) {
-                // a caller's reply failing must not stop everyone else's commits
-            }
-        }
-        batch.clear();
+        lock.lock();
+        committing_ = false;
+        lock.unlock();
+        Acknowledge(batch);
         lock.lock();
     }
 }

@@ -60,8 +60,9 @@ public:
     // Runs fn as one atomic write: everything it sets lands together or not at all (it throws
     // to undo). done is called once the write is durable, or with what fn threw (or why the
     // commit failed). Writes queued meanwhile share one SQLite transaction and one sync (group
-    // commit); each still runs alone, in turn, and sees those before it. fn and done run on the
-    // store's committing thread: nobody waits for the sync but the callers' replies.
+    // commit); each still runs alone, in turn, and sees those before it. A write that finds the
+    // store idle runs fn and done on the caller's thread before returning; otherwise both run on
+    // the store's committing thread.
     using Done = std::function<void(std::exception_ptr error)>;
     void WriteAsync(std::function<void(Session&)> fn, Done done);
     // The same, returning once durable; throws what fn threw.
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<Connection> Open() const;
     void CommitLoop();
     void CommitBatch(std::vector<PendingWrite>& batch);
+    static void Acknowledge(std::vector<PendingWrite>& batch);
 
     std::filesystem::path file_;
     std::unique_ptr<Connection> writer_;
@@ -84,6 +86,7 @@ private:
     std::condition_variable queued_;
     std::vector<PendingWrite> queue_;
     bool stopping_ = false;
+    bool committing_ = false;  // a transaction is open on the writer connection, on some thread
     std::thread committer_;
     // Readers share it; a commit waiting for it goes before readers that come after it, so a
     // steady stream of reads cannot hold back acknowledgements.
