@@ -352,7 +352,8 @@ Server::~Server() {
     // have been given (or its thread joined) before this.
     impl_->acceptor.reset();
     impl_->keepRunning.clear();
-    while (!impl_->loops.empty()) impl_->loops.pop_back();
+    // The accepting loop first: its pending accept refers to the loop the next connection was for.
+    for (auto& loop : impl_->loops) loop.reset();
 }
 
 int Server::Bind() {
@@ -383,7 +384,7 @@ void Server::Run() {
 
 void Server::Stop() {
     impl_->stopped = true;
-    for (auto& loop : impl_->loops)
+    for (const auto& loop : impl_->loops)
         if (loop) loop->stop();
 }
 
