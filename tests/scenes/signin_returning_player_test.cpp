@@ -206,6 +206,7 @@ TEST_F(GameFlowTest, TheSeasonEndsWhenTheServersDateIsPastTheExpiry) {
 }
 
 TEST_F(GameFlowTest, AUsernameChangeCostsExactlyItsPriceAndClaimsBeforeItReleases) {
+    engine::PlayerPrefs::SetInt("pp", 1);  // this device accepted the privacy notice before
     for (float coins : {49999.f, 50000.f}) {
         KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), coins);
         ResetPlayerState();
@@ -239,7 +240,7 @@ TEST_F(GameFlowTest, FreeRoamListsOwnedTerminalsAndTheirOwnedEntries) {
     // Every non-exclusive terminal is owned, and with "tal" two of its free-roam routes.
     EXPECT_EQ(Global::ownedTerminals.size(), 7u);
     Global::AddTerminal(game::TerminalRouteObject{"qel", "qel"});
-    ASSERT_TRUE(Play("tap MenuCanvas/Modes/FreeRoam\nuntil-text \"Talvecross North\"\n"
+    ASSERT_TRUE(Play("tap MenuCanvas/PrivacyNotice/Accept\ntap MenuCanvas/Modes/FreeRoam\nuntil-text \"Talvecross North\"\n"
                      "tap \"MenuCanvas/FreeRoamPanel/Terminals/tal-TalvecrossFreeRoam_North\"\n"
                      "tap MenuCanvas/FreeRoamPanel/Play\n")) << transcript;
     EXPECT_EQ(game::GlobalData::GAME_MODE_TYPE, game::GameMode::FreeRoaming);
