@@ -314,7 +314,31 @@ void LayOutDriveUI(GameObject* canvas) {
             }
         }
     }
+    // The pause panel's rows one under another, so each of its buttons can be reached.
+    if (GameObject* pause = FindChild(canvas, "PausePanel")) {
+        auto* column = pause->AddComponent<VerticalLayoutGroup>();
+        column->padding = 8;
+        column->spacing = 2;
+        column->controlChildSize = true;
+        for (Transform* item : pause->transform()->children())
+            if (auto* rt = item->gameObject()->GetComponent<RectTransform>()) rt->set_sizeDelta({rt->sizeDelta().x, 22});
+        for (const char* label : {"Resume/Text", "Save/Text", "Menu/Text", "QuitTrip/Text"})
+            if (auto* t = FindChildComponent<Text>(pause, label)) {
+                t->GetComponent<RectTransform>()->FillParent();
+                t->alignment = TextAnchor::MiddleCenter;
+            }
+    }
+    // The trip-complete popup's lines, switches and buttons one under another, none over another.
+    if (GameObject* win = FindChild(canvas, "Popups/MissionWinPopup")) {
+        auto* column = win->AddComponent<VerticalLayoutGroup>();
+        column->padding = 12;
+        column->spacing = 6;
+        column->controlChildSize = true;
+        for (Transform* item : win->transform()->children())
+            if (auto* rt = item->gameObject()->GetComponent<RectTransform>()) rt->set_sizeDelta({rt->sizeDelta().x, 32});
+    }
     for (const char* label : {"StartButton/Text", "PauseButton/Text", "ChatButton/Text", "MuteButton/Text",
+                              "Popups/MissionWinPopup/MenuButton/Text", "Popups/MissionWinPopup/DoubleCoinsButton/Text",
                               "CameraButton/Text", "HighBeam/Text", "Horn/Text", "HelperVoice/Text"}) {
         if (auto* t = FindChildComponent<Text>(canvas, label)) {
             t->GetComponent<RectTransform>()->FillParent();
