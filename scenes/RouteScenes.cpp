@@ -148,11 +148,13 @@ void BuildBus(const Bus& data, GameObject& go) {
     auto* box = body->AddComponent<BoxCollider>();
     box->size = {2.5f, 3.f, 11.5f};
     box->center = {0, 1.3f, 0};
-    auto* renderer = body->AddComponent<SkinnedMeshRenderer>();
+    // The shell the eye sees, apart from the collider: in the cab view it is put away.
+    GameObject* shell = Node("Shell", body->transform());
+    auto* renderer = shell->AddComponent<SkinnedMeshRenderer>();
     auto paint = Mat("BusPaint");
     paint->set_color({0.95f, 0.62f, 0.12f});
     renderer->set_sharedMaterials({paint, Mat("BusGlass"), Mat("BusGlassRear")});
-    body->AddComponent<MeshFilter>()->sharedMesh = Mesh::Box(box->size, box->center);
+    shell->AddComponent<MeshFilter>()->sharedMesh = Mesh::Box(box->size, box->center);
 
     auto* v = go.AddComponent<vehicle::Vehicle>();
     v->wheels = {
@@ -208,6 +210,7 @@ void BuildBus(const Bus& data, GameObject& go) {
     system->modernFPS = {0.6f, 2.3f, 4.2f};
     system->shadowObject = Node("Shadow", go.transform());
     v->firstPersonAnchor = cab->transform();
+    system->toDisable.push_back(shell);
     // The cab's screen sits low in the middle of the driver's view.
     GameObject* cabCanvas = Widget("CabScreen", go.transform());
     cabCanvas->AddComponent<Canvas>()->sortingOrder = 5;
