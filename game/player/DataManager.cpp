@@ -8,6 +8,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/NumberFormat.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Utf8.h"
 #include "game/GameSettings.h"
@@ -384,8 +385,15 @@ void DataManager::FetchData() {
         });
     }
     if (!coinFetched) {
+        // A balance read while a coin store is on its way may be the one before it.
+        const int storesBefore = backend->CoinStoresInFlight() > 0 ? -1 : backend->CoinStoresSent();
         backend->GetCoins(uid)
-            .OnSuccess([self](const firebase::Value& v) {
+            .OnSuccess([self, storesBefore](const firebase::Value& v) {
+                BackendController* b = BackendController::instance;
+                if (storesBefore < 0 || (b && b->CoinStoresSent() != storesBefore)) {
+                    engine::Debug::Log("the coin refresh is older than a coin store; the next menu load reads again");
+                    return;
+                }
                 Global::coins = static_cast<float>(firebase::ValueToDouble(v));
                 if (!self) return;
                 self->SaveCoin(Global::coins);
@@ -445,7 +453,7 @@ void DataManager::FetchData() {
     }
     if (!seasonExpireDateFetched) {
         backend->GetSeasonPassExpireDate().OnSuccess([self](const std::string& text) {
-            if (!self || text == "null") return;
+            if (!self || text == "null" || WithoutQuotes(text).empty()) return;
             Global::seasonPassExpireDate = WithoutQuotes(text);
             self->SaveSeasonExpireDate(Global::seasonPassExpireDate);
             self->seasonExpireDateFetched = true;
@@ -481,9 +489,9 @@ void DataManager::FetchEventData(int index) {
             static_cast<size_t>(MenuHooks::seasonalEventCount ? std::max(0, MenuHooks::seasonalEventCount()) : 0), false);
     size_t size = seasonalEventDataFetched.data.size();
     bool known = index >= 0 && static_cast<size_t>(index) < size;
-    engine::Debug::Log("size: " + std::to_string(index) + "/" + std::to_string(size));
-    engine::Debug::Log("value: " + std::to_string(index) + "/" +
-                       (known && seasonalEventDataFetched.data[static_cast<size_t>(index)] ? "True" : "False"));
+    engine::Debug::Log(engine::NumberFormat::Composite("size: {0}/{1}", index, static_cast<long long>(size)));
+    engine::Debug::Log(engine::NumberFormat::Composite(
+        "value: {0}/{1}", index, known && seasonalEventDataFetched.data[static_cast<size_t>(index)] ? "True" : "False"));
     if (!known || seasonalEventDataFetched.data[static_cast<size_t>(index)] || !BackendController::instance) return;
     engine::Ref<DataManager> self = this;
     BackendController::instance->GetEvent(FetchUid(), std::to_string(index)).OnSuccess([self, index](const std::string& text) {

@@ -1,5 +1,6 @@
 #include "game/player/LoginController.h"
 
+#include "engine/core/NumberFormat.h"
 #include <random>
 
 #include "game/menu/MenuController.h"
@@ -50,6 +51,7 @@ void LoginController::TryUpdate() {
     }
     DataManager* cache = DataManager::self;
     BackendController* backend = BackendController::instance;
+    if (backend) backend->ReleasePendingUsername();
     if (Global::user) {
         if (LoadingScreen::instance) LoadingScreen::instance->Hide();
         SetInfo();
@@ -124,7 +126,7 @@ void LoginController::RetrieveUserData() {
     Ref<LoginController> self = this;
     auto rest = [self] {
         if (!self) return;
-        self->LoadTerminals();
+        self->GetTerminal();
         self->LoadCoins();
         self->LoadBuses();
         self->LoadProps();
@@ -156,7 +158,7 @@ void LoginController::RetrieveUserData() {
     }
 }
 
-void LoginController::LoadTerminals() {
+void LoginController::GetTerminal() {
     if (!Global::ownedTerminals.empty()) {
         if (LoadingScreen::instance) LoadingScreen::instance->Hide();
         return;
@@ -268,21 +270,29 @@ void LoginController::SeasonDateStep() {
     }
     BackendController::instance->GetSeasonPassExpireDate()
         .OnSuccess([](const std::string& text) {
-            if (text != "null") {
-                Global::seasonPassExpireDate = Unquoted(text);
-                if (DataManager::self) DataManager::self->SaveSeasonExpireDate(Global::seasonPassExpireDate);
+            std::string date = text == "null" ? std::string() : Unquoted(text);
+            if (!date.empty()) {
+                Global::seasonPassExpireDate = date;
+                if (DataManager::self) DataManager::self->SaveSeasonExpireDate(date);
             }
             CheckSeason();
         })
-        .OnError([](const firebase::RequestException&) { CheckSeason(); });
+        // A failed read decides nothing: the placeholder date would end the season.
+        .OnError([](const firebase::RequestException& e) {
+            Debug::LogError(std::string("season end date: ") + e.what());
+            if (MenuController::instance && MenuController::instance->seasonPassManager)
+                MenuController::instance->seasonPassManager->SeasonDateUnknown();
+        });
 }
 
 void LoginController::LoadScene(const std::string& sceneID) { SceneManager::LoadScene(sceneID); }
 
 std::string LoginController::GenerateLicense() {
     static std::mt19937 rng{std::random_device{}()};
-    std::string stamp = calendar::Calendar::Format(calendar::Calendar::LocalNow(), "ddMM HHmm ss");
-    std::string license = stamp + std::to_string(std::uniform_int_distribution<int>(0, 99)(rng));
+    auto now = calendar::Calendar::LocalNow();
+    auto part = [&](const char* pattern) { return calendar::Calendar::Format(now, pattern); };
+    std::string license = NumberFormat::Composite("{0}{1} {2}{3} {4}{5}", part("dd"), part("MM"), part("HH"), part("mm"),
+                                                  part("ss"), std::uniform_int_distribution<int>(0, 99)(rng));
     Debug::Log(license);
     return license;
 }
