@@ -83,12 +83,14 @@ TEST_F(MenuFaultTest, ACoinRefreshAnsweredAfterACoinStoreLeavesTheStoredBalance)
     ASSERT_TRUE(PumpUntil([] { return game::DataManager::self && game::DataManager::self->HasDataCoin(); }));
 
     // The next start takes the balance from the cache; the refresh's read of it is slow.
-    proxy->Add({.method = "GET", .path = "/users/" + known.uid + "/coins", .delay = std::chrono::milliseconds(3000)});
+    proxy->Add({.method = "GET", .path = "/users/" + known.uid + "/coins", .delay = std::chrono::milliseconds(3000),
+                .holdAnswer = true});
+    const int readsBefore = proxy->Answered("GET", "/users/" + known.uid + "/coins");
     Restart();
     ASSERT_TRUE(Play(MenuUp(known.name) + "tap MenuCanvas/PlayerStrip/CoinAd\nclose-ad\n")) << transcript;
     ASSERT_TRUE(PumpUntil([&] { return Stored("users/" + known.uid + "/coins") == 1500; }));
     EXPECT_TRUE(PumpUntil([] { return engine::Debug::ContainsExact("Rewarded! Player got 500 coins. Now have 1500"); }));
-    ASSERT_TRUE(PumpUntil([&] { return proxy->Answered("GET", "/users/" + known.uid + "/coins") >= 1; }, 15));
+    ASSERT_TRUE(PumpUntil([&] { return proxy->Answered("GET", "/users/" + known.uid + "/coins") > readsBefore; }, 15));
     Settle();
     EXPECT_FLOAT_EQ(Global::coins, 1500) << "the refresh put back the balance from before the reward";
     EXPECT_FLOAT_EQ(game::DataManager::self->GetCoin(), 1500);

@@ -35,7 +35,7 @@ FaultProxy::FaultProxy(std::string upstreamBase) : upstream_(std::move(upstreamB
         } answer{this, index};
         Fault fault;
         bool faulty = Take(req.method, req.path, fault);
-        if (faulty && !WaitOrStop(fault.delay)) {
+        if (faulty && !fault.holdAnswer && !WaitOrStop(fault.delay)) {
             res.status = 503;
             return;
         }
@@ -55,6 +55,10 @@ FaultProxy::FaultProxy(std::string upstreamBase) : upstream_(std::move(upstreamB
         auto result = client.send(out);
         if (!result) {
             res.status = 502;
+            return;
+        }
+        if (faulty && fault.holdAnswer && !WaitOrStop(fault.delay)) {
+            res.status = 503;
             return;
         }
         res.status = result->status;

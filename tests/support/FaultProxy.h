@@ -31,6 +31,7 @@ public:
         std::string path;    // a part of the request's path
         int status = 0;      // 0: forwarded (after the delay); otherwise answered with this status
         std::chrono::milliseconds delay{0};  // before the forward or the answer
+        bool holdAnswer = false;  // forwarded at once, its answer held back for the delay
         int times = -1;      // uses left; -1: every matching request
     };
 
