@@ -79,7 +79,8 @@ void LoginController::TryUpdate() {
             BackendController* gb = BackendController::instance;
             if (!gb) return;
             if (has) {
-                gb->GetStatistics(uid).OnSuccess([](const std::string& text) {
+                gb->GetStatistics(uid).OnSuccess([uid](const std::string& text) {
+                    if (Uid() != uid) return;
                     try {
                         Global::statistics = JsonUtility::FromJson<Statistics>(text);
                         if (DataManager::self) DataManager::self->SaveStat(*Global::statistics);
@@ -140,9 +141,11 @@ void LoginController::RetrieveUserData() {
         return;
     }
     if (!backend) return;
+    const std::string uid = Uid();
     try {
         backend->GetUserData(Global::zarvoUser)
-            .OnSuccess([rest](const std::string& text) {
+            .OnSuccess([rest, uid](const std::string& text) {
+                if (Uid() != uid) return;
                 try {
                     Global::user = JsonUtility::FromJson<UserData>(text);
                 } catch (const std::exception& e) {
@@ -176,8 +179,10 @@ void LoginController::LoadCoins() {
         return;
     }
     if (!BackendController::instance) return;
-    BackendController::instance->GetCoins(Uid())
-        .OnSuccess([](const firebase::Value& v) {
+    const std::string uid = Uid();
+    BackendController::instance->GetCoins(uid)
+        .OnSuccess([uid](const firebase::Value& v) {
+            if (Uid() != uid) return;
             Global::coins = static_cast<float>(firebase::ValueToDouble(v));
             if (DataManager::self) DataManager::self->SaveCoin(Global::coins);
             SetInfo();
@@ -195,15 +200,17 @@ void LoginController::LoadBuses() {
     GlobalData::customSkins.clear();
     const std::string uid = Uid();
     BackendController::instance->GetBuses(uid, false).OnSuccess([uid](const firebase::KeyedTable<OwnBus>& normal) {
+        if (Uid() != uid) return;
         for (const auto& [key, bus] : normal) Global::AddBus(bus);
         if (!BackendController::instance) return;
         BackendController::instance->GetBuses(uid, true)
-            .OnSuccess([](const firebase::KeyedTable<OwnBus>& premium) {
+            .OnSuccess([uid](const firebase::KeyedTable<OwnBus>& premium) {
+                if (Uid() != uid) return;
                 for (const auto& [key, bus] : premium) Global::AddPremiumBus(bus);
                 if (DataManager::self) DataManager::self->SaveBus();
             })
-            .OnError([](const firebase::RequestException&) {
-                if (DataManager::self) DataManager::self->SaveBus();
+            .OnError([uid](const firebase::RequestException&) {
+                if (Uid() == uid && DataManager::self) DataManager::self->SaveBus();
             });
     });
 }
@@ -234,8 +241,10 @@ void LoginController::LoadProps() {
         if (!k.list->empty() || !BackendController::instance) continue;
         auto list = k.list;
         auto save = k.save;
-        BackendController::instance->GetProps(Uid(), k.category)
-            .OnSuccess([list, save](const firebase::KeyedTable<Props>& items) {
+        const std::string uid = Uid();
+        BackendController::instance->GetProps(uid, k.category)
+            .OnSuccess([list, save, uid](const firebase::KeyedTable<Props>& items) {
+                if (Uid() != uid) return;
                 for (const auto& [key, item] : items) Global::AddItem(item, *list);
                 if (DataManager::self) (DataManager::self.get()->*save)();
             });
@@ -249,8 +258,10 @@ void LoginController::LoadTickets() {
         return;
     }
     if (!BackendController::instance) return;
-    BackendController::instance->GetMultiplayerTicket(Uid())
-        .OnSuccess([](const firebase::Value& v) {
+    const std::string uid = Uid();
+    BackendController::instance->GetMultiplayerTicket(uid)
+        .OnSuccess([uid](const firebase::Value& v) {
+            if (Uid() != uid) return;
             Global::multiplayerTicket = static_cast<int>(firebase::ValueToWhole(v));
             if (DataManager::self) DataManager::self->SaveMultiplayerTicket(Global::multiplayerTicket);
         })
