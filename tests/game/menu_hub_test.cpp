@@ -5,6 +5,8 @@
 #include "engine/media/Texture2D.h"
 #include "game/menu/MenuController.h"
 #include "game/menu/MoneyPopup.h"
+#include "game/menu/MenuUIController.h"
+#include "game/player/Global.h"
 #include "game/menu/TerminalController.h"
 #include "game/shared/CurrencyController.h"
 #include "tests/support/EngineTest.h"
@@ -118,6 +120,47 @@ TEST_F(MenuHubTest, ATerminalIdThatNamesAGamePreferenceIsRefusedAsItsFlagsKey) {
     EXPECT_EQ(PlayerPrefs::GetString(Application::version), "android");
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("_bsDirtbus3"), 0.5f);
     EXPECT_FALSE(PlayerPrefs::HasKey(""));
+}
+
+}  // namespace
+}  // namespace citybus::test
+
+namespace citybus::test {
+namespace {
+
+TEST_F(MenuHubTest, ThePlayerStripWritesNamesLevelsCoinsAndDistancesItsOwnWay) {
+    auto* strip = GameObject::Create("Strip")->AddComponent<game::MenuUIController>();
+    strip->userNameText = Label("Name");
+    strip->levelText = Label("Level");
+    strip->coinText = Label("Coins");
+    strip->cashText = Label("Cash");
+    strip->distanceTravelledText = Label("Distance");
+    struct Case {
+        std::string name;
+        int level;
+        float distance, coins, cash;
+        std::string shownName, shownLevel, shownDistance;
+    };
+    const Case cases[] = {
+        {"Fifteen_Letter", 7, 3.456f, 1234.5f, 12.75f, "Fifteen_Letter", "07", "03.46 KM"},
+        {"FifteenLetters1", 12, 120.f, 25000.f, 0.f, "FifteenLetters1", "12", "120 KM"},
+        {"SixteenLetters12", 0, 0.f, 0.f, 0.f, "SixteenLetters..." , "00", "00 KM"},
+        {"Z\xC3\xBCrichDriverBus1", 100, 5.5f, 1e6f, 3.f, "Z\xC3\xBCrichDriverBu...", "100", "05.5 KM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::Global::statistics = game::Statistics{};
+        game::Global::statistics->level = c.level;
+        game::Global::statistics->travelledDistance = c.distance;
+        strip->SetInfo(c.name, c.coins, c.cash);
+        EXPECT_EQ(strip->userNameText->text, c.shownName);
+        EXPECT_EQ(strip->levelText->text, c.shownLevel);
+        EXPECT_EQ(strip->distanceTravelledText->text, c.shownDistance);
+        EXPECT_EQ(strip->coinText->text, game::CurrencyController::CacualateToShort(c.coins));
+        EXPECT_EQ(strip->cashText->text, game::CurrencyController::CacualateToShort(c.cash));
+    }
+    EXPECT_EQ(game::CurrencyController::CacualateToShort(25000), "25K");
+    EXPECT_EQ(game::CurrencyController::CacualateToShort(1e6f), "1M");
 }
 
 }  // namespace
