@@ -76,6 +76,8 @@ struct RetryCase {
     bool sameName;  // the second try keeps the first name
 };
 
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+
 class LicenceRetryTest : public FaultyFlowTest, public ::testing::WithParamInterface<RetryCase> {};
 
 TEST_P(LicenceRetryTest, ALicenceWhoseProfileWriteFailedIsIssuedOnTheNextSubmit) {
