@@ -44,9 +44,8 @@ TEST_F(FaultyFlowTest, TheLicenceFormRefusesWhatItMayNotStoreAndSaysWhy) {
         ASSERT_TRUE(Play(c.script + "tap TutorialCanvas/Form/Submit\nuntil-text \"" + c.error + "\"\n")) << transcript;
         // The line goes after 2 s; nothing was stored.
         ASSERT_TRUE(Play("wait 2.5\n")) << transcript;
-        std::string shown = transcript.substr(transcript.size());
         ASSERT_TRUE(Play("print\n"));
-        EXPECT_EQ(transcript.rfind(c.error) < transcript.rfind("> print"), true) << "the error line stays";
+        EXPECT_LT(transcript.rfind(c.error), transcript.rfind("> print")) << "the error line stays";
         EXPECT_TRUE(Stored("users/" + uid).is_null());
         EXPECT_EQ(Stored("usernames/" + taken), holder.uid);
     }
