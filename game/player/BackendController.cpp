@@ -245,6 +245,9 @@ NoValueCallback BackendController::StoreUsername(const std::string& uID, const s
 }
 
 void BackendController::ReleaseUsername(const std::string& uID, const std::string& name) {
+    // Written down first, so a menu start while the release is on its way tries it again.
+    engine::PlayerPrefs::SetString(kPendingReleaseKey, name);
+    engine::PlayerPrefs::SetString(kPendingReleaseUidKey, uID);
     UseCurrentToken();
     db->Remove("usernames/" + name)
         .OnSuccess([name] {
@@ -252,16 +255,14 @@ void BackendController::ReleaseUsername(const std::string& uID, const std::strin
             engine::PlayerPrefs::DeleteKey(kPendingReleaseKey);
             engine::PlayerPrefs::DeleteKey(kPendingReleaseUidKey);
         })
-        .OnError([uID, name](const firebase::RequestException& e) {
+        .OnError([name](const firebase::RequestException& e) {
             engine::Debug::LogWarning("the old user name " + name + " is still held: " + e.what());
             // Refused: the name is no longer this player's to let go.
-            if (e.isHttpError() && (e.statusCode() == 401 || e.statusCode() == 403)) {
+            if (e.isHttpError() && (e.statusCode() == 401 || e.statusCode() == 403) &&
+                engine::PlayerPrefs::GetString(kPendingReleaseKey) == name) {
                 engine::PlayerPrefs::DeleteKey(kPendingReleaseKey);
                 engine::PlayerPrefs::DeleteKey(kPendingReleaseUidKey);
-                return;
             }
-            engine::PlayerPrefs::SetString(kPendingReleaseKey, name);
-            engine::PlayerPrefs::SetString(kPendingReleaseUidKey, uID);
         });
 }
 

@@ -48,6 +48,8 @@ TEST_F(FaultyFlowTest, AnOldNameThatCouldNotBeLetGoIsLetGoAtTheNextMenuStart) {
     EXPECT_EQ(Stored("usernames/" + wanted), known.uid);
     EXPECT_EQ(Stored("uids/" + known.uid), wanted);
     EXPECT_EQ(Global::user->Username, wanted);
+    ASSERT_TRUE(PumpUntil([&] { return proxy->Answered("DELETE", "/usernames/" + known.name) == 1; }));
+    Settle();
     EXPECT_EQ(Stored("usernames/" + known.name), known.uid) << "the failed release did not reach the database";
 
     engine::SceneManager::LoadScene("Menu");  // a trip's end brings the menu back
