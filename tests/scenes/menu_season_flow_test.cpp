@@ -61,8 +61,12 @@ TEST_F(FaultyFlowTest, TheMenuRefreshAsksOncePerRunForWhatItHasReadAndAgainForWh
     Boot();
     ASSERT_TRUE(Play("until-scene Menu\n")) << transcript;  // without its coins the strip shows no name yet
     ASSERT_TRUE(PumpUntil([&] { return proxy->Answered("GET", user + "/coins") >= 2; }));
-    // The loader reads the premium buses once and the refresh once more, after its other reads.
-    ASSERT_TRUE(PumpUntil([&] { return proxy->Answered("GET", user + "/buses/premium") >= 2; }));
+    // The first start's reads have all been answered: the loader's (an existence check and a
+    // read for the statistics and the profile) and the refresh's.
+    ASSERT_TRUE(PumpUntil([&] {
+        return proxy->Answered("GET", user + "/buses/premium") >= 2 && proxy->Answered("GET", user + "/statistics") >= 3 &&
+               proxy->Answered("GET", user + "/info") >= 3 && proxy->Answered("GET", user + "/multiplayerTicket") >= 2;
+    }));
     Settle();
     const int profile = proxy->Count("GET", user + "/info"), stats = proxy->Count("GET", user + "/statistics"),
               tickets = proxy->Count("GET", user + "/multiplayerTicket");
