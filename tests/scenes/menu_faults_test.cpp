@@ -32,7 +32,8 @@ TEST_F(MenuFaultTest, ASeasonDateThatCannotBeReadEndsNoSeasonAndIsAskedForAtTheN
     KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
     proxy->Add({.method = "GET", .path = "/CloudControl/seasonExpireDate", .status = 503});
     Boot();
-    ASSERT_TRUE(Play(MenuUp(known.name) + "wait 2\n")) << transcript;
+    ASSERT_TRUE(Play(MenuUp(known.name) + "tap MenuCanvas/PrivacyNotice/Accept\nuntil-tappable MenuCanvas/Modes/Career 5\n"))
+        << transcript;
     ASSERT_TRUE(PumpUntil([&] { return proxy->Answered("GET", "/CloudControl/seasonExpireDate") >= 1; }));
     Settle(1);
     std::string shown = Shown();
@@ -68,6 +69,7 @@ TEST_F(MenuFaultTest, AFailedSeasonPassPurchaseMakesNoHolderNowOrAtTheNextStart)
     Settle(1);
     EXPECT_FALSE(Global::hasSeasonPass);
     EXPECT_FALSE(OverlayUp()) << "a failed purchase leaves the overlay up";
+    ASSERT_TRUE(Play("until-tappable MenuCanvas/SeasonPass/Offer/Buy 5\n")) << transcript;
 
     proxy->Clear();
     Restart();

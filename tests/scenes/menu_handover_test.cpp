@@ -35,6 +35,7 @@ TEST_F(HandOverTest, TheRouteAndTheSelectedBusAreNamedWhenTheDriveLoads) {
         engine::MainLoop::Reset();
         scenes::RegisterScenes();
         engine::PlayerPrefs::SetString("bs", c.selectedBus);
+        engine::PlayerPrefs::SetInt("pp", 1);  // this device accepted the privacy notice before
         Boot();
         const size_t mapsBefore = Events("map").size(), busesBefore = Events("bus").size();
         ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\ntap MenuCanvas/Modes/Career\n"

@@ -96,6 +96,7 @@ TEST_P(LicenceRetryTest, ALicenceWhoseProfileWriteFailedIsIssuedOnTheNextSubmit)
     const std::string uid = Global::zarvoUser->UID;
     Settle(1);
     EXPECT_FALSE(OverlayUp()) << "\"Creating License...\" stays up";
+    ASSERT_TRUE(Play("until-tappable TutorialCanvas/Form/Submit 5\n")) << transcript;
     EXPECT_TRUE(Stored("users/" + uid + "/info").is_object()) << "the claim left its name fields";
 
     ASSERT_TRUE(Play("type TutorialCanvas/Form/Name " + second + "\ntap TutorialCanvas/Form/Submit\nuntil-text ISSUED\n"))

@@ -18,7 +18,8 @@ TEST_F(FaultyFlowTest, AnAppleSignInThatEndsWithoutACredentialGivesTheSignInPane
     for (const char* ending : {"cancel", "fail"}) {
         SCOPED_TRACE(ending);
         ASSERT_TRUE(Play(std::string("provider apple ") + ending + "\ntap LoginCanvas/SignInPanel/Apple\n"
-                         "until-text \"Something went wrong\"\nwait 1\n")) << transcript;
+                         "until-text \"Something went wrong\"\nuntil-tappable LoginCanvas/SignInPanel/Apple 5\n"))
+            << transcript;
         EXPECT_FALSE(OverlayUp()) << "the loading overlay is left over the sign-in panels";
         EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Login");
     }
@@ -38,7 +39,7 @@ TEST_F(FaultyFlowTest, TheNewVersionClearForgetsTheOldSignInSoTheNextStartOffers
 
     engine::Application::ClearQuit();
     Restart();
-    ASSERT_TRUE(Play("until-text \"Sign in\"\n")) << transcript;
+    ASSERT_TRUE(Play("until-tappable LoginCanvas/SignInPanel/EmailPass/SignIn\n")) << transcript;
     Settle(1);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Login") << "the old sign-in went on by itself";
     EXPECT_FALSE(OverlayUp());
