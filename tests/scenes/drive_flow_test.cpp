@@ -22,6 +22,7 @@ const char* kToTheRoute =
     "tap MenuCanvas/CareerPanel/Routes/bry\n"
     "tap MenuCanvas/CareerPanel/Play\n"
     "until-scene ArdenmoorToBrynhollow 60\n"
+    "until-tappable GameUI/StartButton 30\n"
     "wait 3\n";
 
 // The start button, then the pedals as far as the source stop.
@@ -98,7 +99,7 @@ TEST_F(DriveFlow, ARideSavedAndClosedIsContinuedFromTheMenuAndDrivenToTheEnd) {
                      "print\n"
                      "tap MenuCanvas/ContinuePopup/Continue\n"
                      "until-scene ArdenmoorToBrynhollow 60\n"
-                     "wait 4\n"
+                     "until-tappable GameUI/StartButton 30\n"
                      "tap GameUI/StartButton\n"
                      "drive 7200\n"
                      "until-scene Menu 60\n");
