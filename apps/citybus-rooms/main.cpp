@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
 
         rooms::ServiceLimits lim;
         lim.minPlayers = s.minPlayers;
+        lim.clientMessageBytes = s.maxMessageBytes;  // the clients take what the server does
         lim.maxPlayers = s.maxPlayers;
         lim.peerTimeoutMs = s.peerTimeoutMs;
         lim.backgroundTimeoutMs = s.backgroundTimeoutSeconds * 1000;
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
         lim.lobbyIntervalMs = s.lobbyIntervalMs;
         rooms::RoomService service({process, publicHost, net.Port(), s.regions}, lim, net, *tokens, *directory,
                                    [&clock] { return clock.NowMs(); });
+
+        rooms::SessionChecker sessions({s.identityUrl, s.identityCredential, s.sessionCheckSeconds});
+        if (sessions.Enabled()) service.SetSessions(&sessions);
+        else server::Log::Line("citybus-rooms: identityUrl is not set: deleted accounts and changed passwords are not noticed");
 
         rooms::PresenceKeeper presence({s.presenceDatabaseUrl, s.presenceCredential, s.presenceGraceMs});
         if (presence.Enabled()) service.SetPresence(&presence);

@@ -25,6 +25,16 @@ ENetPacket* MakePacket(const std::string& bytes, std::uint8_t channel) {
     return enet_packet_create(bytes.data(), bytes.size(), flags);
 }
 
+// One message or tick that throws is logged and dropped; it never takes every room with it.
+template <class F>
+void Guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log("failure in {}: {}", what, e.what());
+    }
+}
+
 }  // namespace
 
 struct EnetServer::Impl {
@@ -101,14 +111,14 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
         ENetEvent ev;
         int r = enet_host_service(host, &ev, static_cast<enet_uint32>(impl_->settings.tickMs));
         while (r > 0) {
-            handle(ev);
+            Guarded("a message", [&] { handle(ev); });
             r = enet_host_check_events(host, &ev);
         }
         if (r < 0) Log("ENet service failed");
         const std::int64_t now = SteadyMillis();
         if (now - lastTick >= impl_->settings.tickMs) {
             lastTick = now;
-            service.Tick();
+            Guarded("periodic work", [&] { service.Tick(); });
         }
     }
     service.Shutdown();

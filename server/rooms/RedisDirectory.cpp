@@ -16,6 +16,10 @@ struct ReplyFree {
 };
 using Reply = std::unique_ptr<redisReply, ReplyFree>;
 
+// Text is checked at the door, but a row that still holds invalid UTF-8 is stored replaced,
+// never thrown on.
+std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 json ToJson(const DirectoryEntry& e) {
     return {{"players", e.listing.players}, {"max", e.listing.maxPlayers}, {"open", e.listing.isOpen},
             {"props", e.listing.props},     {"process", e.process},        {"host", e.host},
@@ -60,17 +64,17 @@ public:
     bool Claim(const std::string& world, const DirectoryEntry& entry) override {
         Beat();
         const std::string rooms = RoomsKey(world);
-        Reply r = Command({"HSETNX", rooms, entry.listing.name, ToJson(entry).dump()});
+        Reply r = Command({"HSETNX", rooms, entry.listing.name, Dump(ToJson(entry))});
         if (r->integer == 1) return true;
         // A name held by a process that is gone is free again.
         auto old = Find(world, entry.listing.name);
         if (old) return false;
-        Command({"HSET", rooms, entry.listing.name, ToJson(entry).dump()});
+        Command({"HSET", rooms, entry.listing.name, Dump(ToJson(entry))});
         return true;
     }
     void Update(const std::string& world, const DirectoryEntry& entry) override {
         Beat();
-        Command({"HSET", RoomsKey(world), entry.listing.name, ToJson(entry).dump()});
+        Command({"HSET", RoomsKey(world), entry.listing.name, Dump(ToJson(entry))});
     }
     void Remove(const std::string& world, const std::string& name) override { Command({"HDEL", RoomsKey(world), name}); }
     std::optional<DirectoryEntry> Find(const std::string& world, const std::string& name) override {
@@ -95,7 +99,7 @@ public:
     void PublishOnline(const std::map<std::string, int>& playersByWorld) override {
         Beat();
         json j = playersByWorld;
-        Command({"HSET", Key("online"), s_.process, j.dump()});
+        Command({"HSET", Key("online"), s_.process, Dump(j)});
     }
     void KeepAlive() override { Beat(); }
     int Online(const std::string& world) override {

@@ -2,13 +2,16 @@
 
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
 #include "server/rooms/protocol/Regions.h"
 
 #include "server/rooms/Logging.h"
+#include "server/rooms/TextCheck.h"
 
 namespace rooms {
 
@@ -21,6 +24,9 @@ constexpr const char* kJoinPasswordKey = "JoinPassword";
 constexpr const char* kKickedKey = "Kicked";
 
 std::string WorldKey(const std::string& region, const std::string& version) { return region + "/" + version; }
+
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
 bool CleanText(const std::string& s, std::size_t maxBytes) {
     if (s.empty() || s.size() > maxBytes) return false;
@@ -58,6 +64,8 @@ struct Peer {
     std::int64_t connectedAt = 0;
     Hello hello;  // kept while parked
     std::string uid, nickname, region, version, world;
+    std::int64_t issuedAt = 0;  // of the token it was admitted with
+    std::optional<std::int64_t> generation;
     bool inLobby = false;
     Room* room = nullptr;
     std::int32_t actor = 0;
@@ -92,6 +100,12 @@ struct RoomService::Impl {
     std::int64_t lastLobbyTick = 0;
     bool onlineDirty = true;
     PresenceKeeper* presence = nullptr;
+    SessionChecker* sessions = nullptr;
+    struct Guesses {
+        int wrong = 0;
+        std::int64_t lockedUntil = 0;
+    };
+    std::unordered_map<std::string, Guesses> guesses;  // wrong room passwords by account
 
     Impl(ServiceIdentity i, ServiceLimits l, ServerTransport& t, TokenVerifier& v, RoomDirectory& d,
          std::function<std::int64_t()> n)
@@ -134,6 +148,26 @@ struct RoomService::Impl {
         if (!to.empty()) net.SendMany(to, Encode(m), kReliableChannel);
     }
 
+    // A list of any length goes out in pages a client can take; each page is a delta like any other.
+    void SendList(const std::vector<PeerId>& to, const std::vector<RoomListing>& rows) {
+        RoomList page;
+        std::size_t bytes = 0;
+        const auto flush = [&] {
+            if (page.rooms.empty()) return;
+            net.SendMany(to, Encode(page), kReliableChannel);
+            page.rooms.clear();
+            bytes = 0;
+        };
+        for (const auto& row : rows) {
+            msgpack::sbuffer buf;
+            msgpack::pack(buf, row);
+            if (bytes + buf.size() > lim.listPageBytes) flush();
+            page.rooms.push_back(row);
+            bytes += buf.size();
+        }
+        flush();
+    }
+
     // ---- listings ----
 
     RoomListing Listing(const Room& r) const {
@@ -161,6 +195,20 @@ struct RoomService::Impl {
         p.budget -= 1;
         return true;
     }
+    // The lobby-listed part of a room's properties after changes: bounded, so a list row stays small.
+    bool ListedFit(const std::vector<std::string>& keys, const Props& current, const Props& changes) const {
+        std::size_t bytes = 0;
+        for (const auto& k : keys) {
+            if (k == kPasswordKey) continue;
+            auto c = changes.find(k);
+            if (c != changes.end()) {
+                bytes += k.size() + c->second.size();
+            } else if (auto it = current.find(k); it != current.end()) {
+                bytes += k.size() + it->second.size();
+            }
+        }
+        return bytes <= lim.maxListedBytes;
+    }
     bool PropsFit(const Props& current, const Props& changes) const {
         std::size_t keys = current.size();
         for (const auto& [k, v] : changes) {
@@ -182,10 +230,11 @@ struct RoomService::Impl {
         net.SetTimeout(pid, lim.peerTimeoutMs);
     }
 
-    void Refuse(Peer& p, Error code) {
-        Failed f{static_cast<std::uint8_t>(Type::Hello), static_cast<std::uint32_t>(code), ErrorName(code)};
+    void Refuse(Peer& p, Error code, const std::string& detail = {}) {
+        Failed f{static_cast<std::uint8_t>(Type::Hello), static_cast<std::uint32_t>(code),
+                 detail.empty() ? ErrorName(code) : detail};
         Send(p.id, f);
-        Log("peer {}: hello refused: {}", p.id, ErrorName(code));
+        Log("peer {}: hello refused: {}", p.id, f.message);
         net.Close(p.id, Cause::Refused);
         p.closing = true;
         p.state = Peer::State::New;
@@ -201,7 +250,7 @@ struct RoomService::Impl {
         if (p.state != Peer::State::New || p.connectedAt < 0) return Fail(p, Type::Hello, Error::BadRequest, "hello twice");
         if (h.appVersion.empty() || h.appVersion.size() > lim.maxNameBytes) return Refuse(p, Error::VersionMissing);
         if (!ServesRegion(h.region)) return Refuse(p, Error::RegionUnknown);
-        if (!CleanText(h.nickname, lim.maxNameBytes)) return Refuse(p, Error::BadName);
+        if (!CleanText(h.nickname, lim.maxNameBytes) || !IsShowableName(h.nickname)) return Refuse(p, Error::BadName);
         p.hello = h;
         CheckHello(p);
     }
@@ -214,9 +263,22 @@ struct RoomService::Impl {
             case TokenCheck::Status::Expired: return Refuse(p, Error::TokenExpired);
             case TokenCheck::Status::Ok: break;
         }
+        if (sessions) {
+            switch (sessions->Check(c.uid, c.issuedAt, c.generation)) {
+                case SessionChecker::Verdict::Pending: p.state = Peer::State::Parked; return;
+                case SessionChecker::Verdict::Revoked: return Refuse(p, Error::TokenInvalid, "the account's session has ended");
+                case SessionChecker::Verdict::Valid: break;
+            }
+            sessions->Watch(c.uid);
+        }
+        // The account's own name, when its token carries one, wins over what the client says.
+        std::string nickname = p.hello.nickname;
+        if (!c.name.empty() && CleanText(c.name, lim.maxNameBytes) && IsShowableName(c.name)) nickname = c.name;
+        p.issuedAt = c.issuedAt;
+        p.generation = c.generation;
         p.state = Peer::State::Ready;
         p.uid = c.uid;
-        p.nickname = p.hello.nickname;
+        p.nickname = nickname;
         p.region = p.hello.region;
         p.version = p.hello.appVersion;
         p.world = WorldKey(p.region, p.version);
@@ -235,6 +297,7 @@ struct RoomService::Impl {
         LeaveLobby(p);
         if (p.state == Peer::State::Ready) {
             onlineDirty = true;
+            if (sessions) sessions->Unwatch(p.uid);
             Log("peer {}: {} {}", pid, p.uid, p.closing ? "closed" : timedOut ? "timed out" : "disconnected");
             const std::string uid = p.uid;
             const bool moved = p.redirected;
@@ -264,9 +327,10 @@ struct RoomService::Impl {
         lobby.members.insert(p.id);
         p.inLobby = true;
         Send(p.id, LobbyJoined{true});
-        RoomList all;
-        for (const auto& [name, l] : lobby.shown) all.rooms.push_back(l);
-        Send(p.id, all);
+        std::vector<RoomListing> all;
+        all.reserve(lobby.shown.size());
+        for (const auto& [name, l] : lobby.shown) all.push_back(l);
+        SendList({p.id}, all);
         Send(p.id, lobby.stats);
     }
 
@@ -309,7 +373,7 @@ struct RoomService::Impl {
         }
         lobby.shown = std::move(current);
         std::vector<PeerId> to(lobby.members.begin(), lobby.members.end());
-        if (!delta.rooms.empty() && !to.empty()) net.SendMany(to, Encode(delta), kReliableChannel);
+        if (!delta.rooms.empty() && !to.empty()) SendList(to, delta.rooms);
         const bool statsChanged = !lobby.statsSent || stats.playersOnline != lobby.stats.playersOnline ||
                                   stats.playersInRooms != lobby.stats.playersInRooms || stats.rooms != lobby.stats.rooms;
         lobby.stats = stats;
@@ -343,8 +407,9 @@ struct RoomService::Impl {
         if (!CleanText(c.name, lim.maxNameBytes)) return Fail(p, Type::CreateRoom, Error::BadName);
         if (c.maxPlayers < lim.minPlayers || c.maxPlayers > lim.maxPlayers)
             return Fail(p, Type::CreateRoom, Error::BadMaxPlayers);
-        if (!PropsFit({}, c.props) || !PropsFit({}, c.playerProps) || c.lobbyKeys.size() > lim.maxProps)
-            return Fail(p, Type::CreateRoom, Error::TooLarge);
+        if (!PropsFit({}, c.props) || !PropsFit({}, c.playerProps) || c.lobbyKeys.size() > lim.maxProps ||
+            !ListedFit(c.lobbyKeys, {}, c.props))
+            return Fail(p, Type::CreateRoom, Error::TooLarge, "lobby-listed properties over " + std::to_string(lim.maxListedBytes) + " bytes, or too many properties");
         const std::string key = RoomKey(p.world, c.name);
         if (rooms.count(key)) return Fail(p, Type::CreateRoom, Error::RoomExists);
 
@@ -400,9 +465,21 @@ struct RoomService::Impl {
         if (!r.isOpen) return Fail(p, Type::JoinRoom, Error::RoomClosed);
         if (static_cast<int>(r.members.size()) >= r.maxPlayers) return Fail(p, Type::JoinRoom, Error::RoomFull);
         if (!r.password.empty()) {
+            // Guesses are counted per account, so reconnecting does not start them afresh.
+            Guesses& g = guesses[p.uid];
+            const std::int64_t t = now();
+            if (g.lockedUntil > t)
+                return Fail(p, Type::JoinRoom, Error::TooFast,
+                            "too many wrong passwords; try again in " + std::to_string((g.lockedUntil - t + 999) / 1000) + " s");
             auto typed = j.playerProps.find(kJoinPasswordKey);
-            if (typed == j.playerProps.end() || typed->second != r.password)
+            if (typed == j.playerProps.end() || typed->second != r.password) {
+                if (++g.wrong >= lim.passwordGuesses) {
+                    g.wrong = 0;
+                    g.lockedUntil = t + lim.passwordLockMs;
+                }
                 return Fail(p, Type::JoinRoom, Error::WrongPassword);
+            }
+            guesses.erase(p.uid);
         }
         Enter(p, r, j.playerProps, false);
     }
@@ -497,7 +574,8 @@ struct RoomService::Impl {
         if (!p.room) return Fail(p, Type::SetRoomProps, Error::NotInRoom);
         Room& r = *p.room;
         if (r.master != p.actor) return Fail(p, Type::SetRoomProps, Error::NotMaster);
-        if (!PropsFit(r.props, s.props)) return Fail(p, Type::SetRoomProps, Error::TooLarge);
+        if (!PropsFit(r.props, s.props) || !ListedFit(r.lobbyKeys, r.props, s.props))
+            return Fail(p, Type::SetRoomProps, Error::TooLarge);
         RoomProps out{0, p.actor, {}};
         for (const auto& [k, v] : s.props) {
             if (k == kPasswordKey) {
@@ -545,8 +623,16 @@ struct RoomService::Impl {
             return Fail(p, Type::Call, Error::BadRequest);
         if (!ViewInRoom(r, c.viewId)) return Fail(p, Type::Call, Error::UnknownView);
         // Both targets go to the others only: the sender ran its own handler before sending.
-        CallDelivered d{++r.seq, p.actor, p.nickname, c.viewId, std::move(c.method), std::move(c.args)};
-        ToRoom(r, d, p.actor);
+        CallDelivered d{r.seq + 1, p.actor, p.nickname, c.viewId, std::move(c.method), std::move(c.args)};
+        const std::string bytes = Encode(d);
+        // A message no client can take is not sent at all, and its sender hears so.
+        if (bytes.size() > lim.clientMessageBytes)
+            return Fail(p, Type::Call, Error::TooLarge,
+                        "not delivered: " + std::to_string(bytes.size()) + " bytes; clients take at most " +
+                            std::to_string(lim.clientMessageBytes));
+        ++r.seq;
+        auto to = RoomPeers(r, p.actor);
+        if (!to.empty()) net.SendMany(to, bytes, kReliableChannel);
     }
 
     void HandleSpawn(Peer& p, const Spawn& s) {
@@ -556,6 +642,7 @@ struct RoomService::Impl {
         if (s.viewId < base || s.viewId >= base + kViewsPerPlayer || r.objects.count(s.viewId))
             return Fail(p, Type::Spawn, Error::UnknownView);
         if (!CleanText(s.templateName, lim.maxNameBytes)) return Fail(p, Type::Spawn, Error::BadName);
+        if (!Finite(s.position) || !Finite(s.rotation)) return Fail(p, Type::Spawn, Error::BadRequest, "not a finite pose");
         std::size_t mine = 0;
         for (const auto& [vid, o] : r.objects) mine += o.owner == p.actor;
         if (mine >= lim.maxObjectsPerPlayer) return Fail(p, Type::Spawn, Error::TooLarge);
@@ -579,6 +666,9 @@ struct RoomService::Impl {
         Room& r = *p.room;
         auto it = r.objects.find(pose.viewId);
         if (it == r.objects.end() || it->second.owner != p.actor) return LogRefusal(p, Type::Pose, Error::NotOwner, "pose");
+        // Poses are unreliable and unanswered: a bad one is dropped, never relayed.
+        if (!Finite(pose.position) || !Finite(pose.rotation) || !Finite(pose.velocity))
+            return LogRefusal(p, Type::Pose, Error::BadRequest, "not a finite pose");
         auto to = RoomPeers(r, p.actor);
         if (to.empty()) return;
         net.SendMany(to, Encode(PoseDelivered{pose.viewId, p.actor, pose.position, pose.rotation, pose.velocity}),
@@ -631,6 +721,12 @@ struct RoomService::Impl {
         if (!pk) return Fail(p, Type::Call, Error::BadRequest, "unreadable packet of " + std::to_string(size) + " bytes");
         if (static_cast<unsigned>(pk->type()) >= static_cast<unsigned>(Type::Welcome))
             return Fail(p, pk->type(), Error::BadRequest, "a server message");
+        // Checked at the door: the directory stores text as JSON and every client decodes it.
+        if (!TextsAreUtf8(pk->body())) {
+            if (pk->type() == Type::Hello && p.state == Peer::State::New && p.connectedAt >= 0)
+                return Refuse(p, Error::BadRequest, "text is not UTF-8");
+            return Fail(p, pk->type(), Error::BadRequest, "text is not UTF-8");
+        }
         if (pk->type() == Type::Hello) return With<Hello>(p, *pk, [&](const Hello& h) { HandleHello(p, h); });
         if (p.state != Peer::State::Ready) return Fail(p, pk->type(), Error::NotConnected);
         if ((channel == kPoseChannel) != (pk->type() == Type::Pose))
@@ -663,8 +759,27 @@ struct RoomService::Impl {
         }
     }
 
+    // An account deleted, or whose password changed, since its players connected: they go.
+    void EndRevokedSessions() {
+        if (!sessions) return;
+        for (const auto& uid : sessions->TakeChanged()) {
+            for (auto& [pid, p] : peers) {
+                if (p.state != Peer::State::Ready || p.closing || p.uid != uid) continue;
+                if (sessions->Check(p.uid, p.issuedAt, p.generation) != SessionChecker::Verdict::Revoked) continue;
+                Log("peer {}: {}'s session has ended; closed", pid, uid);
+                Send(pid, Failed{static_cast<std::uint8_t>(Type::Hello), static_cast<std::uint32_t>(Error::TokenInvalid),
+                                 "the account's session has ended"});
+                if (p.room) LeaveRoom(p, Cause::Refused);
+                LeaveLobby(p);
+                net.Close(pid, Cause::Refused);
+                p.closing = true;
+            }
+        }
+    }
+
     void Tick() {
         const std::int64_t t = now();
+        EndRevokedSessions();
         for (auto& [pid, p] : peers) {
             if (p.state == Peer::State::Parked) {
                 CheckHello(p);
@@ -733,6 +848,7 @@ RoomService::~RoomService() = default;
 
 void RoomService::SetPort(std::uint16_t port) { impl_->id.port = port; }
 void RoomService::SetPresence(PresenceKeeper* keeper) { impl_->presence = keeper; }
+void RoomService::SetSessions(SessionChecker* checker) { impl_->sessions = checker; }
 void RoomService::OnConnect(PeerId peer) { impl_->Connect(peer); }
 void RoomService::OnReceive(PeerId peer, const char* data, std::size_t size, std::uint8_t channel) {
     impl_->Receive(peer, data, size, channel);

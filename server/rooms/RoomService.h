@@ -10,6 +10,7 @@
 
 #include "server/rooms/PresenceKeeper.h"
 #include "server/rooms/RoomDirectory.h"
+#include "server/rooms/SessionChecker.h"
 #include "server/rooms/ServerTransport.h"
 #include "server/rooms/TokenVerifier.h"
 
@@ -24,6 +25,11 @@ struct ServiceLimits {
     std::size_t maxValueBytes = 4096;
     std::size_t maxCallArgs = 32;
     std::size_t maxObjectsPerPlayer = 64;
+    std::size_t maxListedBytes = 4096;     // a room's lobby-listed properties, keys and values together
+    std::size_t clientMessageBytes = 8u * 1024 * 1024;  // the largest message a client accepts
+    std::size_t listPageBytes = 64 * 1024;  // room lists go out in messages of about this size
+    int passwordGuesses = 5;               // wrong room passwords in a row before a lock
+    int passwordLockMs = 30000;
     double messagesPerSecond = 120;        // each connection's budget, refilled continuously
     double messageBurst = 240;
     int peerTimeoutMs = 10000;
@@ -50,6 +56,8 @@ public:
     void SetPort(std::uint16_t port);  // once the transport knows it
     // Told when an account connects and when its last connection here ends.
     void SetPresence(PresenceKeeper* keeper);
+    // Asked whether each account's session still stands, at the hello and while it is connected.
+    void SetSessions(SessionChecker* checker);
 
     void OnConnect(PeerId peer);
     void OnReceive(PeerId peer, const char* data, std::size_t size, std::uint8_t channel);

@@ -20,6 +20,13 @@ struct Settings {
     std::string tokenIssuer = "citybus-cloud/citybus-local";
     std::string tokenAudience = "citybus-local";
 
+    // Sessions: when set, the identity service is asked whether each player's account still exists
+    // and its token's session is current (a password change or deletion ends it), at the hello and
+    // then every sessionCheckSeconds (at most 30) while the player is connected.
+    std::string identityUrl;           // e.g. http://127.0.0.1:9000
+    std::string identityCredential;    // or CITYBUS_IDENTITY_CREDENTIAL; never logged
+    int sessionCheckSeconds = 30;
+
     std::string directory = "memory";  // "memory" or "redis"
     std::string redisHost = "127.0.0.1";
     int redisPort = 6379;

@@ -55,6 +55,59 @@ TEST_F(RoomsCloudTest, TheIdentityServicesOwnTokensAreAcceptedAndOthersAreNot) {
     }
 }
 
+TEST_F(RoomsCloudTest, ADeletedAccountOrAChangedPasswordEndsTheSessionAndItsTokensAreRefused) {
+    RoomsProcess::Options o = WithCloud({{"identityUrl", cloud.BaseUrl()}, {"sessionCheckSeconds", 1}});
+    o.environment = {"CITYBUS_IDENTITY_CREDENTIAL=" + cloud.AdminCredential()};
+    RoomsProcess rooms(o);
+    httplib::Client http("127.0.0.1", cloud.Port());
+    const auto post = [&](const std::string& op, const nlohmann::json& body) {
+        auto r = http.Post("/v1/accounts:" + op + "?key=" + cloud.ApiKey(), body.dump(), "application/json");
+        EXPECT_TRUE(r && r->status == 200) << op << ": " << (r ? r->body : "no answer");
+        return nlohmann::json::parse(r ? r->body : "{}", nullptr, false);
+    };
+    struct Case {
+        const char* what;
+        // Revokes the token's session; returns a token that must still be welcomed, if any.
+        std::function<std::string(const std::string& token)> revoke;
+    };
+    const std::vector<Case> cases = {
+        {"deleted", [&](const std::string& t) { post("delete", {{"idToken", t}}); return std::string(); }},
+        {"new password",
+         [&](const std::string& t) {
+             return post("update", {{"idToken", t}, {"password", "other-456"}, {"returnSecureToken", true}})
+                 .value("idToken", "");
+         }},
+    };
+    const auto join = [&](const std::string& token, RoomClient& client) {
+        client.SetIdToken(token);
+        client.SetNickname("p");
+        client.SetAppVersion("1.0.0");
+        client.ConnectUsingSettings(rooms.Settings());
+    };
+    for (const auto& c : cases) {
+        const std::string token = SignUp(std::string(c.what).substr(0, 3) + "@example.com");
+        RoomClient player;
+        RoomsRecorder rec(player);
+        join(token, player);
+        ASSERT_TRUE(PumpUntil([&] { return player.IsConnectedAndReady(); }, 10)) << c.what;
+        const std::string fresh = c.revoke(token);
+        ASSERT_TRUE(PumpUntil([&] { return rec.SawPrefix("disconnected"); }, 10)) << c.what;
+        EXPECT_EQ(rec.cause, rooms::Cause::Refused) << c.what;
+
+        RoomClient again;
+        RoomsRecorder againRec(again);
+        join(token, again);
+        ASSERT_TRUE(PumpUntil([&] { return againRec.SawPrefix("disconnected"); }, 10)) << c.what;
+        EXPECT_EQ(again.LastError(), rooms::Error::TokenInvalid) << c.what;
+        EXPECT_FALSE(againRec.Saw("connected")) << c.what;
+        if (!fresh.empty()) {
+            RoomClient renewed;
+            join(fresh, renewed);
+            EXPECT_TRUE(PumpUntil([&] { return renewed.IsConnectedAndReady(); }, 10)) << c.what << ": the new token";
+        }
+    }
+}
+
 TEST_F(RoomsCloudTest, ThePresenceNodeOfAPlayerWhoseAppDiedIsDroppedAndOnlyThat) {
     const std::string deadToken = SignUp("ben@example.com");
     const std::string dead = uid;

@@ -33,6 +33,15 @@ public:
     // A valid, unexpired ID token of this server: its claims. Anything else: nullopt.
     std::optional<AuthClaims> VerifyIdToken(const std::string& idToken) const;
 
+    // What a service holding tokens for longer (the room server) needs to refuse revoked ones: does
+    // the account exist, and which session generation must its tokens carry.
+    struct SessionStatus {
+        bool exists = false;
+        long long generation = 0;
+        long long validSince = 0;  // seconds; for tokens without the generation claim
+    };
+    SessionStatus Session(const std::string& uid) const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
