@@ -80,6 +80,7 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
     rooms::ServiceLimits limits;
     limits.peerTimeoutMs = 30000;
     limits.helloTimeoutMs = 60000;
+    limits.maxUnwelcomedPeers = 4000;  // every player of a server connects at once, all from loopback
     for (int i = 0; i < servers; ++i) {
         auto s = std::make_unique<Server>();
         rooms::JwksSettings js;
@@ -90,6 +91,7 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
         s->directory = rooms::MakeInProcessDirectory();
         rooms::EnetSettings es;
         es.maxPeers = 4000;
+        es.maxPeersPerAddress = 4000;
         es.tickMs = 1;
         s->net = std::make_unique<rooms::EnetServer>(es);
         s->service = std::make_unique<rooms::RoomService>(

@@ -26,7 +26,15 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(s.dataDir);
         const server::Clock& clock = server::Clock::System();
 
-        rooms::EnetServer net({s.host, static_cast<std::uint16_t>(s.port), s.maxPeers, s.maxMessageBytes, s.tickMs});
+        rooms::EnetSettings es;
+        es.host = s.host;
+        es.port = static_cast<std::uint16_t>(s.port);
+        es.maxPeers = s.maxPeers;
+        es.maxMessageBytes = s.maxMessageBytes;
+        es.tickMs = s.tickMs;
+        es.maxPeersPerAddress = s.maxPeersPerAddress;
+        es.handshakeTimeoutMs = s.handshakeTimeoutMs;
+        rooms::EnetServer net(es);
         const std::string publicHost = s.publicHost.empty() ? s.host : s.publicHost;
         const std::string process = s.processId.empty() ? publicHost + ":" + std::to_string(net.Port()) : s.processId;
 
@@ -57,6 +65,7 @@ int main(int argc, char** argv) {
         lim.peerTimeoutMs = s.peerTimeoutMs;
         lim.backgroundTimeoutMs = s.backgroundTimeoutSeconds * 1000;
         lim.helloTimeoutMs = s.helloTimeoutMs;
+        lim.maxUnwelcomedPeers = s.maxUnwelcomedPeers;
         lim.messagesPerSecond = s.messagesPerSecond;
         lim.messageBurst = s.messageBurst;
         lim.lobbyIntervalMs = s.lobbyIntervalMs;

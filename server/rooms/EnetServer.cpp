@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 #include "server/rooms/Logging.h"
 
@@ -42,6 +43,29 @@ struct EnetServer::Impl {
     ENetHost* host = nullptr;
     std::unordered_map<PeerId, ENetPeer*> peers;
     PeerId nextId = 1;
+    std::vector<std::int64_t> handshakeSince;  // by slot: when its unfinished handshake was first seen, 0: none
+    std::int64_t lastSweep = 0;
+
+    // Half-open requests cost an attacker 50 bytes each; they hold a slot for a short while only.
+    void SweepHandshakes(std::int64_t now) {
+        if (now - lastSweep < 100) return;
+        lastSweep = now;
+        handshakeSince.resize(host->peerCount, 0);
+        for (std::size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer* p = &host->peers[i];
+            const bool unfinished = p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                                    p->state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                                    p->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+            if (!unfinished) {
+                handshakeSince[i] = 0;
+            } else if (handshakeSince[i] == 0) {
+                handshakeSince[i] = now;
+            } else if (now - handshakeSince[i] > settings.handshakeTimeoutMs && p->data == nullptr) {
+                enet_peer_reset(p);
+                handshakeSince[i] = 0;
+            }
+        }
+    }
 
     ENetPeer* Find(PeerId id) const {
         auto it = peers.find(id);
@@ -60,6 +84,7 @@ EnetServer::EnetServer(const EnetSettings& settings) : impl_(std::make_unique<Im
     impl_->host = enet_host_create(&address, settings.maxPeers, wire::kChannelCount, 0, 0);
     if (!impl_->host) throw std::runtime_error("cannot bind UDP " + settings.host + ":" + std::to_string(settings.port));
     impl_->host->maximumPacketSize = settings.maxMessageBytes;
+    impl_->host->duplicatePeers = settings.maxPeersPerAddress;
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_RCVBUF, settings.socketBufferBytes);
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_SNDBUF, settings.socketBufferBytes);
     // Several megabytes may be in flight to one peer (skins of a whole room).
@@ -116,6 +141,7 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
         }
         if (r < 0) Log("ENet service failed");
         const std::int64_t now = SteadyMillis();
+        impl_->SweepHandshakes(now);
         if (now - lastTick >= impl_->settings.tickMs) {
             lastTick = now;
             Guarded("periodic work", [&] { service.Tick(); });

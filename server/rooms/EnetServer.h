@@ -18,6 +18,10 @@ struct EnetSettings {
     std::size_t maxPeers = 4000;                   // ENet allows at most 4095 per host
     std::size_t maxMessageBytes = 8u * 1024 * 1024;
     int tickMs = 10;
+    // One address may hold this many connections, finished or not (players behind one router share one).
+    std::size_t maxPeersPerAddress = 64;
+    // A connection request not completed in this time gives its slot back.
+    int handshakeTimeoutMs = 2000;
     // Bursts to thousands of peers overflow ENet's default 256 KiB socket buffers; the kernel caps
     // this at net.core.rmem_max / wmem_max.
     int socketBufferBytes = 4 * 1024 * 1024;

@@ -74,6 +74,7 @@ struct Peer {
     std::int64_t lastRefusalLog = -1000000;
     std::uint64_t refusalsSinceLog = 0;
     bool closing = false;  // we ended it; its disconnect is no timeout
+    bool counted = false;  // among the unwelcomed
     bool redirected = false;
 };
 
@@ -101,6 +102,7 @@ struct RoomService::Impl {
     bool onlineDirty = true;
     PresenceKeeper* presence = nullptr;
     SessionChecker* sessions = nullptr;
+    std::size_t unwelcomed = 0;
     struct Guesses {
         int wrong = 0;
         std::int64_t lockedUntil = 0;
@@ -226,8 +228,27 @@ struct RoomService::Impl {
         p.connectedAt = now();
         p.budget = lim.messageBurst;
         p.budgetAt = p.connectedAt;
-        peers.emplace(pid, std::move(p));
+        // Too many waiting for their hello: the one that has been silent longest makes room, so a
+        // flood of silent connections cannot keep out a player who says hello at once.
+        if (unwelcomed >= lim.maxUnwelcomedPeers) {
+            Peer* oldest = nullptr;
+            for (auto& [id, other] : peers)
+                if (other.counted && other.state == Peer::State::New && (!oldest || other.connectedAt < oldest->connectedAt))
+                    oldest = &other;
+            if (oldest) Refuse(*oldest, Error::ServerFull, "too many connections waiting for their hello");
+        }
+        const bool full = unwelcomed >= lim.maxUnwelcomedPeers;
+        auto& added = peers.emplace(pid, std::move(p)).first->second;
+        ++unwelcomed;
+        added.counted = true;
         net.SetTimeout(pid, lim.peerTimeoutMs);
+        if (full) Refuse(added, Error::ServerFull, "too many connections waiting for their hello; try again");
+    }
+    // The peer no longer waits for its hello: welcomed, or on its way out.
+    void Settled(Peer& p) {
+        if (!p.counted) return;
+        p.counted = false;
+        --unwelcomed;
     }
 
     void Refuse(Peer& p, Error code, const std::string& detail = {}) {
@@ -235,6 +256,7 @@ struct RoomService::Impl {
                  detail.empty() ? ErrorName(code) : detail};
         Send(p.id, f);
         Log("peer {}: hello refused: {}", p.id, f.message);
+        Settled(p);
         net.Close(p.id, Cause::Refused);
         p.closing = true;
         p.state = Peer::State::New;
@@ -277,6 +299,7 @@ struct RoomService::Impl {
         p.issuedAt = c.issuedAt;
         p.generation = c.generation;
         p.state = Peer::State::Ready;
+        Settled(p);
         p.uid = c.uid;
         p.nickname = nickname;
         p.region = p.hello.region;
@@ -293,6 +316,7 @@ struct RoomService::Impl {
         auto it = peers.find(pid);
         if (it == peers.end()) return;
         Peer& p = it->second;
+        Settled(p);
         if (p.room) LeaveRoom(p, timedOut ? Cause::Timeout : Cause::ClientLeft);
         LeaveLobby(p);
         if (p.state == Peer::State::Ready) {
@@ -785,6 +809,7 @@ struct RoomService::Impl {
                 CheckHello(p);
             } else if (p.state == Peer::State::New && p.connectedAt >= 0 && t - p.connectedAt > lim.helloTimeoutMs) {
                 Log("peer {}: no hello in time", pid);
+                Settled(p);
                 net.Close(pid, Cause::Refused);
                 p.connectedAt = -1;
                 p.closing = true;

@@ -34,7 +34,9 @@ struct ServiceLimits {
     double messageBurst = 240;
     int peerTimeoutMs = 10000;
     int backgroundTimeoutMs = 3600 * 1000; // a phone app sent to the background
-    int helloTimeoutMs = 10000;            // connected but no accepted hello
+    int helloTimeoutMs = 5000;             // connected but no accepted hello
+    // Connections still without an accepted hello; the other slots are kept for players.
+    std::size_t maxUnwelcomedPeers = 1000;
     int lobbyIntervalMs = 200;             // room-list changes are gathered this long
 };
 

@@ -45,7 +45,10 @@ struct Settings {
     int maxPlayers = 10;
     int peerTimeoutMs = 10000;
     int backgroundTimeoutSeconds = 3600;
-    int helloTimeoutMs = 10000;
+    int helloTimeoutMs = 5000;
+    std::size_t maxPeersPerAddress = 64;   // connections from one address, finished or not
+    int handshakeTimeoutMs = 2000;         // an unfinished connection request gives its slot back
+    std::size_t maxUnwelcomedPeers = 1000; // connections still without an accepted hello
     double messagesPerSecond = 120;
     double messageBurst = 240;
     int lobbyIntervalMs = 200;

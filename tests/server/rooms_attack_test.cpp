@@ -4,7 +4,10 @@
 #include <limits>
 #include <set>
 
+#include <enet/enet.h>
+
 #include "engine/core/GameObject.h"
+#include "server/rooms/protocol/Enet.h"
 
 #include "tests/server/RoomsFixture.h"
 
@@ -244,6 +247,84 @@ TEST_F(RoomsTest, PosesThatAreNotFiniteAreNeverRelayed) {
     owner->Send(Pose{view, {4, 5, 6}, {}, {}}, kPoseChannel);
     ASSERT_TRUE(Wait([&] { return watcher->Heard<PoseDelivered>(); }));
     for (const auto& p : watcher->All<PoseDelivered>()) EXPECT_FLOAT_EQ(p.position.x, 4) << "a bad pose was relayed";
+}
+
+// ENet connections from another loopback address, driven by hand: some never finish their
+// handshake, some connect and never say hello.
+struct Crowd {
+    Crowd(const std::string& from, int port, std::size_t count) {
+        rooms::wire::InitEnetOnce();
+        ENetAddress self{};
+        enet_address_set_host_ip(&self, from.c_str());
+        host = enet_host_create(&self, count, kChannelCount, 0, 0);
+        EXPECT_NE(host, nullptr) << from;
+        ENetAddress to{};
+        enet_address_set_host_ip(&to, "127.0.0.1");
+        to.port = static_cast<enet_uint16>(port);
+        for (std::size_t i = 0; host && i < count; ++i) enet_host_connect(host, &to, kChannelCount, 0);
+        if (host) enet_host_flush(host);
+    }
+    ~Crowd() {
+        if (host) enet_host_destroy(host);
+    }
+    // Answers the server like a live client (acknowledgements, pings), but says nothing.
+    void Service() {
+        ENetEvent ev;
+        while (host && enet_host_service(host, &ev, 0) > 0) {
+            if (ev.type == ENET_EVENT_TYPE_CONNECT) ++connected;
+            if (ev.type == ENET_EVENT_TYPE_DISCONNECT) ++dropped;
+            if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+        }
+    }
+    ENetHost* host = nullptr;
+    int connected = 0, dropped = 0;
+};
+
+TEST_F(RoomsTest, ConnectionFloodsCannotKeepPlayersOut) {
+    RoomsProcess::Options o;
+    o.settings = {{"maxPeers", 64}, {"maxPeersPerAddress", 12}, {"maxUnwelcomedPeers", 12},
+                  {"handshakeTimeoutMs", 500}, {"helloTimeoutMs", 2000}, {"peerTimeoutMs", 5000}};
+    server = std::make_unique<RoomsProcess>(o);
+    // Requests that are never finished: the client never acknowledges the server's answer.
+    Crowd halfOpen("127.0.0.2", server->Port(), 40);
+    // Connections that never say hello, from several addresses, kept alive.
+    std::vector<std::unique_ptr<Crowd>> silent;
+    for (const char* from : {"127.0.0.3", "127.0.0.4", "127.0.0.5"}) silent.push_back(std::make_unique<Crowd>(from, server->Port(), 12));
+    const auto serviceSilent = [&] {
+        for (auto& c : silent) c->Service();
+    };
+    ASSERT_TRUE(Wait([&] {
+        serviceSilent();
+        int n = 0;
+        for (auto& c : silent) n += c->connected;
+        return n >= 12;
+    }));
+
+    // Players still get in, while the flood goes on.
+    std::vector<std::unique_ptr<RoomClient>> players;
+    for (int i = 0; i < 8; ++i) {
+        auto c = std::make_unique<RoomClient>();
+        c->SetIdToken(server->Tokens().Token("p" + std::to_string(i)));
+        c->SetNickname("p" + std::to_string(i));
+        c->SetAppVersion("1.0.0");
+        c->ConnectUsingSettings(server->Settings());
+        players.push_back(std::move(c));
+    }
+    ASSERT_TRUE(Wait([&] {
+        serviceSilent();
+        return std::all_of(players.begin(), players.end(), [](auto& c) { return c->IsConnectedAndReady(); });
+    }, 10));
+    // The silent ones are let go once the hello window has passed, all of them.
+    ASSERT_TRUE(Wait([&] {
+        serviceSilent();
+        return std::all_of(silent.begin(), silent.end(), [](auto& c) { return c->dropped == c->connected; });
+    }, 10));
+    // And the half-open requests gave their slots back: the flooding address may connect again.
+    Crowd later("127.0.0.2", server->Port(), 1);
+    EXPECT_TRUE(Wait([&] {
+        later.Service();
+        return later.connected == 1;
+    }));
 }
 
 }  // namespace
