@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         es.tickMs = s.tickMs;
         es.maxPeersPerAddress = s.maxPeersPerAddress;
         es.handshakeTimeoutMs = s.handshakeTimeoutMs;
+        es.maxQueuedBytes = s.maxQueuedBytes;
         rooms::EnetServer net(es);
         const std::string publicHost = s.publicHost.empty() ? s.host : s.publicHost;
         const std::string process = s.processId.empty() ? publicHost + ":" + std::to_string(net.Port()) : s.processId;
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
         lim.backgroundTimeoutMs = s.backgroundTimeoutSeconds * 1000;
         lim.helloTimeoutMs = s.helloTimeoutMs;
         lim.maxUnwelcomedPeers = s.maxUnwelcomedPeers;
+        lim.maxConnectionsPerAccount = s.maxConnectionsPerAccount;
+        lim.maxRoomsPerAccount = s.maxRoomsPerAccount;
         lim.messagesPerSecond = s.messagesPerSecond;
         lim.messageBurst = s.messageBurst;
         lim.lobbyIntervalMs = s.lobbyIntervalMs;

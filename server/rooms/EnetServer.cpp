@@ -71,6 +71,63 @@ struct EnetServer::Impl {
         auto it = peers.find(id);
         return it == peers.end() ? nullptr : it->second;
     }
+
+    // Outgoing bytes per peer: measured every sweep, plus what was sent since.
+    struct Queue {
+        std::size_t measured = 0;
+        std::size_t since = 0;
+        bool over = false;
+    };
+    std::unordered_map<PeerId, Queue> queues;
+    std::vector<PeerId> overflowed;
+    std::int64_t lastQueueSweep = 0;
+
+    static std::size_t Measure(ENetPeer* p) {
+        std::size_t bytes = 0;
+        for (ENetList* list : {&p->outgoingCommands, &p->sentReliableCommands})
+            for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list); it = enet_list_next(it))
+                bytes += reinterpret_cast<ENetOutgoingCommand*>(it)->fragmentLength;
+        return bytes;
+    }
+    void Queued(PeerId id, ENetPeer* p, std::size_t bytes) {
+        Queue& q = queues[id];
+        q.since += bytes;
+        if (q.over || q.measured + q.since <= settings.maxQueuedBytes) return;
+        q.measured = Measure(p);
+        q.since = 0;
+        if (q.measured > settings.maxQueuedBytes) {
+            q.over = true;
+            overflowed.push_back(id);
+        }
+    }
+    void SweepQueues(std::int64_t now) {
+        if (now - lastQueueSweep < 100) return;
+        lastQueueSweep = now;
+        for (auto& [id, p] : peers) {
+            Queue& q = queues[id];
+            q.measured = Measure(p);
+            q.since = 0;
+            if (!q.over && q.measured > settings.maxQueuedBytes) {
+                q.over = true;
+                overflowed.push_back(id);
+            }
+        }
+    }
+    // Dropped at once, queue and all; the service hears of it as of a peer gone silent.
+    void DropOverflowed(RoomService& service) {
+        while (!overflowed.empty()) {
+            const PeerId id = overflowed.back();
+            overflowed.pop_back();
+            ENetPeer* p = Find(id);
+            if (!p) continue;
+            Log("peer {}: {} bytes wait for it; disconnected", id, queues[id].measured);
+            p->data = nullptr;
+            peers.erase(id);
+            queues.erase(id);
+            enet_peer_disconnect(p, static_cast<enet_uint32>(wire::Cause::ProtocolError));
+            service.OnDisconnect(id, true);
+        }
+    }
 };
 
 EnetServer::EnetServer(const EnetSettings& settings) : impl_(std::make_unique<Impl>()) {
@@ -123,6 +180,7 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
                 if (id == 0) break;
                 ev.peer->data = nullptr;
                 impl_->peers.erase(id);
+                impl_->queues.erase(id);
                 // A peer that says goodbye sends its reason; a silent one times out with none.
                 service.OnDisconnect(id, ev.data == 0);
                 break;
@@ -137,15 +195,18 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
         int r = enet_host_service(host, &ev, static_cast<enet_uint32>(impl_->settings.tickMs));
         while (r > 0) {
             Guarded("a message", [&] { handle(ev); });
+            Guarded("a dropped peer", [&] { impl_->DropOverflowed(service); });
             r = enet_host_check_events(host, &ev);
         }
         if (r < 0) Log("ENet service failed");
         const std::int64_t now = SteadyMillis();
         impl_->SweepHandshakes(now);
+        impl_->SweepQueues(now);
         if (now - lastTick >= impl_->settings.tickMs) {
             lastTick = now;
             Guarded("periodic work", [&] { service.Tick(); });
         }
+        Guarded("a dropped peer", [&] { impl_->DropOverflowed(service); });
     }
     service.Shutdown();
     // Let the goodbyes go out before the socket closes.
@@ -164,13 +225,17 @@ void EnetServer::Send(PeerId peer, const std::string& bytes, std::uint8_t channe
     ENetPeer* p = impl_->Find(peer);
     if (!p) return;
     ENetPacket* packet = MakePacket(bytes, channel);
-    if (enet_peer_send(p, channel, packet) != 0) enet_packet_destroy(packet);
+    if (enet_peer_send(p, channel, packet) != 0) {
+        enet_packet_destroy(packet);
+        return;
+    }
+    impl_->Queued(peer, p, bytes.size());
 }
 
 void EnetServer::SendMany(const std::vector<PeerId>& peers, const std::string& bytes, std::uint8_t channel) {
     ENetPacket* packet = MakePacket(bytes, channel);
     for (PeerId id : peers)
-        if (ENetPeer* p = impl_->Find(id)) enet_peer_send(p, channel, packet);
+        if (ENetPeer* p = impl_->Find(id); p && enet_peer_send(p, channel, packet) == 0) impl_->Queued(id, p, bytes.size());
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 
@@ -178,6 +243,11 @@ void EnetServer::Close(PeerId peer, wire::Cause cause) {
     ENetPeer* p = impl_->Find(peer);
     if (!p) return;
     enet_peer_disconnect_later(p, static_cast<enet_uint32>(cause));
+}
+
+std::size_t EnetServer::QueuedBytes(PeerId peer) const {
+    auto it = impl_->queues.find(peer);
+    return it == impl_->queues.end() ? 0 : it->second.measured + it->second.since;
 }
 
 void EnetServer::SetTimeout(PeerId peer, int milliseconds) {

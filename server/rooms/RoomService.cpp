@@ -75,6 +75,9 @@ struct Peer {
     std::uint64_t refusalsSinceLog = 0;
     bool closing = false;  // we ended it; its disconnect is no timeout
     bool counted = false;  // among the unwelcomed
+    double overBudget = 0;  // messages dropped since the budget was last full
+    std::int64_t lastTooFast = -1000000;
+    bool background = false;
     bool redirected = false;
 };
 
@@ -103,6 +106,7 @@ struct RoomService::Impl {
     PresenceKeeper* presence = nullptr;
     SessionChecker* sessions = nullptr;
     std::size_t unwelcomed = 0;
+    std::int64_t lastStandingCheck = 0;
     struct Guesses {
         int wrong = 0;
         std::int64_t lockedUntil = 0;
@@ -193,9 +197,42 @@ struct RoomService::Impl {
         const std::int64_t t = now();
         p.budget = std::min(lim.messageBurst, p.budget + (t - p.budgetAt) * lim.messagesPerSecond / 1000.0);
         p.budgetAt = t;
+        if (p.budget >= lim.messageBurst) p.overBudget = 0;  // back in good standing
         if (p.budget < 1) return false;
         p.budget -= 1;
         return true;
+    }
+    bool InGoodStanding(const Peer& p) const { return p.overBudget == 0 && net.QueuedBytes(p.id) <= lim.backgroundQueueBytes; }
+    void LeaveBackground(Peer& p) {
+        if (!p.background) return;
+        p.background = false;
+        net.SetTimeout(p.id, lim.peerTimeoutMs);
+    }
+    // Past its budget a message is dropped with no reply of its own: one notice a second at most,
+    // so a flood cannot make the server queue a reply per message. A sender that keeps at it goes.
+    void OverBudget(Peer& p, Type op) {
+        ++p.overBudget;
+        LeaveBackground(p);
+        if (p.overBudget > lim.overBudgetLimit) {
+            Log("peer {} ({}): kept flooding; closed", p.id, p.uid.empty() ? "no account" : p.uid);
+            Drop(p, Cause::ProtocolError);
+            return;
+        }
+        const std::int64_t t = now();
+        if (t - p.lastTooFast >= 1000) {
+            p.lastTooFast = t;
+            Fail(p, op, Error::TooFast, "too many messages; dropped until the rate falls");
+        } else {
+            LogRefusal(p, op, Error::TooFast, "dropped");
+        }
+    }
+    // Ends a connection the server gives up on: out of its room and lobby at once.
+    void Drop(Peer& p, Cause cause) {
+        if (p.room) LeaveRoom(p, cause);
+        LeaveLobby(p);
+        Settled(p);
+        net.Close(p.id, cause);
+        p.closing = true;
     }
     // The lobby-listed part of a room's properties after changes: bounded, so a list row stays small.
     bool ListedFit(const std::vector<std::string>& keys, const Props& current, const Props& changes) const {
@@ -277,6 +314,17 @@ struct RoomService::Impl {
         CheckHello(p);
     }
 
+    int ConnectionsOf(const std::string& uid) const {
+        int n = 0;
+        for (const auto& [id, other] : peers) n += other.state == Peer::State::Ready && !other.closing && other.uid == uid;
+        return n;
+    }
+    int RoomsOf(const std::string& uid) const {
+        int n = 0;
+        for (const auto& [id, other] : peers) n += other.room && !other.closing && other.uid == uid;
+        return n;
+    }
+
     void CheckHello(Peer& p) {
         const TokenCheck c = tokens.Check(p.hello.idToken);
         switch (c.status) {
@@ -292,6 +340,10 @@ struct RoomService::Impl {
                 case SessionChecker::Verdict::Valid: break;
             }
             sessions->Watch(c.uid);
+        }
+        if (ConnectionsOf(c.uid) >= lim.maxConnectionsPerAccount) {
+            if (sessions) sessions->Unwatch(c.uid);
+            return Refuse(p, Error::ServerFull, "too many connections of this account");
         }
         // The account's own name, when its token carries one, wins over what the client says.
         std::string nickname = p.hello.nickname;
@@ -428,6 +480,8 @@ struct RoomService::Impl {
 
     void CreateRoom(Peer& p, const CreateRoom& c) {
         if (p.room) return Fail(p, Type::CreateRoom, Error::AlreadyInRoom);
+        if (RoomsOf(p.uid) >= lim.maxRoomsPerAccount)
+            return Fail(p, Type::CreateRoom, Error::TooFast, "this account is in too many rooms");
         if (!CleanText(c.name, lim.maxNameBytes)) return Fail(p, Type::CreateRoom, Error::BadName);
         if (c.maxPlayers < lim.minPlayers || c.maxPlayers > lim.maxPlayers)
             return Fail(p, Type::CreateRoom, Error::BadMaxPlayers);
@@ -465,6 +519,8 @@ struct RoomService::Impl {
 
     void JoinRoom(Peer& p, const JoinRoom& j) {
         if (p.room) return Fail(p, Type::JoinRoom, Error::AlreadyInRoom);
+        if (RoomsOf(p.uid) >= lim.maxRoomsPerAccount)
+            return Fail(p, Type::JoinRoom, Error::TooFast, "this account is in too many rooms");
         if (!CleanText(j.name, lim.maxNameBytes)) return Fail(p, Type::JoinRoom, Error::BadName);
         if (!PropsFit({}, j.playerProps)) return Fail(p, Type::JoinRoom, Error::TooLarge);
         auto it = rooms.find(RoomKey(p.world, j.name));
@@ -740,7 +796,7 @@ struct RoomService::Impl {
         if (it == peers.end()) return;
         Peer& p = it->second;
         if (p.closing) return;  // kicked, refused or sent elsewhere: nothing more from it counts
-        if (!Spend(p)) return Fail(p, Type::Call, Error::TooFast);
+        if (!Spend(p)) return OverBudget(p, Type::Call);
         auto pk = Packet::Parse(data, size);
         if (!pk) return Fail(p, Type::Call, Error::BadRequest, "unreadable packet of " + std::to_string(size) + " bytes");
         if (static_cast<unsigned>(pk->type()) >= static_cast<unsigned>(Type::Welcome))
@@ -777,7 +833,11 @@ struct RoomService::Impl {
             case Type::Kick: return With<Kick>(p, *pk, [&](const Kick& k) { HandleKick(p, k); });
             case Type::Background:
                 return With<Background>(p, *pk, [&](const Background& b) {
-                    net.SetTimeout(p.id, b.inBackground ? lim.backgroundTimeoutMs : lim.peerTimeoutMs);
+                    if (!b.inBackground) return LeaveBackground(p);
+                    // The long time-out is for a player that keeps to the rules and keeps up.
+                    if (!InGoodStanding(p)) return Fail(p, Type::Background, Error::TooFast, "not in good standing");
+                    p.background = true;
+                    net.SetTimeout(p.id, lim.backgroundTimeoutMs);
                 });
             default: return Fail(p, pk->type(), Error::BadRequest, "unknown message");
         }
@@ -793,10 +853,7 @@ struct RoomService::Impl {
                 Log("peer {}: {}'s session has ended; closed", pid, uid);
                 Send(pid, Failed{static_cast<std::uint8_t>(Type::Hello), static_cast<std::uint32_t>(Error::TokenInvalid),
                                  "the account's session has ended"});
-                if (p.room) LeaveRoom(p, Cause::Refused);
-                LeaveLobby(p);
-                net.Close(pid, Cause::Refused);
-                p.closing = true;
+                Drop(p, Cause::Refused);
             }
         }
     }
@@ -804,6 +861,11 @@ struct RoomService::Impl {
     void Tick() {
         const std::int64_t t = now();
         EndRevokedSessions();
+        if (t - lastStandingCheck >= 500) {
+            lastStandingCheck = t;
+            for (auto& [pid, p] : peers)
+                if (p.background && !InGoodStanding(p)) LeaveBackground(p);
+        }
         for (auto& [pid, p] : peers) {
             if (p.state == Peer::State::Parked) {
                 CheckHello(p);

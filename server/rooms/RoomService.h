@@ -32,6 +32,10 @@ struct ServiceLimits {
     int passwordLockMs = 30000;
     double messagesPerSecond = 120;        // each connection's budget, refilled continuously
     double messageBurst = 240;
+    double overBudgetLimit = 960;          // messages over budget, counted until the budget is full again, before a close
+    std::size_t backgroundQueueBytes = 1024 * 1024;  // a peer waiting for more than this loses its long time-out
+    int maxConnectionsPerAccount = 3;
+    int maxRoomsPerAccount = 2;            // rooms an account's connections are in at once
     int peerTimeoutMs = 10000;
     int backgroundTimeoutMs = 3600 * 1000; // a phone app sent to the background
     int helloTimeoutMs = 5000;             // connected but no accepted hello

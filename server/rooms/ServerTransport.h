@@ -21,6 +21,8 @@ public:
     virtual void Close(PeerId peer, wire::Cause cause) = 0;
     // How long the peer may stay silent before it counts as gone.
     virtual void SetTimeout(PeerId peer, int milliseconds) = 0;
+    // What waits to be sent to the peer or to be acknowledged by it, in bytes (as of the last look).
+    virtual std::size_t QueuedBytes(PeerId peer) const = 0;
 };
 
 }  // namespace rooms

@@ -49,6 +49,9 @@ struct Settings {
     std::size_t maxPeersPerAddress = 64;   // connections from one address, finished or not
     int handshakeTimeoutMs = 2000;         // an unfinished connection request gives its slot back
     std::size_t maxUnwelcomedPeers = 1000; // connections still without an accepted hello
+    std::size_t maxQueuedBytes = 32u * 1024 * 1024;  // waiting for one peer before it is disconnected
+    int maxConnectionsPerAccount = 3;
+    int maxRoomsPerAccount = 2;
     double messagesPerSecond = 120;
     double messageBurst = 240;
     int lobbyIntervalMs = 200;

@@ -15,7 +15,7 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
         doc, {"host", "port", "publicHost", "dataDir", "processId", "regions", "jwksUrl", "tokenIssuer",
               "tokenAudience", "identityUrl", "identityCredential", "sessionCheckSeconds", "presenceDatabaseUrl", "presenceCredential", "presenceGraceMs", "directory", "redisHost", "redisPort", "redisPassword", "redisPrefix", "maxPeers",
               "maxMessageBytes", "minPlayers", "maxPlayers", "peerTimeoutMs", "backgroundTimeoutSeconds",
-              "helloTimeoutMs", "maxPeersPerAddress", "handshakeTimeoutMs", "maxUnwelcomedPeers", "messagesPerSecond", "messageBurst", "lobbyIntervalMs", "tickMs"});
+              "helloTimeoutMs", "maxPeersPerAddress", "handshakeTimeoutMs", "maxUnwelcomedPeers", "maxQueuedBytes", "maxConnectionsPerAccount", "maxRoomsPerAccount", "messagesPerSecond", "messageBurst", "lobbyIntervalMs", "tickMs"});
     Field(doc, "host", s.host);
     Field(doc, "port", s.port);
     Field(doc, "publicHost", s.publicHost);
@@ -46,6 +46,9 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
     Field(doc, "maxPeersPerAddress", s.maxPeersPerAddress);
     Field(doc, "handshakeTimeoutMs", s.handshakeTimeoutMs);
     Field(doc, "maxUnwelcomedPeers", s.maxUnwelcomedPeers);
+    Field(doc, "maxQueuedBytes", s.maxQueuedBytes);
+    Field(doc, "maxConnectionsPerAccount", s.maxConnectionsPerAccount);
+    Field(doc, "maxRoomsPerAccount", s.maxRoomsPerAccount);
     Field(doc, "messagesPerSecond", s.messagesPerSecond);
     Field(doc, "messageBurst", s.messageBurst);
     Field(doc, "lobbyIntervalMs", s.lobbyIntervalMs);
@@ -88,7 +91,7 @@ std::unique_ptr<CLI::App> BuildApp(CommandLine& o) {
                     "JSON file with any field of the settings: host, port, publicHost, dataDir, processId, regions, "
                     "jwksUrl, tokenIssuer, tokenAudience, identityUrl, identityCredential, sessionCheckSeconds, presenceDatabaseUrl, presenceCredential, presenceGraceMs, directory, redisHost, redisPort, redisPassword, "
                     "redisPrefix, maxPeers, maxMessageBytes, minPlayers, maxPlayers, peerTimeoutMs, "
-                    "backgroundTimeoutSeconds, helloTimeoutMs, maxPeersPerAddress, handshakeTimeoutMs, maxUnwelcomedPeers, messagesPerSecond, messageBurst, lobbyIntervalMs, "
+                    "backgroundTimeoutSeconds, helloTimeoutMs, maxPeersPerAddress, handshakeTimeoutMs, maxUnwelcomedPeers, maxQueuedBytes, maxConnectionsPerAccount, maxRoomsPerAccount, messagesPerSecond, messageBurst, lobbyIntervalMs, "
                     "tickMs")
         ->type_name("FILE");
     app->footer(
@@ -148,6 +151,9 @@ Settings SettingsLoader::Load(const std::vector<std::string>& args, const server
     if (s.minPlayers < 2 || s.maxPlayers < s.minPlayers)
         throw std::invalid_argument("minPlayers must be at least 2 and maxPlayers at least minPlayers");
     if (s.maxPeers < 1 || s.maxPeers > 4095) throw std::invalid_argument("maxPeers must be 1 to 4095");
+    if (s.maxConnectionsPerAccount < 1 || s.maxRoomsPerAccount < 1 || s.maxQueuedBytes < s.maxMessageBytes)
+        throw std::invalid_argument(
+            "maxConnectionsPerAccount and maxRoomsPerAccount must be at least 1, maxQueuedBytes at least maxMessageBytes");
     if (s.maxPeersPerAddress < 1 || s.maxUnwelcomedPeers < 1)
         throw std::invalid_argument("maxPeersPerAddress and maxUnwelcomedPeers must be at least 1");
     if (s.peerTimeoutMs < 100 || s.helloTimeoutMs < 100 || s.handshakeTimeoutMs < 100 || s.tickMs < 1 || s.lobbyIntervalMs < 1 ||

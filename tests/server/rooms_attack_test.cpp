@@ -1,5 +1,6 @@
 // The room service against clients that mean harm: what it refuses, whom it disconnects, and that
 // everyone else is still served afterwards.
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -325,6 +326,116 @@ TEST_F(RoomsTest, ConnectionFloodsCannotKeepPlayersOut) {
         later.Service();
         return later.connected == 1;
     }));
+}
+
+// A client that floods on the unreliable channel and, past its welcome, never reads: it
+// acknowledges nothing the server sends.
+struct Flooder {
+    Flooder(RoomsServer& server, const std::string& uid, const std::string& room) : crowd("127.0.0.1", server.Port(), 1) {
+        EXPECT_TRUE(PumpUntil([&] {
+            crowd.Service();
+            return crowd.connected == 1;
+        }));
+        peer = &crowd.host->peers[0];
+        Send(Encode(Hello{server.Tokens().Token(uid), "1.0.0", "eu", uid}), kReliableChannel);
+        Send(Encode(JoinRoom{room, {}}), kReliableChannel);
+        Send(Encode(Background{true}), kReliableChannel);
+        // Long enough for the answers to come and be acknowledged; from here it goes deaf.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        PumpUntil([&] {
+            crowd.Service();
+            return std::chrono::steady_clock::now() > until;
+        });
+    }
+    void Send(const std::string& bytes, std::uint8_t channel) {
+        enet_peer_send(peer, channel, enet_packet_create(bytes.data(), bytes.size(),
+                                                         channel == kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0));
+        enet_host_flush(crowd.host);
+    }
+    Crowd crowd;
+    ENetPeer* peer = nullptr;
+};
+
+TEST_F(RoomsTest, APeerThatTakesInLessThanItIsSentIsDisconnectedAndTheRoomCarriesOn) {
+    RoomsProcess::Options o;
+    o.settings = {{"maxMessageBytes", 2 * 1024 * 1024}, {"maxQueuedBytes", 4 * 1024 * 1024}};
+    server = std::make_unique<RoomsProcess>(o);
+    Peer& host = InRoom("u1", "R", true, 4);
+    Peer& witness = InRoom("u2", "R", false);
+    std::vector<std::int64_t> heard;
+    auto* go = engine::GameObject::Create("view");
+    auto* v = go->AddComponent<rooms::NetView>();
+    v->viewId = 7;
+    witness->RegisterSceneView(v);
+    v->On("N", [&](const rooms::CallInfo&, const rooms::Args& a) { heard.push_back(std::get<std::int64_t>(a.at(0))); });
+
+    Flooder deaf(*server, "deaf", "R");
+    ASSERT_TRUE(Wait([&] { return host.rec->Saw("entered 3"); }));
+    // It floods the unreliable channel (each refused, still a message of its budget) while the
+    // room's traffic piles up for it.
+    const rooms::Bytes skin(1024 * 1024, 's');
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 50; ++j) deaf.Send(Encode(Call{7, "N", 0, {std::int64_t{-1}}}), kPoseChannel);
+        host->Call(7, "N", rooms::Target::All, {std::int64_t{i}, skin});
+        engine::MainLoop::Step();
+    }
+    ASSERT_TRUE(Wait([&] { return host.rec->Saw("left 3") && witness.rec->Saw("left 3"); }, 10))
+        << "the deaf peer was kept, in the background, with all that was sent to it";
+    ASSERT_TRUE(Wait([&] { return heard.size() == 8; }, 20)) << heard.size();
+    EXPECT_EQ(heard, (std::vector<std::int64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(witness->InRoom());
+    InRoom("u4", "R", false);  // and newcomers are served
+}
+
+TEST_F(RoomsTest, AFlooderHearsOfItOnceASecondLosesTheBackgroundTimeoutAndIsThenDisconnected) {
+    Peer& host = InRoom("u1", "R", true);
+    auto flood = Welcomed(*server, "flood");
+    flood->Send(JoinRoom{"R", {}});
+    ASSERT_TRUE(Wait([&] { return flood->Heard<Joined>(); }));
+    for (int i = 0; i < 400; ++i) flood->Send(SetPlayerProps{{{"IsReady", std::to_string(i)}}});
+    ASSERT_TRUE(Wait([&] { return flood->Refusals(rooms::Error::TooFast) >= 1; }));
+    // Some budget back, but not yet in good standing: no hour-long time-out for it.
+    const auto pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    Wait([&] { return std::chrono::steady_clock::now() > pause; });
+    flood->Send(Background{true});
+    const auto backgroundRefused = [&] {
+        for (const auto& f : flood->All<Failed>())
+            if (f.op == static_cast<std::uint8_t>(Type::Background)) return true;
+        return false;
+    };
+    ASSERT_TRUE(Wait(backgroundRefused));
+    for (int i = 0; i < 2000 && !flood->Disconnected(); ++i) {
+        flood->Send(SetPlayerProps{{{"IsReady", std::to_string(i)}}});
+        if (i % 100 == 0) engine::MainLoop::Step();
+    }
+    ASSERT_TRUE(Wait([&] { return flood->Disconnected(); }, 10)) << "a flood that never eased was kept";
+    EXPECT_EQ(flood->Cause(), static_cast<std::uint32_t>(Cause::ProtocolError));
+    // Not a reply per dropped message: a notice now and then.
+    EXPECT_LE(flood->Refusals(rooms::Error::TooFast), 5);
+    EXPECT_TRUE(Wait([&] { return host.rec->Saw("left 2"); }));
+    EXPECT_TRUE(host->InRoom());
+}
+
+TEST_F(RoomsTest, OneAccountHoldsOnlyAFewConnectionsAndRooms) {
+    std::vector<std::unique_ptr<RawPeer>> same;
+    for (int i = 0; i < 4; ++i) {
+        same.push_back(std::make_unique<RawPeer>(server->Port()));
+        same.back()->Send(Hello{server->Tokens().Token("many"), "1.0.0", "eu", "many"});
+        ASSERT_TRUE(Wait([&] { return same.back()->Heard<Welcome>() || same.back()->Disconnected(); })) << i;
+    }
+    EXPECT_TRUE(same[0]->Heard<Welcome>() && same[1]->Heard<Welcome>() && same[2]->Heard<Welcome>());
+    EXPECT_FALSE(same[3]->Heard<Welcome>());
+    EXPECT_EQ(same[3]->Refusals(rooms::Error::ServerFull), 1);
+    for (int i = 0; i < 3; ++i) {
+        same[i]->Send(CreateRoom{"Mine " + std::to_string(i), 4, true, true, {}, {}, {}});
+        ASSERT_TRUE(Wait([&] { return same[i]->Heard<Joined>() || same[i]->Heard<Failed>(); })) << i;
+    }
+    EXPECT_TRUE(same[0]->Heard<Joined>() && same[1]->Heard<Joined>());
+    EXPECT_FALSE(same[2]->Heard<Joined>());
+    EXPECT_EQ(same[2]->Refusals(rooms::Error::TooFast), 1);
+    // Another account is not held back by it.
+    Peer& other = InRoom("other", "Theirs", true);
+    EXPECT_TRUE(other->InRoom());
 }
 
 }  // namespace
