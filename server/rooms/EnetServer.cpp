@@ -250,6 +250,12 @@ std::size_t EnetServer::QueuedBytes(PeerId peer) const {
     return it == impl_->queues.end() ? 0 : it->second.measured + it->second.since;
 }
 
+void EnetServer::Abort(PeerId peer, wire::Cause cause) {
+    ENetPeer* p = impl_->Find(peer);
+    if (!p) return;
+    enet_peer_disconnect(p, static_cast<enet_uint32>(cause));
+}
+
 void EnetServer::SetTimeout(PeerId peer, int milliseconds) {
     ENetPeer* p = impl_->Find(peer);
     if (!p) return;

@@ -44,6 +44,7 @@ public:
     void Send(PeerId peer, const std::string& bytes, std::uint8_t channel) override;
     void SendMany(const std::vector<PeerId>& peers, const std::string& bytes, std::uint8_t channel) override;
     void Close(PeerId peer, wire::Cause cause) override;
+    void Abort(PeerId peer, wire::Cause cause) override;
     void SetTimeout(PeerId peer, int milliseconds) override;
     std::size_t QueuedBytes(PeerId peer) const override;
 

@@ -231,7 +231,10 @@ struct RoomService::Impl {
         if (p.room) LeaveRoom(p, cause);
         LeaveLobby(p);
         Settled(p);
-        net.Close(p.id, cause);
+        if (cause == Cause::ProtocolError)
+            net.Abort(p.id, cause);
+        else
+            net.Close(p.id, cause);
         p.closing = true;
     }
     // The lobby-listed part of a room's properties after changes: bounded, so a list row stays small.
