@@ -4,7 +4,9 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,17 @@
 #include "server/rooms/RedisDirectory.h"
 #include "server/rooms/RoomService.h"
 #include "server/rooms/SettingsLoader.h"
+
+namespace {
+
+std::string RunId() {
+    std::random_device rd;
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%08x%08x", rd(), rd());
+    return buf;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     server::SignalLoop signals;
@@ -37,7 +50,9 @@ int main(int argc, char** argv) {
         es.maxQueuedBytes = s.maxQueuedBytes;
         rooms::EnetServer net(es);
         const std::string publicHost = s.publicHost.empty() ? s.host : s.publicHost;
-        const std::string process = s.processId.empty() ? publicHost + ":" + std::to_string(net.Port()) : s.processId;
+        // New on every start: rows a killed run left behind are never taken for this run's own.
+        const std::string process = (s.processId.empty() ? publicHost + ":" + std::to_string(net.Port()) : s.processId) +
+                                    "#" + RunId();
 
         std::unique_ptr<rooms::RoomDirectory> directory;
         if (s.directory == "redis") {
@@ -47,6 +62,7 @@ int main(int argc, char** argv) {
             rs.password = s.redisPassword;
             rs.prefix = s.redisPrefix;
             rs.process = process;
+            rs.leaseMs = s.directoryLeaseMs;
             directory = rooms::MakeRedisDirectory(rs);
         } else {
             directory = rooms::MakeInProcessDirectory();
@@ -79,7 +95,10 @@ int main(int argc, char** argv) {
         if (sessions.Enabled()) service.SetSessions(&sessions);
         else server::Log::Line("citybus-rooms: identityUrl is not set: deleted accounts and changed passwords are not noticed");
 
-        rooms::PresenceKeeper presence({s.presenceDatabaseUrl, s.presenceCredential, s.presenceGraceMs});
+        // The players connected here are kept in the data folder, so a run killed with players on
+        // it has their presence dropped by the next.
+        rooms::PresenceKeeper presence({s.presenceDatabaseUrl, s.presenceCredential, s.presenceGraceMs,
+                                        (std::filesystem::path(s.dataDir) / "presence-held.json").string()});
         if (presence.Enabled()) service.SetPresence(&presence);
 
         server::WritePortFile(s.dataDir, net.Port());

@@ -78,6 +78,7 @@ struct Peer {
     double overBudget = 0;  // messages dropped since the budget was last full
     std::int64_t lastTooFast = -1000000;
     bool background = false;
+    bool creating = false;  // its room's name is being claimed
     bool redirected = false;
 };
 
@@ -100,6 +101,7 @@ struct RoomService::Impl {
 
     std::unordered_map<PeerId, Peer> peers;
     std::map<std::string, std::unique_ptr<Room>> rooms;  // world + "\n" + name
+    std::map<std::string, std::unique_ptr<Room>> claiming;  // created, waiting for the directory's word on the name
     std::map<std::string, Lobby> lobbies;                // by world
     std::int64_t lastLobbyTick = 0;
     bool onlineDirty = true;
@@ -482,7 +484,7 @@ struct RoomService::Impl {
     }
 
     void CreateRoom(Peer& p, const CreateRoom& c) {
-        if (p.room) return Fail(p, Type::CreateRoom, Error::AlreadyInRoom);
+        if (p.room || p.creating) return Fail(p, Type::CreateRoom, Error::AlreadyInRoom);
         if (RoomsOf(p.uid) >= lim.maxRoomsPerAccount)
             return Fail(p, Type::CreateRoom, Error::TooFast, "this account is in too many rooms");
         if (!CleanText(c.name, lim.maxNameBytes)) return Fail(p, Type::CreateRoom, Error::BadName);
@@ -492,7 +494,7 @@ struct RoomService::Impl {
             !ListedFit(c.lobbyKeys, {}, c.props))
             return Fail(p, Type::CreateRoom, Error::TooLarge, "lobby-listed properties over " + std::to_string(lim.maxListedBytes) + " bytes, or too many properties");
         const std::string key = RoomKey(p.world, c.name);
-        if (rooms.count(key)) return Fail(p, Type::CreateRoom, Error::RoomExists);
+        if (rooms.count(key) || claiming.count(key)) return Fail(p, Type::CreateRoom, Error::RoomExists);
 
         auto room = std::make_unique<Room>();
         Room& r = *room;
@@ -509,19 +511,42 @@ struct RoomService::Impl {
             r.props.erase(pw);
         }
         r.lobbyKeys = c.lobbyKeys;
-        // Invisible rooms still take their name, so names stay unique across processes.
-        try {
-            if (!dir.Claim(r.world, Entry(r))) return Fail(p, Type::CreateRoom, Error::RoomExists);
-        } catch (const DirectoryError& e) {
-            return Fail(p, Type::CreateRoom, Error::ServiceUnavailable, e.what());
-        }
-        rooms.emplace(key, std::move(room));
-        Log("room {} created in {} by {} (max {})", r.name, r.world, p.uid, r.maxPlayers);
-        Enter(p, r, c.playerProps, true);
+        // Invisible rooms still take their name, so names stay unique across processes. A shared
+        // directory answers later: the creator waits, and the loop goes on meanwhile.
+        const DirectoryEntry entry = Entry(r);
+        claiming.emplace(key, std::move(room));
+        p.creating = true;
+        const PeerId pid = p.id;
+        dir.Claim(p.world, entry,
+                  [this, pid, key, playerProps = c.playerProps](RoomDirectory::ClaimResult result, const std::string& why) {
+                      auto node = claiming.extract(key);
+                      if (node.empty()) return;
+                      std::unique_ptr<Room> made = std::move(node.mapped());
+                      auto it = peers.find(pid);
+                      Peer* creator = it != peers.end() && !it->second.closing ? &it->second : nullptr;
+                      if (creator) creator->creating = false;
+                      if (result != RoomDirectory::ClaimResult::Claimed) {
+                          if (creator)
+                              Fail(*creator, Type::CreateRoom,
+                                   result == RoomDirectory::ClaimResult::Exists ? Error::RoomExists : Error::ServiceUnavailable, why);
+                          return;
+                      }
+                      if (!creator || creator->room) {  // gone meanwhile: the name goes back
+                          try {
+                              dir.Remove(made->world, made->name);
+                          } catch (const DirectoryError&) {
+                          }
+                          return;
+                      }
+                      Room& r = *made;
+                      rooms.emplace(key, std::move(made));
+                      Log("room {} created in {} by {} (max {})", r.name, r.world, creator->uid, r.maxPlayers);
+                      Enter(*creator, r, playerProps, true);
+                  });
     }
 
     void JoinRoom(Peer& p, const JoinRoom& j) {
-        if (p.room) return Fail(p, Type::JoinRoom, Error::AlreadyInRoom);
+        if (p.room || p.creating) return Fail(p, Type::JoinRoom, Error::AlreadyInRoom);
         if (RoomsOf(p.uid) >= lim.maxRoomsPerAccount)
             return Fail(p, Type::JoinRoom, Error::TooFast, "this account is in too many rooms");
         if (!CleanText(j.name, lim.maxNameBytes)) return Fail(p, Type::JoinRoom, Error::BadName);
@@ -863,6 +888,7 @@ struct RoomService::Impl {
 
     void Tick() {
         const std::int64_t t = now();
+        dir.Poll();
         EndRevokedSessions();
         if (t - lastStandingCheck >= 500) {
             lastStandingCheck = t;

@@ -32,6 +32,7 @@ struct Settings {
     int redisPort = 6379;
     std::string redisPassword;         // or CITYBUS_REDIS_PASSWORD; never logged
     std::string redisPrefix = "citybus-rooms";
+    int directoryLeaseMs = 5000;       // a process's rows not renewed this long drop out of every list
 
     // Presence: when set, a player's "mp/<uid>" node is removed once its last connection here has
     // been gone presenceGraceMs.

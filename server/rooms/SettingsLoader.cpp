@@ -13,7 +13,7 @@ using server::Field;
 void SettingsLoader::Apply(const json& doc, Settings& s) {
     server::RefuseUnknownFields(
         doc, {"host", "port", "publicHost", "dataDir", "processId", "regions", "jwksUrl", "tokenIssuer",
-              "tokenAudience", "identityUrl", "identityCredential", "sessionCheckSeconds", "presenceDatabaseUrl", "presenceCredential", "presenceGraceMs", "directory", "redisHost", "redisPort", "redisPassword", "redisPrefix", "maxPeers",
+              "tokenAudience", "identityUrl", "identityCredential", "sessionCheckSeconds", "presenceDatabaseUrl", "presenceCredential", "presenceGraceMs", "directory", "redisHost", "redisPort", "redisPassword", "redisPrefix", "directoryLeaseMs", "maxPeers",
               "maxMessageBytes", "minPlayers", "maxPlayers", "peerTimeoutMs", "backgroundTimeoutSeconds",
               "helloTimeoutMs", "maxPeersPerAddress", "handshakeTimeoutMs", "maxUnwelcomedPeers", "maxQueuedBytes", "maxConnectionsPerAccount", "maxRoomsPerAccount", "messagesPerSecond", "messageBurst", "lobbyIntervalMs", "tickMs"});
     Field(doc, "host", s.host);
@@ -36,6 +36,7 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
     Field(doc, "redisPort", s.redisPort);
     Field(doc, "redisPassword", s.redisPassword);
     Field(doc, "redisPrefix", s.redisPrefix);
+    Field(doc, "directoryLeaseMs", s.directoryLeaseMs);
     Field(doc, "maxPeers", s.maxPeers);
     Field(doc, "maxMessageBytes", s.maxMessageBytes);
     Field(doc, "minPlayers", s.minPlayers);
@@ -90,7 +91,7 @@ std::unique_ptr<CLI::App> BuildApp(CommandLine& o) {
     app->add_option("--settings", o.settingsFile,
                     "JSON file with any field of the settings: host, port, publicHost, dataDir, processId, regions, "
                     "jwksUrl, tokenIssuer, tokenAudience, identityUrl, identityCredential, sessionCheckSeconds, presenceDatabaseUrl, presenceCredential, presenceGraceMs, directory, redisHost, redisPort, redisPassword, "
-                    "redisPrefix, maxPeers, maxMessageBytes, minPlayers, maxPlayers, peerTimeoutMs, "
+                    "redisPrefix, directoryLeaseMs, maxPeers, maxMessageBytes, minPlayers, maxPlayers, peerTimeoutMs, "
                     "backgroundTimeoutSeconds, helloTimeoutMs, maxPeersPerAddress, handshakeTimeoutMs, maxUnwelcomedPeers, maxQueuedBytes, maxConnectionsPerAccount, maxRoomsPerAccount, messagesPerSecond, messageBurst, lobbyIntervalMs, "
                     "tickMs")
         ->type_name("FILE");
@@ -156,6 +157,7 @@ Settings SettingsLoader::Load(const std::vector<std::string>& args, const server
             "maxConnectionsPerAccount and maxRoomsPerAccount must be at least 1, maxQueuedBytes at least maxMessageBytes");
     if (s.maxPeersPerAddress < 1 || s.maxUnwelcomedPeers < 1)
         throw std::invalid_argument("maxPeersPerAddress and maxUnwelcomedPeers must be at least 1");
+    if (s.directoryLeaseMs < 300) throw std::invalid_argument("directoryLeaseMs must be at least 300");
     if (s.peerTimeoutMs < 100 || s.helloTimeoutMs < 100 || s.handshakeTimeoutMs < 100 || s.tickMs < 1 || s.lobbyIntervalMs < 1 ||
         s.messagesPerSecond <= 0 || s.presenceGraceMs < 0 || s.messageBurst < 1 || s.backgroundTimeoutSeconds < 1)
         throw std::invalid_argument("timeouts, intervals and message budgets must be positive");

@@ -140,5 +140,30 @@ TEST_F(RoomsCloudTest, ThePresenceNodeOfAPlayerWhoseAppDiedIsDroppedAndOnlyThat)
     EXPECT_EQ(node(live), "\"someone\"");
 }
 
+TEST_F(RoomsCloudTest, PresenceNodesHeldByAKilledRoomServerAreDroppedByItsNextStart) {
+    const std::string token = SignUp("dee@example.com");
+    RoomsProcess::Options o = WithCloud({{"presenceDatabaseUrl", cloud.BaseUrl()}, {"presenceGraceMs", 300}});
+    o.environment = {"CITYBUS_PRESENCE_CREDENTIAL=" + cloud.AdminCredential()};
+    RoomsProcess rooms(o);
+    httplib::Client http("127.0.0.1", cloud.Port());
+    ASSERT_TRUE(http.Put("/mp/" + uid + ".json?auth=" + cloud.AdminCredential(), "\"dee\"", "application/json"));
+    RoomClient client;
+    client.SetIdToken(token);
+    client.SetNickname("dee");
+    client.SetAppVersion("1.0.0");
+    client.ConnectUsingSettings(rooms.Settings());
+    ASSERT_TRUE(PumpUntil([&] { return client.IsConnectedAndReady(); }, 10));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    PumpUntil([&] { return std::chrono::steady_clock::now() > until; });  // long enough to be kept
+    rooms.Process().Kill();  // the player's connection dies with it, and nobody says goodbye
+    client.AbandonConnection();
+    rooms.Process().Restart();
+    const auto node = [&] {
+        auto r = http.Get("/mp/" + uid + ".json?auth=" + cloud.AdminCredential());
+        return r ? r->body : std::string("no answer");
+    };
+    EXPECT_TRUE(PumpUntil([&] { return node() == "null"; }, 10)) << node();
+}
+
 }  // namespace
 }  // namespace citybus::test
