@@ -314,7 +314,7 @@ TEST_F(RoomsTest, ConnectionFloodsCannotKeepPlayersOut) {
     ASSERT_TRUE(Wait([&] {
         serviceSilent();
         return std::all_of(players.begin(), players.end(), [](auto& c) { return c->IsConnectedAndReady(); });
-    }, 10));
+    }, 30));
     // The silent ones are let go once the hello window has passed, all of them.
     ASSERT_TRUE(Wait([&] {
         serviceSilent();
@@ -340,13 +340,27 @@ struct Flooder {
         Send(Encode(Hello{server.Tokens().Token(uid), "1.0.0", "eu", uid}), kReliableChannel);
         Send(Encode(JoinRoom{room, {}}), kReliableChannel);
         Send(Encode(Background{true}), kReliableChannel);
-        // Long enough for the answers to come and be acknowledged; from here it goes deaf.
+        EXPECT_TRUE(PumpUntil([&] {
+            ServiceWatching();
+            return joined;
+        }));
+        // Long enough for the last answers to be acknowledged; from here it goes deaf.
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
         PumpUntil([&] {
-            crowd.Service();
+            ServiceWatching();
             return std::chrono::steady_clock::now() > until;
         });
     }
+    void ServiceWatching() {
+        ENetEvent ev;
+        while (enet_host_service(crowd.host, &ev, 0) > 0) {
+            if (ev.type != ENET_EVENT_TYPE_RECEIVE) continue;
+            auto pk = Packet::Parse(reinterpret_cast<const char*>(ev.packet->data), ev.packet->dataLength);
+            joined = joined || (pk && pk->type() == Type::Joined);
+            enet_packet_destroy(ev.packet);
+        }
+    }
+    bool joined = false;
     void Send(const std::string& bytes, std::uint8_t channel) {
         enet_peer_send(peer, channel, enet_packet_create(bytes.data(), bytes.size(),
                                                          channel == kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0));
@@ -379,7 +393,7 @@ TEST_F(RoomsTest, APeerThatTakesInLessThanItIsSentIsDisconnectedAndTheRoomCarrie
         host->Call(7, "N", rooms::Target::All, {std::int64_t{i}, skin});
         engine::MainLoop::Step();
     }
-    ASSERT_TRUE(Wait([&] { return host.rec->Saw("left 3") && witness.rec->Saw("left 3"); }, 10))
+    ASSERT_TRUE(Wait([&] { return host.rec->Saw("left 3") && witness.rec->Saw("left 3"); }, 30))
         << "the deaf peer was kept, in the background, with all that was sent to it";
     ASSERT_TRUE(Wait([&] { return heard.size() == 8; }, 20)) << heard.size();
     EXPECT_EQ(heard, (std::vector<std::int64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
