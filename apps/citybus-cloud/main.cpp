@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
 
         cloud::AuthService auth(bound, clock);
         cloud::WebServices web(bound);
-        cloud::RtdbService rtdb(bound, [&auth](const std::string& token) { return auth.VerifyIdToken(token); });
+        cloud::RtdbService rtdb(bound, [&auth](const std::string& token) { return auth.VerifyIdTokenShared(token); });
         auth.Register(router);
         cloud::RegisterSessionService(router, bound, auth);
         web.Register(router);
