@@ -108,6 +108,37 @@ TEST_F(RoomsCloudTest, ADeletedAccountOrAChangedPasswordEndsTheSessionAndItsToke
     }
 }
 
+TEST_F(RoomsCloudTest, TheSessionsEndpointAnswersOnlyTheAdminCredential) {
+    const std::string token = SignUp("eve@example.com");
+    httplib::Client http("127.0.0.1", cloud.Port());
+    const std::string body = nlohmann::json{{"uids", {uid, "nobody"}}}.dump();
+    struct Case {
+        const char* what;
+        std::string query;
+        std::string body;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"no credential", "", body, 401},
+        {"the API key", "?key=" + cloud.ApiKey(), body, 401},
+        {"a wrong credential", "?auth=" + cloud.AdminCredential() + "x", body, 401},
+        {"not a list", "?auth=" + cloud.AdminCredential(), R"({"uids":"x"})", 400},
+        {"the credential", "?auth=" + cloud.AdminCredential(), body, 200},
+    };
+    for (const auto& c : cases) {
+        auto r = http.Post("/admin/sessions" + c.query, c.body, "application/json");
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->status, c.status) << c.what;
+        if (c.status != 200) {
+            EXPECT_EQ(r->body.find(uid), std::string::npos) << c.what;
+            continue;
+        }
+        const auto j = nlohmann::json::parse(r->body);
+        EXPECT_TRUE(j["sessions"][uid]["exists"].get<bool>());
+        EXPECT_FALSE(j["sessions"]["nobody"]["exists"].get<bool>());
+    }
+}
+
 TEST_F(RoomsCloudTest, ThePresenceNodeOfAPlayerWhoseAppDiedIsDroppedAndOnlyThat) {
     const std::string deadToken = SignUp("ben@example.com");
     const std::string dead = uid;
