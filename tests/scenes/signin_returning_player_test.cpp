@@ -5,6 +5,8 @@
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
 #include "game/player/signin/APIHelper.h"
+#include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/VehicleManager.h"
 #include "tests/scenes/SignInFixture.h"
 
 using namespace citybus::test;
@@ -214,7 +216,23 @@ TEST_F(GameFlowTest, AUsernameChangeCostsExactlyItsPriceAndClaimsBeforeItRelease
     }
 }
 
-TEST_F(GameFlowTest, FreeRoamListsOwnedTerminalsAndTheirOwnedEntries) {
+class FreeRoamFlowTest : public GameFlowTest {
+protected:
+    // From the free-roam scene's start button: the bus drives off along its road.
+    void DriveOff();
+};
+
+void FreeRoamFlowTest::DriveOff() {
+    ASSERT_TRUE(Play("tap GameUI/StartButton\n")) << transcript;
+    auto* bus = vehicle::VehicleManager::activePlayerVehicle();
+    ASSERT_NE(bus, nullptr);
+    float z0 = bus->transform()->position().z;
+    ASSERT_TRUE(Play("hold GameUI/DrivingControls/Gas 8\n")) << transcript;
+    EXPECT_GT(bus->transform()->position().z - z0, 20.f) << "the bus drove on the free-roam road";
+    EXPECT_GT(bus->transform()->position().y, -1.f) << "and stayed on its ground";
+}
+
+TEST_F(FreeRoamFlowTest, FreeRoamListsOwnedTerminalsAndTheirOwnedEntries) {
     KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
     Boot();
     ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n")) << transcript;
@@ -223,12 +241,27 @@ TEST_F(GameFlowTest, FreeRoamListsOwnedTerminalsAndTheirOwnedEntries) {
     Global::AddTerminal(game::TerminalRouteObject{"qel", "qel"});
     ASSERT_TRUE(Play("tap MenuCanvas/Modes/FreeRoam\nuntil-text \"Talvecross North\"\n"
                      "tap \"MenuCanvas/FreeRoamPanel/Terminals/tal-TalvecrossFreeRoam_North\"\n"
-                     "tap MenuCanvas/FreeRoamPanel/Play\n")) << transcript;
+                     "tap MenuCanvas/FreeRoamPanel/Play\n"
+                     "until-scene TalvecrossFreeRoam 60\nuntil-scene TalvecrossFreeRoam_North 60\n")) << transcript;
     EXPECT_EQ(game::GlobalData::GAME_MODE_TYPE, game::GameMode::FreeRoaming);
     EXPECT_EQ(game::GlobalData::SELECTED_TERMINAL_ID, "tal");
     EXPECT_EQ(game::GlobalData::DEFAULT_SUBSCENE, "TalvecrossFreeRoam_North");
-    // The free-roam scenes are not in this build: the loader was asked for it and says so.
-    ASSERT_TRUE(PumpUntil([] { return engine::Debug::Contains("SceneLoader: could not load TalvecrossFreeRoam"); }));
+    DriveOff();
+}
+
+TEST_F(FreeRoamFlowTest, ALoneFreeRoamEntryIsTheChoiceWhateverTheLastTripWas) {
+    KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
+    Boot();
+    ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n")) << transcript;
+    // The last trip's scene is still in the selection; the list holds one entry, at its head.
+    game::GlobalData::SELECTED_MOTHER_SCENE_NAME = "BrynhollowToQuellport";
+    game::GlobalData::DEFAULT_SUBSCENE = "BrynhollowToQuellport_Part1";
+    Global::ownedTerminals = {"tal", "xup"};
+    ASSERT_TRUE(Play("tap MenuCanvas/Modes/FreeRoam\nuntil-text \"Talvecross Ridge\"\n"
+                     "tap MenuCanvas/FreeRoamPanel/Play\n"
+                     "until-scene TalvecrossFreeRoam 60\nuntil-scene TalvecrossFreeRoam_Ridge 60\n")) << transcript;
+    EXPECT_EQ(game::GlobalData::SELECTED_TERMINAL_NAME, "Talvecross Ridge");
+    DriveOff();
 }
 
 }  // namespace
