@@ -567,10 +567,12 @@ BusStop* BuildStop(const RouteStop& s, const std::string& name) {
     Box("Walkway", s.walkway, root->transform(), false, kConcrete);
     BakeWalkableArea(root, s);
     BoxCollider* volume = Box("StopVolume", s.volume, root->transform(), true);
+    // The hint starts before the stop, which switches itself off outside career.
+    auto* hint = volume->gameObject()->AddComponent<PlayerHint>();
     auto* stop = volume->gameObject()->AddComponent<BusStop>();
+    hint->busStop = stop;
     stop->terminalSO = CatalogLoader::Terminals();
     stop->id = s.id;
-    volume->gameObject()->AddComponent<PlayerHint>()->busStop = stop;
     stop->pickupFx = Node("PickupMarker", root->transform());
     stop->dropFx = Node("DropMarker", root->transform());
     stop->transform()->SetParent(root->transform());
