@@ -36,6 +36,7 @@
 #include "game/driving/PlayerHint.h"
 #include "game/driving/PlayerSpawner.h"
 #include "game/driving/PlayerXPHandler.h"
+#include "game/driving/PostProcessingLoader.h"
 #include "game/driving/RestrictBus.h"
 #include "game/driving/RouteWorld.h"
 #include "game/driving/SceneLoader.h"
@@ -656,6 +657,10 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     playerCamera->farClipPlane = 1500.f;
     playerCamera->cullingMask = ~(1 << kMinimapLayer);
     minimap->cam = cameraGo->transform();
+    auto* post = Node("PostProcessing")->AddComponent<PostProcessingLoader>();
+    post->lowQualityProfile = std::make_shared<PostProcessProfile>("Low");
+    post->midQualityProfile = std::make_shared<PostProcessProfile>("Mid");
+    post->highQualityProfile = std::make_shared<PostProcessProfile>("High");
     GameObject* sun = Node("Sun");
     sun->transform()->set_rotation(Quaternion::Euler(Vector3(50, 30, 0)));
     sun->AddComponent<Light>()->type = LightType::Directional;
