@@ -1,5 +1,9 @@
 #include <date/tz.h>
 
+#include "engine/media/PostProcessVolume.h"
+#include "engine/ui/UITree.h"
+#include "game/driving/GameController.h"
+#include "game/driving/SettingsQIRO.h"
 #include "game/menu/MenuController.h"
 #include "game/player/DataManager.h"
 #include "game/player/Global.h"
@@ -262,6 +266,77 @@ TEST_F(FreeRoamFlowTest, ALoneFreeRoamEntryIsTheChoiceWhateverTheLastTripWas) {
                      "until-scene TalvecrossFreeRoam 60\nuntil-scene TalvecrossFreeRoam_Ridge 60\n")) << transcript;
     EXPECT_EQ(game::GlobalData::SELECTED_TERMINAL_NAME, "Talvecross Ridge");
     DriveOff();
+}
+
+}  // namespace
+namespace {
+
+// What a new process starts with, before any stored setting is applied.
+void FreshProcessSettings() {
+    vehicle::VehicleManager::SetMobileController(vehicle::MobileController::TouchScreen);
+    engine::QualitySettings::SetQualityLevel(2);
+}
+
+TEST_F(GameFlowTest, SettingsChosenInTheMenuPanelHoldAfterARestartInTheMenuAndTheNextDrive) {
+    KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
+    Boot();
+    const std::string panel = "MenuCanvas/SettingsPanel/";
+    ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n"
+                     "tap MenuCanvas/Modes/Settings\n"
+                     "until-text \"" + known.name + "\"\n"  // the profile tab's name
+                     "tap " + panel + "Tabs/Controls\n"
+                     "tap " + panel + "Tab/ControlsTab/ControlTypes/Tilt\n"
+                     "tap " + panel + "Tabs/Graphics\n"
+                     "tap " + panel + "Tab/GraphicsTab/Levels/Low\n"
+                     "until-text \"The new graphics level applies from the next drive.\"\n"
+                     "tap " + panel + "Tab/GraphicsTab/GraphicsWarn/Ok\n"
+                     "tap " + panel + "Tab/GraphicsTab/PostProcessing/PostProcessingHigh\n"
+                     "tap " + panel + "Close\n")) << transcript;
+    EXPECT_EQ(vehicle::VehicleManager::mobileController, vehicle::MobileController::Gyro) << "applied at once";
+
+    // The game closed and started again.
+    engine::MainLoop::Reset();
+    ResetPlayerState();
+    FreshProcessSettings();
+    engine::PlayerPrefs::Reload();
+    engine::SecureStore::Reload();
+    scenes::RegisterScenes();
+    engine::Debug::Clear();
+    engine::SceneManager::LoadScene(0);
+    ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n")) << transcript;
+    EXPECT_EQ(vehicle::VehicleManager::mobileController, vehicle::MobileController::Gyro) << "the menu applies them";
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 0);
+    EXPECT_TRUE(engine::Debug::Contains("Post-processing quality loaded: 2"));
+    ASSERT_TRUE(Play("tap MenuCanvas/Modes/Settings\ntap " + panel + "Tabs/Graphics\nwait 0.1\n")) << transcript;
+    auto* canvas = engine::GameObject::Find("MenuCanvas");
+    auto mark = [&](const std::string& path) {
+        auto* go = engine::FindChild(canvas, "SettingsPanel/" + path);
+        return go && go->activeSelf();
+    };
+    EXPECT_TRUE(mark("Tab/GraphicsTab/Levels/Low/Selected"));
+    EXPECT_FALSE(mark("Tab/GraphicsTab/Levels/Medium/Selected"));
+    EXPECT_TRUE(mark("Tab/GraphicsTab/PostProcessing/PostProcessingHigh/Selected"));
+    EXPECT_FALSE(mark("Tab/GraphicsTab/PostProcessing/PostProcessingMedium/Selected"));
+    auto* tilt = engine::FindChildComponent<engine::Image>(canvas, "SettingsPanel/Tab/ControlsTab/ControlTypes/Tilt");
+    ASSERT_NE(tilt, nullptr);
+    ASSERT_NE(tilt->sprite, nullptr);
+    EXPECT_EQ(tilt->sprite->name, "control-selected");
+
+    // The next drive starts with them too.
+    FreshProcessSettings();
+    engine::Debug::Clear();
+    ASSERT_TRUE(Play("tap " + panel + "Close\ntap MenuCanvas/Modes/Career\ntap MenuCanvas/CareerPanel/Play\n"
+                     "until-scene ArdenmoorToBrynhollow 60\n")) << transcript;
+    ASSERT_TRUE(PumpUntil([] { return game::GameController::instance && game::GameController::instance->settingsQIRO; }));
+    engine::MainLoop::Step(2);
+    EXPECT_EQ(vehicle::VehicleManager::mobileController, vehicle::MobileController::Gyro);
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 0);
+    EXPECT_EQ(game::GameController::instance->settingsQIRO->lastSelectedControType, 1);
+    EXPECT_TRUE(engine::Debug::Contains("Post-processing quality loaded: 2"));
+    auto* volume = engine::FindObjectOfType<engine::PostProcessVolume>();
+    ASSERT_NE(volume, nullptr);
+    ASSERT_NE(volume->profile, nullptr);
+    EXPECT_EQ(volume->profile->name, "High");
 }
 
 }  // namespace
