@@ -1,5 +1,6 @@
 #include <date/tz.h>
 
+#include "engine/core/GUIUtility.h"
 #include "engine/media/PostProcessVolume.h"
 #include "engine/ui/UITree.h"
 #include "game/driving/GameController.h"
@@ -279,6 +280,7 @@ void FreshProcessSettings() {
 
 TEST_F(GameFlowTest, SettingsChosenInTheMenuPanelHoldAfterARestartInTheMenuAndTheNextDrive) {
     KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
+    Seed("users/" + known.uid + "/seasons", {{"season1", 1}, {"season2", 0}});
     Boot();
     const std::string panel = "MenuCanvas/SettingsPanel/";
     ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n"
@@ -293,6 +295,21 @@ TEST_F(GameFlowTest, SettingsChosenInTheMenuPanelHoldAfterARestartInTheMenuAndTh
                      "tap " + panel + "Tab/GraphicsTab/PostProcessing/PostProcessingHigh\n"
                      "tap " + panel + "Close\n")) << transcript;
     EXPECT_EQ(vehicle::VehicleManager::mobileController, vehicle::MobileController::Gyro) << "applied at once";
+
+    // The profile tab: the player, the badges of the seasons played (the bought one premium),
+    // and the player id copied for support.
+    ASSERT_TRUE(Play("tap MenuCanvas/Modes/Settings\ntap " + panel + "Tabs/Profile\n"
+                     "tap " + panel + "Tab/ProfileTab/CopyUID\n")) << transcript;
+    EXPECT_EQ(engine::GUIUtility::systemCopyBuffer, known.uid);
+    auto* badges = engine::FindChild(engine::GameObject::Find("MenuCanvas"), "SettingsPanel/Tab/ProfileTab/Badges");
+    ASSERT_NE(badges, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return badges->transform()->childCount() == 2; }));
+    std::map<std::string, std::string> shown;
+    for (engine::Transform* b : badges->transform()->children())
+        shown[b->gameObject()->name] = b->gameObject()->GetComponent<engine::Image>()->sprite->name;
+    EXPECT_EQ(shown, (std::map<std::string, std::string>{{"season1", "badge_season1_premium"}, {"season2", "badge_season2"}}));
+    EXPECT_EQ(engine::FindChildComponent<engine::Text>(badges->transform()->parent()->gameObject(), "Username")->text, known.name);
+    ASSERT_TRUE(Play("tap " + panel + "Close\n")) << transcript;
 
     // The game closed and started again.
     engine::MainLoop::Reset();
