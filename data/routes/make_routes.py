@@ -103,7 +103,8 @@ def stop_block(stop_id, pts, dist):
         "volume": box((lane[0], 1.5, lane[1]), (8.0, 3.0, 24.0), h),
         "passengers": passengers,
         "dropPoints": drops,
-        "walkway": box((kerb[0] + math.cos(hr) * 5, -0.5, kerb[1] - math.sin(hr) * 5), (14.0, 1.0, 30.0), h),
+        # From the road's edge out past the farthest drop point, so every walk stays on it.
+        "walkway": box((kerb[0] + math.cos(hr) * 8, -0.5, kerb[1] - math.sin(hr) * 8), (20.0, 1.0, 30.0), h),
     }
 
 

@@ -9,6 +9,7 @@
 #include "game/driving/Passengers.h"
 #include "game/driving/RouteWorld.h"
 #include "game/driving/TripDriver.h"
+#include "game/player/catalog/CatalogLoader.h"
 #include "tests/scenes/drive_fixture.h"
 
 using namespace engine;
@@ -104,6 +105,44 @@ TEST_F(DrivePassengers, AWaitingPassengerWalksRoundAnObstacleToTheDoorAndBoards)
         EXPECT_EQ(p->transform()->parent(), gc->passengerHandler->transform()) << "it rides with the bus";
         EXPECT_FALSE(p->nav->enabled());
     }
+}
+
+TEST_F(DrivePassengers, EveryStopsPassengersAndDropPointsStandOnGroundJoinedToTheRoad) {
+    auto catalogue = CatalogLoader::Terminals();
+    for (size_t t = 0; t < catalogue->terminals.size(); ++t)
+        for (size_t r = 0; r < catalogue->terminals[t].availableRoutes.size(); ++r) {
+            MainLoop::Reset();
+            citybus::test::ResetPlayerState();
+            scenes::RegisterScenes();
+            const Route& route = Select(static_cast<int>(t), static_cast<int>(r));
+            SCOPED_TRACE(route.motherSceneName);
+            SceneManager::LoadScene(route.motherSceneName);
+            MainLoop::Step(2);
+            const std::string last = route.subScenesNames.back();
+            SceneManager::LoadScene(last, LoadSceneMode::Additive);
+            ASSERT_TRUE(MainLoop::RunUntil([&] { return SceneManager::GetSceneByName(last).isLoaded(); }, 10));
+            MainLoop::Step(1);
+            auto world = RouteWorld::ForMotherScene(route.motherSceneName);
+            for (const RouteStop* stop : {&world->sourceStop, &world->destinationStop}) {
+                SCOPED_TRACE(stop->id);
+                // Where the bus's door stands when it waits in the stop's volume, on the road.
+                Vector3 lane = stop->volume.center;
+                lane.y = 0.f;
+                std::vector<Vector3> corners;
+                std::vector<Vector3> places = stop->passengers;
+                places.insert(places.end(), stop->dropPoints.begin(), stop->dropPoints.end());
+                for (Vector3 p : places) {
+                    bool walked = false;
+                    for (NavMeshSurface* s : NavMeshSurface::ActiveSurfaces()) {
+                        Vector3 on;
+                        if (!s->SamplePosition(p, on, 0.3f)) continue;
+                        walked = s->CalculatePath(p, lane, corners, 0.3f);
+                        if (walked) break;
+                    }
+                    EXPECT_TRUE(walked) << p.x << " " << p.z;
+                }
+            }
+        }
 }
 
 }  // namespace
