@@ -37,6 +37,7 @@
 #include "game/driving/PlayerSpawner.h"
 #include "game/driving/PlayerXPHandler.h"
 #include "game/driving/PostProcessingLoader.h"
+#include "game/driving/PostProcessingSelectorView.h"
 #include "game/driving/RestrictBus.h"
 #include "game/driving/RouteWorld.h"
 #include "game/driving/SceneLoader.h"
@@ -543,6 +544,45 @@ DriveUI BuildDriveUI(GameObject* hub) {
     return out;
 }
 
+// The pause panel's part of the shared settings: the graphics warning, the post-processing
+// choice and the player's profile with the copy of the player id.
+void AddPauseSettings(SettingsQIRO* settings) {
+    GameObject* pause = settings->pausePanel.get();
+    if (!pause) return;
+    GameObject* warn = Widget("GraphicsWarn", pause->transform());
+    warn->AddComponent<Image>();
+    Label("Message", warn->transform(), "The new graphics level applies from the next drive.");
+    MakeButton("Ok", warn->transform(), "OK")->onClick.AddPersistentListener([warn] { warn->SetActive(false); });
+    warn->SetActive(false);
+    settings->graphicsChangeWarnPopup = warn;
+    for (auto& img : settings->graphicsBtnImages)
+        if (auto* b = img ? img->GetComponent<Button>() : nullptr)
+            b->onClick.AddPersistentListener(settings, "ShowGraphicsWarn", [settings] { settings->ShowGraphicsWarn(); });
+
+    GameObject* post = Widget("PostProcessing", pause->transform());
+    auto* selector = post->AddComponent<PostProcessingSelectorView>();
+    const char* levels[] = {"Low", "Medium", "High"};
+    for (int i = 0; i < 3; ++i) {
+        Button* b = MakeButton(std::string("PostProcessing") + levels[i], post->transform(), levels[i]);
+        auto* choice = b->gameObject()->AddComponent<PostProcessingSelectionButton>();
+        choice->postProcessingSelectionIndex = i;
+        choice->button = b;
+        choice->selectedObject = Widget("Selected", b->transform());
+        selector->buttons.push_back(choice);
+    }
+
+    GameObject* profile = Widget("Profile", pause->transform());
+    settings->zarvoIdNameText = Label("ZarvoId", profile->transform());
+    settings->emailText = Label("Email", profile->transform());
+    settings->usernameText = Label("Username", profile->transform());
+    settings->totalBusAmountText = Label("Buses", profile->transform());
+    settings->playerLevelText = Label("Level", profile->transform());
+    settings->totalDistanceTravelledText = Label("Distance", profile->transform());
+    settings->totalPlayedMPAmountText = Label("Races", profile->transform());
+    MakeButton("CopyUID", profile->transform(), "COPY ID")
+        ->onClick.AddPersistentListener(settings, "CopyUID", [settings] { settings->CopyUID(); });
+}
+
 // ---------------------------------------------------------------- stops
 
 // The ground a stop's passengers walk on: the walkway, the road beside it and whatever stands on
@@ -623,6 +663,7 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     gc->terminalData = CatalogLoader::Terminals();
     gc->sceneLoader = hub->AddComponent<SceneLoader>();
     DriveUI ui = BuildDriveUI(hub);
+    AddPauseSettings(ui.settings);
     gc->gameUIController = ui.ui;
     gc->busUiController = ui.dashboard;
     gc->speedChecker = ui.speed;

@@ -7,7 +7,10 @@
 #include "engine/media/PostProcessVolume.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/core/GUIUtility.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UITree.h"
+#include "game/driving/SettingsQIRO.h"
 #include "game/driving/AboutNameAnim.h"
 #include "game/driving/ButtonsQIRO.h"
 #include "game/driving/DisplayFPS.h"
@@ -173,6 +176,38 @@ TEST_F(DriveComponents, ScannerHelperSetsEveryScannerAndScansThem) {
         EXPECT_EQ(s->width(), 8);
         EXPECT_EQ(s->depth(), 12);
     }
+}
+
+TEST_F(DriveComponents, ThePausePanelShowsTheProfileWarnsOfTheGraphicsLevelAndStoresPostProcessing) {
+    Global::user = UserData{};
+    Global::user->Username = "PauseReader";
+    Global::zarvoUser->UID = "uid-pause-1";
+    Global::zarvoUser->Email = "reader@example.com";
+    Global::statistics->level = 4;
+    GameController* gc = Begin();
+    ASSERT_NE(gc, nullptr);
+    GameObject* ui = GameObject::Find("GameUI");
+    gc->settingsQIRO->PauseGameBtn();
+    MainLoop::Step(1);
+    EXPECT_EQ(FindChildComponent<Text>(ui, "PausePanel/Profile/Username")->text, "PauseReader");
+    EXPECT_EQ(FindChildComponent<Text>(ui, "PausePanel/Profile/Email")->text, "reader@example.com");
+    EXPECT_EQ(FindChildComponent<Text>(ui, "PausePanel/Profile/Level")->text, "04");
+    FindChildComponent<Button>(ui, "PausePanel/Profile/CopyUID")->onClick.Invoke();
+    EXPECT_EQ(GUIUtility::systemCopyBuffer, "uid-pause-1");
+
+    // The warning comes a moment after the press, with the game paused.
+    GameObject* warn = FindChild(ui, "PausePanel/GraphicsWarn");
+    FindChildComponent<Button>(ui, "PausePanel/Graphics0")->onClick.Invoke();
+    EXPECT_EQ(PlayerPrefs::GetInt("VDO", -1), 0);
+    EXPECT_FALSE(warn->activeSelf());
+    MainLoop::Step(30);
+    EXPECT_TRUE(warn->activeSelf());
+
+    FindChildComponent<Button>(ui, "PausePanel/PostProcessing/PostProcessingHigh")->onClick.Invoke();
+    EXPECT_EQ(PlayerPrefs::GetInt("PostProcessingQuality", -1), 2);
+    EXPECT_TRUE(FindChild(ui, "PausePanel/PostProcessing/PostProcessingHigh/Selected")->activeSelf());
+    EXPECT_FALSE(FindChild(ui, "PausePanel/PostProcessing/PostProcessingMedium/Selected")->activeSelf());
+    gc->settingsQIRO->ResumeGameBtn();
 }
 
 class SettingsHelpers : public citybus::test::EngineTest {};
