@@ -228,7 +228,8 @@ protected:
 };
 
 void FreeRoamFlowTest::DriveOff() {
-    ASSERT_TRUE(Play("tap GameUI/StartButton\n")) << transcript;
+    // The loading panel goes 2 s after the bus stands; then a finger reaches the start button.
+    ASSERT_TRUE(Play("wait 3\ntap GameUI/StartButton\n")) << transcript;
     auto* bus = vehicle::VehicleManager::activePlayerVehicle();
     ASSERT_NE(bus, nullptr);
     float z0 = bus->transform()->position().z;
