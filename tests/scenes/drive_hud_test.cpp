@@ -3,6 +3,8 @@
 
 #include "engine/media/Camera.h"
 #include "engine/media/RenderTexture.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UITree.h"
 #include "game/driving/BusUiController.h"
@@ -105,6 +107,39 @@ TEST_F(DriveHud, LeavingTheTerminalWithoutPassengersSendsThePlayerBack) {
     PutBus(world->LanePoint(4, world->lanes.front().offset) + Vector3(0, 1, 0));
     MainLoop::RunFor(5.5);
     EXPECT_EQ(Hint(), "") << "emptied 5 s after the last exit";
+}
+
+TEST_F(DriveHud, TheDestinationAsksForTheDoorAndATrafficCarChangesNoHint) {
+    GameController* gc = Begin(1, 1);
+    ASSERT_NE(gc, nullptr);
+    const Route* route = gc->SelectedRoute();
+    ASSERT_NE(route, nullptr);
+    const std::string last = route->subScenesNames.back();
+    SceneManager::LoadScene(last, LoadSceneMode::Additive);
+    ASSERT_TRUE(MainLoop::RunUntil([&] { return SceneManager::GetSceneByName(last).isLoaded(); }, 10));
+    MainLoop::RunFor(3.0);
+    auto world = RouteWorld::ForMotherScene(GlobalData::SELECTED_MOTHER_SCENE_NAME);
+    Vector3 stop = world->destinationStop.volume.center;
+    std::string before = Hint();
+
+    GameObject* car = GameObject::Create("Car");
+    car->layer = 9;
+    car->tag = "TrafficCars";
+    car->AddComponent<BoxCollider>()->size = {2, 1.5f, 4};
+    car->AddComponent<Rigidbody>()->isKinematic = true;
+    car->transform()->set_position(stop);
+    MainLoop::RunFor(0.5);
+    EXPECT_EQ(Hint(), before) << "a traffic car in the stop";
+    car->transform()->set_position(stop + Vector3(0, 0, 300));
+    MainLoop::RunFor(0.5);
+    EXPECT_EQ(Hint(), before) << "and leaving it";
+
+    PutBus(Vector3(stop.x, 1.f, stop.z));
+    MainLoop::RunFor(0.5);
+    EXPECT_EQ(Hint(), "Open door for passengers' to get out");
+    PutBus(Vector3(stop.x, 1.f, stop.z - 60.f));
+    MainLoop::RunFor(0.5);
+    EXPECT_EQ(Hint(), "") << "hidden once the bus leaves";
 }
 
 TEST_F(DriveHud, HintsStayHiddenOutsideCareerAndNameTheRouteInTheRandomRouteEvent) {
