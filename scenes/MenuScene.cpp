@@ -250,7 +250,6 @@ void BuildMenuScene() {
 
     BuildStrip(canvas, hub);
     BuildSelection(canvas, hub, terminals);
-    BuildMenuSettings(canvas);
     GameObject* stage = ui::Panel("Stage", canvas);
     ui::Region(stage, {0.3f, 0}, {0.7f, 0.45f});
     auto* spawner = stage->AddComponent<MenuBusSpawner>();
@@ -265,6 +264,7 @@ void BuildMenuScene() {
         popup->AddComponent<Image>()->color = Color(0.05f, 0.07f, 0.1f, 1.f);
         popup->transform()->SetAsLastSibling();
     }
+    BuildMenuSettings(canvas);  // over every screen but the loading panel
     GameObject* loading = ui::Panel("LoadingPanel", canvas, false);
     GameObject* bar = ui::Panel("Bar", loading);
     ui::FixedHeight(bar, 24);

@@ -37,10 +37,19 @@ Slider* MakeSlider(const std::string& name, GameObject* parent) {
     return s;
 }
 
+// Buttons side by side in a row are narrower than the column's.
+Button* Narrow(Button* b, float width) {
+    auto* rt = b->GetComponent<RectTransform>();
+    rt->set_sizeDelta({width, rt->sizeDelta().y});
+    return b;
+}
+
 }  // namespace
 
 SettingsQIRO* BuildMenuSettings(GameObject* canvas) {
     GameObject* panel = ui::Panel("SettingsPanel", canvas, false);
+    ui::Region(panel, {0.05f, 0.02f}, {0.95f, 0.98f});
+    panel->AddComponent<Image>()->color = Color(0.05f, 0.07f, 0.1f, 1.f);  // opaque over the menu
     auto* settings = panel->AddComponent<SettingsQIRO>();
     settings->defaultSprite = Look("tab", Color(0.3f, 0.32f, 0.36f, 1.f));
     settings->selectedSprite = Look("tab-selected", Color(0.93f, 0.76f, 0.25f, 1.f));
@@ -54,7 +63,7 @@ SettingsQIRO* BuildMenuSettings(GameObject* canvas) {
     GameObject* body = ui::Panel("Tab", panel);
     const char* names[] = {"Controls", "Graphics", "Sound", "Profile", "About"};
     for (int i = 0; i < 5; ++i) {
-        Button* b = ui::Button(names[i], tabRow, names[i], [settings, i] { settings->TabButton(i); });
+        Button* b = Narrow(ui::Button(names[i], tabRow, names[i], [settings, i] { settings->TabButton(i); }), 170.f);
         settings->tabButtons.push_back(b->GetComponent<Image>());
         settings->tabs.push_back(ui::Panel(std::string(names[i]) + "Tab", body, false));
     }
@@ -64,7 +73,8 @@ SettingsQIRO* BuildMenuSettings(GameObject* canvas) {
     GameObject* types = ui::Row("ControlTypes", controls, 48.f);
     const char* typeNames[] = {"Buttons", "Tilt", "SteeringWheel"};
     for (int i = 0; i < 3; ++i) {
-        Button* b = ui::Button(typeNames[i], types, typeNames[i], [settings, i] { settings->ControlTypeChooseBtn(i); });
+        Button* b = Narrow(ui::Button(typeNames[i], types, typeNames[i], [settings, i] { settings->ControlTypeChooseBtn(i); }),
+                           220.f);
         settings->controlTypeChooseButtonsImage.push_back(b->GetComponent<Image>());
     }
     settings->sensitivitySlider = MakeSlider("Sensitivity", controls);
@@ -78,10 +88,10 @@ SettingsQIRO* BuildMenuSettings(GameObject* canvas) {
     GameObject* levels = ui::Row("Levels", graphics, 48.f);
     const char* levelNames[] = {"Low", "Medium", "High"};
     for (int i = 0; i < 3; ++i) {
-        Button* b = ui::Button(levelNames[i], levels, levelNames[i], [settings, i] {
+        Button* b = Narrow(ui::Button(levelNames[i], levels, levelNames[i], [settings, i] {
             settings->SetQuality(i);
             settings->ShowGraphicsWarn();
-        });
+        }), 200.f);
         settings->graphicsBtnImages.push_back(b->GetComponent<Image>());
         GameObject* mark = ui::Panel("Selected", b->gameObject(), false);
         settings->graphicsBtnSelectedImages.push_back(mark);
@@ -89,7 +99,7 @@ SettingsQIRO* BuildMenuSettings(GameObject* canvas) {
     GameObject* post = ui::Row("PostProcessing", graphics, 48.f);
     auto* selector = post->AddComponent<PostProcessingSelectorView>();
     for (int i = 0; i < 3; ++i) {
-        Button* b = ui::Button(std::string("PostProcessing") + levelNames[i], post, levelNames[i]);
+        Button* b = Narrow(ui::Button(std::string("PostProcessing") + levelNames[i], post, levelNames[i]), 200.f);
         auto* choice = b->gameObject()->AddComponent<PostProcessingSelectionButton>();
         choice->postProcessingSelectionIndex = i;
         choice->button = b;

@@ -17,7 +17,10 @@ using namespace game;
 
 namespace {
 
-class DrivePassengers : public citybus::test::DriveTest {};
+class DrivePassengers : public citybus::test::DriveTest {
+protected:
+    void WalkToTheDoor(bool obstacle);
+};
 
 // Whether the segment from a to b passes through the box (on the ground plane).
 bool Crosses(Vector3 a, Vector3 b, const Bounds& box) {
@@ -28,18 +31,10 @@ bool Crosses(Vector3 a, Vector3 b, const Bounds& box) {
     return false;
 }
 
-TEST_F(DrivePassengers, AWaitingPassengerWalksRoundAnObstacleToTheDoorAndBoards) {
-    struct Case {
-        const char* name;
-        bool obstacle;
-    };
-    for (const Case& c : {Case{"open kerb", false}, Case{"a kiosk in the way", true}}) {
-        SCOPED_TRACE(c.name);
-        MainLoop::Reset();
-        vehicle::VehicleManager::Reset();
-        citybus::test::ResetPlayerState();
-        scenes::RegisterScenes();
-        SceneManager::RegisterScene("Menu", [](Scene) {});
+// The third waiting passenger walks to the bus door, with or without a kiosk on the straight
+// way, and steps in.
+void DrivePassengers::WalkToTheDoor(bool obstacle) {
+    {
         PlayerPrefs::SetString("bs", "bus1");
         Select(1, 1);
         SceneManager::LoadScene(GlobalData::SELECTED_MOTHER_SCENE_NAME);
@@ -60,12 +55,13 @@ TEST_F(DrivePassengers, AWaitingPassengerWalksRoundAnObstacleToTheDoorAndBoards)
 
         TripDriver* driver = TripDriver::Attach();
         driver->pressMenuAtEnd = false;
-        ASSERT_TRUE(MainLoop::RunUntil([&] { return gc->passengerHandler && gc->passengerHandler->currentBusStop; }, 120));
+        ASSERT_TRUE(MainLoop::RunUntil([&] { return gc->passengerHandler && gc->passengerHandler->currentBusStop; }, 120))
+            << TripDriver::Progress();
         BusStop* source = gc->passengerHandler->currentBusStop;
         ASSERT_EQ(source->passengers.size(), stop.passengers.size());
         Passengers* p = source->passengers[walker].get();
         ASSERT_NE(p->nav, nullptr);
-        if (c.obstacle) {
+        if (obstacle) {
             GameObject* go = GameObject::Create("Kiosk");
             go->transform()->set_position(kiosk.center);
             go->AddComponent<BoxCollider>()->size = kiosk.size();
@@ -92,7 +88,7 @@ TEST_F(DrivePassengers, AWaitingPassengerWalksRoundAnObstacleToTheDoorAndBoards)
             return !p->gameObject()->activeSelf();
         }, 60);
         ASSERT_TRUE(boarded);
-        if (c.obstacle) {
+        if (obstacle) {
             EXPECT_GE(path.size(), 2u) << "the way turns round the kiosk";
             EXPECT_FALSE(hit) << "never through it";
         } else {
@@ -106,6 +102,10 @@ TEST_F(DrivePassengers, AWaitingPassengerWalksRoundAnObstacleToTheDoorAndBoards)
         EXPECT_FALSE(p->nav->enabled());
     }
 }
+
+TEST_F(DrivePassengers, AWaitingPassengerWalksStraightToTheDoorOverAnOpenKerbAndBoards) { WalkToTheDoor(false); }
+
+TEST_F(DrivePassengers, AWaitingPassengerWalksRoundAnObstacleToTheDoorAndBoards) { WalkToTheDoor(true); }
 
 TEST_F(DrivePassengers, EveryStopsPassengersAndDropPointsStandOnGroundJoinedToTheRoad) {
     auto catalogue = CatalogLoader::Terminals();

@@ -300,6 +300,8 @@ void FreshProcessSettings() {
 TEST_F(GameFlowTest, SettingsChosenInTheMenuPanelHoldAfterARestartInTheMenuAndTheNextDrive) {
     KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
     Seed("users/" + known.uid + "/seasons", {{"season1", 1}, {"season2", 0}});
+    engine::PlayerPrefs::SetString("CurrentResolution", "1920x1080");  // as the first start stores it
+    engine::PlayerPrefs::SetInt("VDO", 0);  // the lowest graphics until now
     Boot();
     const std::string panel = "MenuCanvas/SettingsPanel/";
     ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n"
@@ -309,7 +311,7 @@ TEST_F(GameFlowTest, SettingsChosenInTheMenuPanelHoldAfterARestartInTheMenuAndTh
                      "tap " + panel + "Tabs/Controls\n"
                      "tap " + panel + "Tab/ControlsTab/ControlTypes/Tilt\n"
                      "tap " + panel + "Tabs/Graphics\n"
-                     "tap " + panel + "Tab/GraphicsTab/Levels/Low\n"
+                     "tap " + panel + "Tab/GraphicsTab/Levels/Medium\n"
                      "until-text \"The new graphics level applies from the next drive.\"\n"
                      "tap " + panel + "Tab/GraphicsTab/GraphicsWarn/Ok\n"
                      "tap " + panel + "Tab/GraphicsTab/PostProcessing/PostProcessingHigh\n"
@@ -342,7 +344,8 @@ TEST_F(GameFlowTest, SettingsChosenInTheMenuPanelHoldAfterARestartInTheMenuAndTh
     engine::SceneManager::LoadScene(0);
     ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n")) << transcript;
     EXPECT_EQ(vehicle::VehicleManager::mobileController, vehicle::MobileController::Gyro) << "the menu applies them";
-    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 0);
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 1);
+    EXPECT_EQ(engine::Screen::width, 1536) << "80 % of the device's own width";
     EXPECT_TRUE(engine::Debug::Contains("Post-processing quality loaded: 2"));
     ASSERT_TRUE(Play("tap MenuCanvas/Modes/Settings\ntap " + panel + "Tabs/Graphics\nwait 0.1\n")) << transcript;
     auto* canvas = engine::GameObject::Find("MenuCanvas");
@@ -350,8 +353,8 @@ TEST_F(GameFlowTest, SettingsChosenInTheMenuPanelHoldAfterARestartInTheMenuAndTh
         auto* go = engine::FindChild(canvas, "SettingsPanel/" + path);
         return go && go->activeSelf();
     };
-    EXPECT_TRUE(mark("Tab/GraphicsTab/Levels/Low/Selected"));
-    EXPECT_FALSE(mark("Tab/GraphicsTab/Levels/Medium/Selected"));
+    EXPECT_TRUE(mark("Tab/GraphicsTab/Levels/Medium/Selected"));
+    EXPECT_FALSE(mark("Tab/GraphicsTab/Levels/Low/Selected"));
     EXPECT_TRUE(mark("Tab/GraphicsTab/PostProcessing/PostProcessingHigh/Selected"));
     EXPECT_FALSE(mark("Tab/GraphicsTab/PostProcessing/PostProcessingMedium/Selected"));
     auto* tilt = engine::FindChildComponent<engine::Image>(canvas, "SettingsPanel/Tab/ControlsTab/ControlTypes/Tilt");
@@ -362,12 +365,12 @@ TEST_F(GameFlowTest, SettingsChosenInTheMenuPanelHoldAfterARestartInTheMenuAndTh
     // The next drive starts with them too.
     FreshProcessSettings();
     engine::Debug::Clear();
-    ASSERT_TRUE(Play("tap " + panel + "Close\ntap MenuCanvas/Modes/Career\ntap MenuCanvas/CareerPanel/Play\n"
+    ASSERT_TRUE(Play("tap " + panel + "Close\ntap MenuCanvas/Modes/Career\nuntil-tappable MenuCanvas/CareerPanel/Play\ntap MenuCanvas/CareerPanel/Play\n"
                      "until-scene ArdenmoorToBrynhollow 60\n")) << transcript;
     ASSERT_TRUE(PumpUntil([] { return game::GameController::instance && game::GameController::instance->settingsQIRO; }));
     engine::MainLoop::Step(2);
     EXPECT_EQ(vehicle::VehicleManager::mobileController, vehicle::MobileController::Gyro);
-    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 0);
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 1);
     EXPECT_EQ(game::GameController::instance->settingsQIRO->lastSelectedControType, 1);
     EXPECT_TRUE(engine::Debug::Contains("Post-processing quality loaded: 2"));
     auto* volume = engine::FindObjectOfType<engine::PostProcessVolume>();
