@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/media/Texture2D.h"
+#include "engine/ui/CanvasScaler.h"
 #include "game/driving/SceneLoader.h"
 #include "game/menu/MenuController.h"
 #include "game/menu/MoneyPopup.h"
@@ -263,6 +264,12 @@ void BuildMenuScene() {
     GiveBusesShowModels(*buses);
 
     GameObject* canvas = ui::Canvas("MenuCanvas");
+    // The menu applies the stored graphics level's resolution when it starts; its screens keep
+    // the layout of the resolution they were made at, scaled.
+    auto* scaler = canvas->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+    scaler->matchWidthOrHeight = 0.5f;
     auto* hub = canvas->AddComponent<MenuController>();
     hub->terminalData = terminals;
     hub->allBuses = buses;
