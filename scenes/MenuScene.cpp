@@ -4,6 +4,7 @@
 #include "engine/media/Texture2D.h"
 #include "engine/ui/CanvasScaler.h"
 #include "game/driving/SceneLoader.h"
+#include "game/driving/SettingsQIRO.h"
 #include "game/menu/MenuController.h"
 #include "game/menu/MoneyPopup.h"
 #include "game/menu/TerminalController.h"
@@ -265,10 +266,11 @@ void BuildMenuScene() {
 
     GameObject* canvas = ui::Canvas("MenuCanvas");
     // The menu applies the stored graphics level's resolution when it starts; its screens keep
-    // the layout of the resolution they were made at, scaled.
+    // the layout of the device's own resolution, scaled.
     auto* scaler = canvas->AddComponent<CanvasScaler>();
     scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = {static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+    Resolution device = SettingsQIRO::BaseResolution();
+    scaler->referenceResolution = {static_cast<float>(device.width), static_cast<float>(device.height)};
     scaler->matchWidthOrHeight = 0.5f;
     auto* hub = canvas->AddComponent<MenuController>();
     hub->terminalData = terminals;
