@@ -2,7 +2,9 @@
 
 #include "engine/Engine.h"
 #include "engine/media/Texture2D.h"
+#include "engine/ui/CanvasScaler.h"
 #include "game/driving/SceneLoader.h"
+#include "game/driving/SettingsQIRO.h"
 #include "game/menu/GameSaveLoadHelper.h"
 #include "game/menu/MenuController.h"
 #include "game/menu/MoneyPopup.h"
@@ -18,6 +20,7 @@
 #include "game/player/catalog/CatalogLoader.h"
 #include "game/player/signin/MainDatabaseController.h"
 #include "game/GameSettings.h"
+#include "scenes/SettingsPanel.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {
@@ -275,6 +278,13 @@ void BuildMenuScene() {
     GiveBusesShowModels(*buses);
 
     GameObject* canvas = ui::Canvas("MenuCanvas");
+    // The menu applies the stored graphics level's resolution when it starts; its screens keep
+    // the layout of the device's own resolution, scaled.
+    auto* scaler = canvas->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    Resolution device = SettingsQIRO::BaseResolution();
+    scaler->referenceResolution = {static_cast<float>(device.width), static_cast<float>(device.height)};
+    scaler->matchWidthOrHeight = 0.5f;
     auto* hub = canvas->AddComponent<MenuController>();
     hub->terminalData = terminals;
     hub->allBuses = buses;
@@ -303,6 +313,7 @@ void BuildMenuScene() {
         popup->transform()->SetAsLastSibling();
     }
     BuildContinue(canvas, hub);
+    BuildMenuSettings(canvas);  // over every screen but the loading panel
     GameObject* loading = ui::Panel("LoadingPanel", canvas, false);
     GameObject* bar = ui::Panel("Bar", loading);
     ui::FixedHeight(bar, 24);

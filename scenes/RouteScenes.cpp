@@ -1,8 +1,12 @@
 #include "scenes/RouteScenes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/Engine.h"
+#include "engine/ai/NavMeshAgent.h"
+#include "engine/ai/NavMeshSurface.h"
 #include "engine/media/Animator.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/Camera.h"
@@ -28,10 +32,14 @@
 #include "game/driving/GameUIController.h"
 #include "game/driving/InfoView.h"
 #include "game/driving/MinimapManager.h"
+#include "game/driving/PassengerFeedback.h"
 #include "game/driving/PassengerHandler.h"
 #include "game/driving/Passengers.h"
+#include "game/driving/PlayerHint.h"
 #include "game/driving/PlayerSpawner.h"
 #include "game/driving/PlayerXPHandler.h"
+#include "game/driving/PostProcessingLoader.h"
+#include "game/driving/PostProcessingSelectorView.h"
 #include "game/driving/RestrictBus.h"
 #include "game/driving/RouteWorld.h"
 #include "game/driving/SceneLoader.h"
@@ -41,6 +49,10 @@
 #include "game/driving/TabUI.h"
 #include "game/player/GlobalData.h"
 #include "game/player/catalog/CatalogLoader.h"
+#include "packages/minimap/MinimapCamera.h"
+#include "packages/minimap/MinimapRenderer.h"
+#include "packages/minimap/MinimapRoute.h"
+#include "packages/minimap/RoadGraph.h"
 #include "packages/vehicle/MobileControls.h"
 #include "packages/vehicle/SteeringWheel.h"
 #include "packages/vehicle/TouchButton.h"
@@ -56,6 +68,7 @@ using namespace game;
 namespace {
 
 constexpr int kBusLayer = 8;
+constexpr int kMinimapLayer = 30;  // seen by the minimap camera only
 
 GameObject* Node(const std::string& name, Transform* parent = nullptr) {
     GameObject* go = GameObject::Create(name, parent);
@@ -227,6 +240,23 @@ void BuildBus(const Bus& data, GameObject& go) {
         if (beeper) beeper->Revarse(on);
     });
 
+    auto* feedback = go.AddComponent<PassengerFeedback>();
+    feedback->fanOnDelay = {25, 50};
+    feedback->fanOffDelay = {40, 80};
+    feedback->passengerPatienceLimit = 20.f;
+
+    // The minimap's camera rides above the bus; the hub's minimap manager turns it on at spawn.
+    GameObject* mapCam = Node("MinimapCamera", go.transform());
+    auto* mapCamera = mapCam->AddComponent<Camera>();
+    mapCamera->clearFlags = CameraClearFlags::SolidColor;
+    mapCamera->backgroundColor = Color(0.08f, 0.1f, 0.12f, 1.f);
+    mapCamera->depth = -10.f;
+    mapCamera->set_enabled(false);
+    auto* follow = mapCam->AddComponent<minimap::MinimapCamera>();
+    follow->followTarget = go.transform();
+    follow->viewSize = 90.f;
+    follow->height = 150.f;
+
     auto* handler = go.AddComponent<PassengerHandler>();
     handler->playerBus = v;
     handler->busDoorPos = Marker("DoorPoint", go.transform()->position() + Vector3(1.6f, 0.f, 4.5f), 0, go.transform());
@@ -246,6 +276,7 @@ struct DriveUI {
     SettingsQIRO* settings = nullptr;
     vehicle::MobileControls* controls = nullptr;
     CanvasGroup* controlsGroup = nullptr;
+    RawImage* minimap = nullptr;
 };
 
 // Where the driving screen's controls stand on a 1280 x 720 screen, scaled to any other, and the
@@ -265,6 +296,7 @@ void LayOutDriveUI(GameObject* canvas) {
         {"SceneLoadingPanel/LoadingText", {0.5f, 0.5f}, {0, 0}, {600, 40}},
         {"SubSceneLoadingInfo", {0.5f, 1}, {0, -70}, {420, 36}},
         {"MessageBar", {0.5f, 1}, {0, -20}, {640, 44}},
+        {"HintBox", {0.5f, 1}, {0, -116}, {640, 40}},
         {"MessageBar/InfoText", {0.5f, 0.5f}, {0, 0}, {620, 40}},
         {"StartButton", {0.5f, 0}, {0, 150}, {180, 70}},
         {"PauseButton", {0, 1}, {20, -20}, {64, 64}},
@@ -273,6 +305,7 @@ void LayOutDriveUI(GameObject* canvas) {
         {"HelperVoice", {0, 1}, {340, -20}, {100, 64}},
         {"Stopwatch", {0.5f, 1}, {0, -110}, {160, 32}},
         {"TabPanel", {1, 1}, {-20, -20}, {260, 120}},
+        {"Minimap", {1, 1}, {-20, -150}, {240, 240}},
         {"TabPanel/Speed", {0, 1}, {10, -10}, {240, 44}},
         {"TabPanel/Fuel", {0, 1}, {10, -58}, {120, 28}},
         {"TabPanel/Remaining", {0, 1}, {130, -58}, {120, 28}},
@@ -331,6 +364,11 @@ void LayOutDriveUI(GameObject* canvas) {
                 t->alignment = TextAnchor::MiddleCenter;
             }
     }
+    if (auto* t = FindChildComponent<Text>(canvas, "HintBox/HintText")) {
+        t->GetComponent<RectTransform>()->FillParent();
+        t->alignment = TextAnchor::MiddleCenter;
+        t->color = Color(1.f, 0.93f, 0.55f, 1.f);
+    }
     // The trip-complete popup's lines, switches and buttons one under another, none over another.
     if (GameObject* win = FindChild(canvas, "Popups/MissionWinPopup")) {
         auto* column = win->AddComponent<VerticalLayoutGroup>();
@@ -383,12 +421,17 @@ DriveUI BuildDriveUI(GameObject* hub) {
 
     ui->busStartBtn = MakeButton("StartButton", root, "START");
 
+    // The hint line of a career trip: what to do next, apart from the message bar.
+    GameObject* hintBox = Widget("HintBox", root);
+    hintBox->AddComponent<Image>()->color = Color(0.f, 0.f, 0.f, 0.55f);
+    ui->infoText = Label("HintText", hintBox->transform(), "", 22);
+    hintBox->SetActive(false);
+
     GameObject* bar = Widget("MessageBar", root);
     auto* info = hub->AddComponent<InfoView>();
     info->backgroundRT = bar->GetComponent<RectTransform>();
     bar->AddComponent<Image>();
     info->infoText = Label("InfoText", bar->transform());
-    ui->infoText = info->infoText;
     bar->SetActive(false);
     for (const char* n : {"LowFuel", "LowFuelBlink", "EmptyFuel", "EmptyFuelBlink"}) {
         GameObject* ind = Widget(n, root);
@@ -476,6 +519,8 @@ DriveUI BuildDriveUI(GameObject* hub) {
         f->onClick.AddPersistentListener(dashboard, "FanController", [dashboard, d] { dashboard->FanController(d); });
         dashboard->fButtons.push_back(f);
     }
+    GameObject* map = Widget("Minimap", root);
+    out.minimap = map->AddComponent<RawImage>();
     GameObject* tab = Widget("TabPanel", root);
     dashboard->TabUI = tab->GetComponent<RectTransform>();
     out.dashboard = dashboard;
@@ -602,13 +647,75 @@ DriveUI BuildDriveUI(GameObject* hub) {
     return out;
 }
 
+// The pause panel's part of the shared settings: the graphics warning, the post-processing
+// choice and the player's profile with the copy of the player id.
+void AddPauseSettings(SettingsQIRO* settings) {
+    GameObject* pause = settings->pausePanel.get();
+    if (!pause) return;
+    GameObject* warn = Widget("GraphicsWarn", pause->transform());
+    warn->AddComponent<Image>();
+    Label("Message", warn->transform(), "The new graphics level applies from the next drive.");
+    MakeButton("Ok", warn->transform(), "OK")->onClick.AddPersistentListener([warn] { warn->SetActive(false); });
+    warn->SetActive(false);
+    settings->graphicsChangeWarnPopup = warn;
+    for (auto& img : settings->graphicsBtnImages)
+        if (auto* b = img ? img->GetComponent<Button>() : nullptr)
+            b->onClick.AddPersistentListener(settings, "ShowGraphicsWarn", [settings] { settings->ShowGraphicsWarn(); });
+
+    GameObject* post = Widget("PostProcessing", pause->transform());
+    auto* selector = post->AddComponent<PostProcessingSelectorView>();
+    const char* levels[] = {"Low", "Medium", "High"};
+    for (int i = 0; i < 3; ++i) {
+        Button* b = MakeButton(std::string("PostProcessing") + levels[i], post->transform(), levels[i]);
+        auto* choice = b->gameObject()->AddComponent<PostProcessingSelectionButton>();
+        choice->postProcessingSelectionIndex = i;
+        choice->button = b;
+        choice->selectedObject = Widget("Selected", b->transform());
+        selector->buttons.push_back(choice);
+    }
+
+    GameObject* profile = Widget("Profile", pause->transform());
+    settings->zarvoIdNameText = Label("ZarvoId", profile->transform());
+    settings->emailText = Label("Email", profile->transform());
+    settings->usernameText = Label("Username", profile->transform());
+    settings->totalBusAmountText = Label("Buses", profile->transform());
+    settings->playerLevelText = Label("Level", profile->transform());
+    settings->totalDistanceTravelledText = Label("Distance", profile->transform());
+    settings->totalPlayedMPAmountText = Label("Races", profile->transform());
+    MakeButton("CopyUID", profile->transform(), "COPY ID")
+        ->onClick.AddPersistentListener(settings, "CopyUID", [settings] { settings->CopyUID(); });
+}
+
 // ---------------------------------------------------------------- stops
+
+// The ground a stop's passengers walk on: the walkway, the road beside it and whatever stands on
+// them, baked when the stop is built.
+void BakeWalkableArea(GameObject* root, const RouteStop& s) {
+    Vector3 lo(1e9f, 0, 1e9f), hi(-1e9f, 0, -1e9f);
+    for (const RouteBox& b : {s.walkway, s.volume}) {
+        float r = 0.5f * std::sqrt(b.size.x * b.size.x + b.size.z * b.size.z);
+        lo = Vector3(std::min(lo.x, b.center.x - r), 0, std::min(lo.z, b.center.z - r));
+        hi = Vector3(std::max(hi.x, b.center.x + r), 0, std::max(hi.z, b.center.z + r));
+    }
+    GameObject* go = Node("WalkableArea", root->transform());
+    go->transform()->set_position((lo + hi) * 0.5f);
+    auto* surface = go->AddComponent<NavMeshSurface>();
+    surface->collectObjects = NavMeshSurface::CollectObjects::Volume;
+    surface->size = Vector3(hi.x - lo.x, 6.f, hi.z - lo.z);
+    surface->voxelSize = 0.15f;
+    if (!surface->BuildNavMesh()) Debug::LogWarning(root->name + ": no walkable ground around the stop");
+}
 
 BusStop* BuildStop(const RouteStop& s, const std::string& name) {
     GameObject* root = Node(name);
-    Box("Walkway", s.walkway, root->transform(), false);
+    Box("Walkway", s.walkway, root->transform(), false, kConcrete);
+    BakeWalkableArea(root, s);
     BoxCollider* volume = Box("StopVolume", s.volume, root->transform(), true);
+    // The hint starts before the stop, which switches itself off outside career.
+    auto* hint = volume->gameObject()->AddComponent<PlayerHint>();
     auto* stop = volume->gameObject()->AddComponent<BusStop>();
+    hint->busStop = stop;
+    stop->terminalSO = CatalogLoader::Terminals();
     stop->id = s.id;
     stop->pickupFx = Node("PickupMarker", root->transform());
     stop->dropFx = Node("DropMarker", root->transform());
@@ -618,6 +725,9 @@ BusStop* BuildStop(const RouteStop& s, const std::string& name) {
         p->transform()->set_position(s.passengers[i]);
         auto* walker = p->AddComponent<Passengers>();
         walker->anim = p->AddComponent<Animator>();
+        walker->nav = p->AddComponent<NavMeshAgent>();
+        walker->nav->speed = 1.4f;
+        walker->nav->Warp(s.passengers[i]);
         stop->passengers.push_back(walker);
     }
     for (size_t i = 0; i < s.dropPoints.size(); ++i)
@@ -626,6 +736,25 @@ BusStop* BuildStop(const RouteStop& s, const std::string& name) {
 }
 
 // ---------------------------------------------------------------- scenes
+
+// The minimap's roads: every lane as a chain of points in its own direction, and at each point
+// a way across to the other lanes (the line may turn back where the bus can).
+std::shared_ptr<const minimap::RoadGraph> RoadGraphOf(const RouteWorld& w) {
+    auto graph = std::make_shared<minimap::RoadGraph>();
+    std::vector<std::vector<int>> lanes;
+    for (const RouteLane& lane : w.lanes) {
+        std::vector<int> ids;
+        for (size_t i = 0; i < w.nodes.size(); ++i) ids.push_back(graph->AddNode(w.LanePoint(i, lane.offset)));
+        for (size_t i = 0; i + 1 < ids.size(); ++i) {
+            if (lane.direction >= 0) graph->AddEdge(ids[i], ids[i + 1], true);
+            else graph->AddEdge(ids[i + 1], ids[i], true);
+        }
+        lanes.push_back(std::move(ids));
+    }
+    for (size_t a = 0; a + 1 < lanes.size(); ++a)
+        for (size_t i = 0; i < w.nodes.size(); ++i) graph->AddEdge(lanes[a][i], lanes[a + 1][i]);
+    return graph;
+}
 
 void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     const RouteWorld& w = *world;
@@ -638,6 +767,7 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     gc->terminalData = CatalogLoader::Terminals();
     gc->sceneLoader = hub->AddComponent<SceneLoader>();
     DriveUI ui = BuildDriveUI(hub);
+    AddPauseSettings(ui.settings);
     gc->gameUIController = ui.ui;
     gc->busUiController = ui.dashboard;
     gc->speedChecker = ui.speed;
@@ -650,6 +780,14 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     gc->inGameMenuController = hub->AddComponent<InGameMenuController>();
     auto* minimap = hub->AddComponent<MinimapManager>();
     gc->minimapManager = minimap;
+    auto* route = hub->AddComponent<minimap::MinimapRoute>();
+    route->roadGraph = RoadGraphOf(w);
+    route->lineLayer = kMinimapLayer;
+    minimap->routes = route;
+    auto* mapRenderer = hub->AddComponent<minimap::MinimapRenderer>();
+    mapRenderer->view = ui.minimap;
+    mapRenderer->set_enabled(false);
+    minimap->minimapRenderer = mapRenderer;
     auto* menu = gc->inGameMenuController.get();
     auto* timer = gc->gameTimer.get();
     ui.ui->busStartBtn->onClick.AddPersistentListener(menu, "StartTheBus", [menu] { menu->StartTheBus(); });
@@ -660,7 +798,14 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
 
     GameObject* cameraGo = Node("PlayerCamera");
     cameraGo->AddComponent<vehicle::VehicleCamera>();
-    cameraGo->AddComponent<Camera>()->farClipPlane = 1500.f;
+    auto* playerCamera = cameraGo->AddComponent<Camera>();
+    playerCamera->farClipPlane = 1500.f;
+    playerCamera->cullingMask = ~(1 << kMinimapLayer);
+    minimap->cam = cameraGo->transform();
+    auto* post = Node("PostProcessing")->AddComponent<PostProcessingLoader>();
+    post->lowQualityProfile = std::make_shared<PostProcessProfile>("Low");
+    post->midQualityProfile = std::make_shared<PostProcessProfile>("Mid");
+    post->highQualityProfile = std::make_shared<PostProcessProfile>("High");
     GameObject* sun = Node("Sun");
     sun->transform()->set_rotation(Quaternion::Euler(Vector3(50, 30, 0)));
     sun->AddComponent<Light>()->type = LightType::Directional;
@@ -694,7 +839,7 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
             ->AddComponent<StartZone>();
     auto* zone = Box("TerminalZone", w.terminalZone, nullptr, true)->gameObject()->AddComponent<RestrictBus>();
     zone->terminalId = w.terminalId;
-    BuildStop(w.sourceStop, "SourceStop");
+    zone->hint = BuildStop(w.sourceStop, "SourceStop")->GetComponent<PlayerHint>();
 
     GameObject* destinations = Node("MinimapDestinations");
     size_t last = w.nodes.size() - 1;
@@ -757,6 +902,18 @@ void RegisterRouteScenes() {
                 SceneManager::RegisterScene(r.subScenesNames[i], [mother, i](Scene) {
                     BuildSubScene(RouteWorld::ForMotherScene(mother), i);
                 });
+        }
+    // Free roam: each entry's scene and default sub-scene, found in the scene's world by name.
+    for (const auto& external : catalogue->externalTerminal)
+        for (const auto& entry : external.route) {
+            std::string mother = entry.mainSceneName, sub = entry.defaultSubScene;
+            SceneManager::RegisterScene(mother, [mother](Scene) { BuildMotherScene(RouteWorld::ForMotherScene(mother)); });
+            SceneManager::RegisterScene(sub, [mother, sub](Scene) {
+                auto world = RouteWorld::ForMotherScene(mother);
+                for (size_t i = 0; i < world->subScenes.size(); ++i)
+                    if (world->subScenes[i].name == sub) return BuildSubScene(world, i);
+                Debug::LogError(sub + " is not a sub-scene of " + mother);
+            });
         }
 }
 

@@ -103,7 +103,8 @@ def stop_block(stop_id, pts, dist):
         "volume": box((lane[0], 1.5, lane[1]), (8.0, 3.0, 24.0), h),
         "passengers": passengers,
         "dropPoints": drops,
-        "walkway": box((kerb[0] + math.cos(hr) * 5, -0.5, kerb[1] - math.sin(hr) * 5), (14.0, 1.0, 30.0), h),
+        # From the road's edge out past the farthest drop point, so every walk stays on it.
+        "walkway": box((kerb[0] + math.cos(hr) * 8, -0.5, kerb[1] - math.sin(hr) * 8), (20.0, 1.0, 30.0), h),
     }
 
 
@@ -182,6 +183,30 @@ def build(terminal, route):
     }
 
 
+FREE_ROAM_METERS = 6000.0  # the length of a free-roam world's road
+
+
+def build_free_roam(catalog, scene, entries):
+    """A free-roam mother scene: the terminal and its road as a career route lays them out, with
+    one sub-scene per entry that names it as its default. Streaming follows the chosen career
+    route's list, so no free-roam slice streams: each default sub-scene carries the whole road."""
+    first = entries[0]
+    terminal = next((t for t in catalog["terminals"] if t["terminalId"] == first["terminalId"]),
+                    {"terminalId": first["terminalId"], "terminalName": first["terminalName"]})
+    names = []
+    for e in entries:
+        if e["defaultSubScene"] not in names:
+            names.append(e["defaultSubScene"])
+    route = {"routeId": first["routeId"], "routeName": first["terminalName"], "motherSceneName": scene,
+             "distance": FREE_ROAM_METERS / 1000.0, "subScenesNames": names}
+    world = build(terminal, route)
+    whole = [g for sub in world["subScenes"] for g in sub["ground"]]
+    last = len(world["nodes"]) - 1
+    for sub in world["subScenes"]:
+        sub.update(fromMeters=0.0, toMeters=world["roadMeters"], firstNode=0, lastNode=last, ground=whole)
+    return world
+
+
 def main():
     catalog = json.loads(CATALOG.read_text())
     written = set()
@@ -191,6 +216,14 @@ def main():
             out = HERE / (route["motherSceneName"] + ".json")
             out.write_text(json.dumps(world, separators=(",", ":")) + "\n")
             written.add(out.name)
+    free_roam = {}
+    for external in catalog.get("externalTerminal", []):
+        for entry in external["route"]:
+            free_roam.setdefault(entry["mainSceneName"], []).append(dict(entry, terminalId=external["terminalId"]))
+    for scene, entries in free_roam.items():
+        out = HERE / (scene + ".json")
+        out.write_text(json.dumps(build_free_roam(catalog, scene, entries), separators=(",", ":")) + "\n")
+        written.add(out.name)
     for old in HERE.glob("*.json"):
         if old.name not in written:
             old.unlink()

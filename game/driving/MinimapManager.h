@@ -4,21 +4,24 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "packages/minimap/MinimapCamera.h"
+#include "packages/minimap/MinimapItem.h"
+#include "packages/minimap/MinimapRenderer.h"
+#include "packages/minimap/MinimapRoute.h"
 
 namespace game {
 
 class MinimapManager : public engine::MonoBehaviour {
 public:
+    engine::Ref<minimap::MinimapRoute> routes;
+    engine::Ref<engine::Transform> cam;  // the minimap turns with this (the player's camera)
+    engine::Ref<minimap::MinimapRenderer> minimapRenderer;
     std::vector<engine::Ref<engine::Transform>> possiableDestinations;
-    engine::Ref<engine::Transform> cam;
-
-    // The route between the bus and the destination, as the minimap draws it.
-    engine::Ref<engine::Transform> startingPoint;
-    engine::Ref<engine::Transform> destinationPoint;
-    bool routeShown = false;
-    bool following = false;
 
     void Start() override { SetDestination(); }
+    void Setup(minimap::MinimapCamera* minimapCamera, engine::Transform* bus);
+    void Setup(minimap::MinimapCamera* minimapCamera, engine::Transform* bus, engine::Transform* destination);
+    // The spawners hand over the bus alone: its template carries the minimap camera.
     void Setup(engine::Transform* bus);
     void Setup(engine::Transform* bus, engine::Transform* destination);
     void SetDestination();
@@ -26,6 +29,10 @@ public:
     void ShowRoutes();
     void StopShowingRoutes();
     void Helper();
+    void AddHighlightItem(minimap::MinimapItem* item);
+    void RemoveHighlightItem(minimap::MinimapItem* item);
+
+    bool routeShown() const { return routes && routes->isCalculating(); }
 };
 
 }  // namespace game

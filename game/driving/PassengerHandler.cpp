@@ -113,7 +113,7 @@ void BusStop::ResetMission(const std::vector<Ref<Passengers>>& passengersList) {
         p->transform()->SetParent(nullptr);
         p->transform()->set_position(DropPoint(i));
         p->gameObject()->SetActive(true);
-        p->EnableAgent(true);
+        if (p->nav) p->nav->set_enabled(true);
     }
 }
 

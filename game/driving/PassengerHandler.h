@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
 #include "game/driving/VehicleTrigger.h"
+#include "game/player/catalog/TerminalObject.h"
 
 namespace vehicle {
 class Vehicle;
@@ -23,6 +24,7 @@ enum class BusStopType { Source = 0, Destination = 1, BreakPoint = 2 };
 
 class BusStop : public engine::MonoBehaviour {
 public:
+    std::shared_ptr<TerminalObject> terminalSO;
     std::string id;
     BusStopType busStopType = BusStopType::BreakPoint;
     int targetedLayerId = 8;

@@ -12,8 +12,6 @@ using namespace engine;
 
 namespace {
 
-float Flat(Vector3 a, Vector3 b) { return std::hypot(b.x - a.x, b.z - a.z); }
-
 Vector3 StepTowards(Vector3 from, Vector3 to, float maxStep) {
     Vector3 d = to - from;
     float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -23,10 +21,6 @@ Vector3 StepTowards(Vector3 from, Vector3 to, float maxStep) {
 
 }  // namespace
 
-float Passengers::RemainingDistance() const {
-    return walking_ ? Flat(transform()->position(), walkTarget_) : 0.f;
-}
-
 void Passengers::FaceTowards(Vector3 p) {
     Vector3 here = transform()->position();
     float dx = p.x - here.x, dz = p.z - here.z;
@@ -34,13 +28,19 @@ void Passengers::FaceTowards(Vector3 p) {
     transform()->set_rotation(Quaternion::Euler(Vector3(0.f, std::atan2(dx, dz) * Mathf::Rad2Deg, 0.f)));
 }
 
-void Passengers::Walk(float dt) {
-    if (!walking_ || !agentEnabled_) return;
-    Vector3 here = transform()->position();
-    Vector3 goal(walkTarget_.x, here.y, walkTarget_.z);
-    FaceTowards(goal);
-    transform()->set_position(StepTowards(here, goal, walkSpeed * dt));
-    if (Flat(transform()->position(), walkTarget_) <= 0.f) walking_ = false;
+void Passengers::WalkTo(Vector3 p) {
+    if (!nav) return;
+    nav->set_enabled(true);
+    nav->isStopped = false;
+    // Off every walkable surface the passenger stays where it is; the routine goes on regardless.
+    if (!nav->SetDestination(p)) Debug::LogWarning(gameObject()->name + ": no walkable way to the bus");
+}
+
+void Passengers::StopAgent() {
+    if (!nav) return;
+    nav->isStopped = true;
+    nav->ResetPath();
+    nav->set_enabled(false);
 }
 
 void Passengers::GetIntoBus(Ref<Transform> busDoorPos, Ref<Transform> businsidePos, BusStop* busStop,
@@ -50,19 +50,11 @@ void Passengers::GetIntoBus(Ref<Transform> busDoorPos, Ref<Transform> businsideP
 
 Routine Passengers::GetIntoBusCoroutine(Ref<Transform> targetpos, Ref<Transform> busInsidePos, Ref<BusStop> busStop,
                                         Ref<PassengerHandler> passengerHandler) {
-    if (targetpos) walkTarget_ = targetpos->position();
-    walking_ = true;
+    if (targetpos) WalkTo(targetpos->position());
     WalkAnim();
-    for (float t = 0; t < 1.f; t += Time::deltaTime) {
-        Walk(Time::deltaTime);
-        co_await WaitForNextFrame{};
-    }
-    while (RemainingDistance() > 0.5f) {
-        Walk(Time::deltaTime);
-        co_await WaitForNextFrame{};
-    }
-    walking_ = false;
-    agentEnabled_ = false;
+    co_await WaitForSeconds(1.f);
+    while (Remaining() > 0.5f) co_await WaitForNextFrame{};
+    StopAgent();
     if (busInsidePos) {
         FaceTowards(busInsidePos->position());
         while (busInsidePos && (transform()->position() - busInsidePos->position()).magnitude() > 0.5f) {
@@ -107,20 +99,11 @@ Routine Passengers::GetOutFromBusCoroutine(Vector3 targetPos, Ref<Transform> bus
             co_await WaitForNextFrame{};
         }
     }
-    agentEnabled_ = true;
-    walkTarget_ = targetPos;
-    walking_ = true;
-    for (float t = 0; t < 1.f; t += Time::deltaTime) {
-        Walk(Time::deltaTime);
-        co_await WaitForNextFrame{};
-    }
-    while (RemainingDistance() > 0.f) {
-        Walk(Time::deltaTime);
-        co_await WaitForNextFrame{};
-    }
+    WalkTo(targetPos);
+    co_await WaitForSeconds(1.f);
+    while (Remaining() > 0.f) co_await WaitForNextFrame{};
     IdleAnim();
-    walking_ = false;
-    agentEnabled_ = false;
+    StopAgent();
     Ref<GameObject> self(gameObject());
     Waiter::Wait(3.f, [self] {
         if (self) self->SetActive(false);

@@ -1,7 +1,8 @@
 #pragma once
-// A waiting or riding passenger: walks to the bus door and slides inside to board, and walks
-// from the door to a drop point when it alights.
+// A waiting or riding passenger: walks on its navigation agent to the bus door and slides inside
+// to board, and walks from the door to a drop point when it alights.
 #include "engine/Engine.h"
+#include "engine/ai/NavMeshAgent.h"
 #include "engine/media/Animator.h"
 
 namespace game {
@@ -12,7 +13,7 @@ class PassengerHandler;
 class Passengers : public engine::MonoBehaviour {
 public:
     float moveSpeed = 3.f;
-    float walkSpeed = 1.4f;  // on foot between the kerb and the door
+    engine::Ref<engine::NavMeshAgent> nav;
     float remaiDis = 0.f;
     engine::Ref<engine::Animator> anim;
 
@@ -22,28 +23,23 @@ public:
                              PassengerHandler* passengerHandler);
     void GetOutFromBus(engine::Vector3 targetPos, engine::Ref<engine::Transform> busInsidePos,
                        engine::Ref<engine::Transform> busDoorPos);
-    void EnableAgent(bool on) { agentEnabled_ = on; }
     void IdleAnim() { SetSpeed(0.f); }
     void WalkAnim() { SetSpeed(0.4f); }
 
-    // How far the walk in progress still has to go.
-    float RemainingDistance() const;
-
-private:
     engine::Routine GetIntoBusCoroutine(engine::Ref<engine::Transform> targetpos,
                                         engine::Ref<engine::Transform> busInsidePos, engine::Ref<BusStop> busStop,
                                         engine::Ref<PassengerHandler> passengerHandler);
     engine::Routine GetOutFromBusCoroutine(engine::Vector3 targetPos, engine::Ref<engine::Transform> busDoorPos,
                                            engine::Ref<engine::Transform> busInsidePos);
+
+private:
     void SetSpeed(float v) {
         if (anim) anim->SetFloat("speedPercent", v);
     }
     void FaceTowards(engine::Vector3 p);
-    void Walk(float dt);
-
-    bool agentEnabled_ = true;
-    bool walking_ = false;
-    engine::Vector3 walkTarget_;
+    void WalkTo(engine::Vector3 p);
+    float Remaining() const { return nav ? nav->remainingDistance() : 0.f; }
+    void StopAgent();
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/physics/Collider.h"
 #include "game/driving/GameController.h"
+#include "game/driving/PassengerHandler.h"
 #include "game/player/GlobalData.h"
 
 namespace game {
@@ -15,7 +16,10 @@ void RestrictBus::Start() {
 }
 
 void RestrictBus::OnTriggerEnter(Collider* other) {
-    if (other->layer() == targetedLayerId) bus_.Enter(other);
+    CancelInvoke("TurnOffHint");
+    if (other->layer() != targetedLayerId || !bus_.Enter(other)) return;
+    auto* h = hint.get();
+    if (h && h->busStop && h->busStop->busStopType == BusStopType::Source && !h->hintShowingComplete) h->ShowAgain();
 }
 
 void RestrictBus::OnTriggerStay(Collider* other) {
@@ -25,7 +29,14 @@ void RestrictBus::OnTriggerStay(Collider* other) {
 
 void RestrictBus::OnTriggerExit(Collider* other) {
     if (other->layer() != targetedLayerId || !bus_.Exit(other)) return;
-    if (auto* gc = GameController::instance.get()) gc->insideTerminal = false;
+    auto* gc = GameController::instance.get();
+    if (hint && (!gc || !gc->hasPassenger)) hint->UpdateHintText("go back to pickup point");
+    if (gc) gc->insideTerminal = false;
+    Invoke("TurnOffHint", 5.f, [this] { TurnOffHint(); });
+}
+
+void RestrictBus::TurnOffHint() {
+    if (hint) hint->UpdateHintText("");
 }
 
 }  // namespace game

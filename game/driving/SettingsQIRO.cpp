@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/GUIUtility.h"
 #include "engine/core/NumberFormat.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameSaveLoad.h"
@@ -18,6 +19,7 @@
 #include "game/player/BackendController.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
+#include "game/shared/Waiter.h"
 
 namespace game {
 
@@ -76,7 +78,15 @@ void SettingsQIRO::Setup() {
     }
 }
 
+void SettingsQIRO::OnEnable() {
+    TabButton(0);
+    SetProfileData();
+    ControlTypeChooseBtn(PlayerPrefs::GetInt("_ctrl", 0));
+}
+
 void SettingsQIRO::TabButton(int value) {
+    for (size_t i = 0; i < tabButtons.size(); ++i)
+        if (auto* img = tabButtons[i].get()) img->sprite = static_cast<int>(i) == value ? selectedSprite : defaultSprite;
     for (size_t i = 0; i < tabs.size(); ++i)
         if (tabs[i]) tabs[i]->SetActive(static_cast<int>(i) == value);
 }
@@ -85,7 +95,7 @@ void SettingsQIRO::ControlTypeChooseBtn(int index) {
     if (index == lastSelectedControType) return;
     for (size_t i = 0; i < controlTypeChooseButtonsImage.size(); ++i)
         if (auto* img = controlTypeChooseButtonsImage[i].get())
-            img->color = static_cast<int>(i) == index ? onColor : offColor;
+            img->sprite = static_cast<int>(i) == index ? selectedControlTypeSprite : defaultControlTypeSprite;
     SetTypeOfControl(index);
     lastSelectedControType = index;
 }
@@ -208,7 +218,10 @@ void SettingsQIRO::SetScreenResulation(int qualityIndex) {
 
 void SettingsQIRO::SetProfileData() {
     auto two = [](double v) { return NumberFormat::Format(v, "00"); };
-    if (usernameText && Global::user) usernameText->text = Global::user->Username;
+    if (Global::user) {
+        if (zarvoIdNameText) zarvoIdNameText->text = Global::user->Username;
+        if (usernameText) usernameText->text = Global::user->Username;
+    }
     if (emailText && Global::zarvoUser) emailText->text = Global::zarvoUser->Email;
     if (totalBusAmountText)
         totalBusAmountText->text = two(static_cast<double>(Global::ownedBuses.size() + Global::ownedPremiumBuses.size()));
@@ -217,7 +230,51 @@ void SettingsQIRO::SetProfileData() {
         if (totalDistanceTravelledText) totalDistanceTravelledText->text = two(Global::statistics->travelledDistance);
         if (totalPlayedMPAmountText) totalPlayedMPAmountText->text = two(Global::statistics->totalMatchesMP);
     }
+    if (!hasBadgeData) ReadBadges();
 }
+
+void SettingsQIRO::ReadBadges() {
+    auto* backend = BackendController::instance.get();
+    // Only a panel with a place for the badges reads them.
+    if (!backend || readingBadges_ || !bagdeHolder) return;
+    readingBadges_ = true;
+    Ref<SettingsQIRO> self(this);
+    backend->GetSeasonBadge(Uid())
+        .OnSuccess([self](const firebase::KeyedTable<int>& seasons) {
+            if (!self) return;
+            self->readingBadges_ = false;
+            if (Transform* holder = self->bagdeHolder.get()) {
+                auto children = holder->children();
+                for (Transform* c : children) {
+                    c->SetParent(nullptr);
+                    Object::Destroy(c->gameObject());
+                }
+                if (self->badgeSO && self->badgePrefab)
+                    for (const auto& [season, value] : seasons)
+                        for (const auto& badge : self->badgeSO->badges) {
+                            if (badge.id != season) continue;
+                            GameObject* go = Instantiate(self->badgePrefab, holder);
+                            go->name = badge.id;
+                            if (auto* img = go->GetComponent<Image>())
+                                img->sprite = value == 1 ? badge.spritePremium : badge.spriteNormal;
+                        }
+            }
+            self->hasBadgeData = true;
+        })
+        .OnError([self](const std::exception& e) {
+            Debug::LogWarning(std::string("season badges not read: ") + e.what());
+            if (self) self->readingBadges_ = false;
+        });
+}
+
+void SettingsQIRO::ShowGraphicsWarn() {
+    Ref<GameObject> popup = graphicsChangeWarnPopup;
+    Waiter::Wait(0.2f, [popup] {
+        if (popup) popup->SetActive(true);
+    }, this);
+}
+
+void SettingsQIRO::CopyUID() { GUIUtility::systemCopyBuffer = Global::zarvoUser ? Global::zarvoUser->UID : std::string(); }
 
 // ---------------------------------------------------------------- pause
 
@@ -233,6 +290,10 @@ void SettingsQIRO::PauseGameBtn() {
     auto* gc = GameController::instance.get();
     if (gc && gc->gameTimer) gc->gameTimer->PauseGameTimer();
     if (pausePanel) pausePanel->SetActive(true);
+    PauseMenuDataUpdate();
+}
+
+void SettingsQIRO::PauseMenuDataUpdate() {
     if (currentCityText) currentCityText->text = GlobalData::SELECTED_TERMINAL_NAME;
     if (destinationText) destinationText->text = GlobalData::SELECTED_ROUTE_NAME;
     if (playTimeText) playTimeText->text = NumberFormat::Composite("{0} min", GlobalData::PLAY_TIME);

@@ -189,6 +189,21 @@ void FreeRoamController::InstantiateTerminal() {
                 v->SetupTerminal(terminalData->terminals[static_cast<size_t>(catalogueIndex)], catalogueIndex, false);
         }
     }
+    // An entry selects itself from the second place. A lone entry may stand elsewhere; it takes
+    // the choice itself rather than leave the last trip's scene chosen.
+    if (!terminalHolder) return;
+    TerminalView* lone = nullptr;
+    int entries = 0, place = 0, lonePlace = 0;
+    for (Transform* child : terminalHolder->children()) {
+        auto* v = child->gameObject()->GetComponent<TerminalView>();
+        if (v && v->isMultipleTerminal) {
+            ++entries;
+            lone = v;
+            lonePlace = place;
+        }
+        ++place;
+    }
+    if (entries == 1 && lonePlace != 1) lone->SelectButton();
 }
 
 }  // namespace game

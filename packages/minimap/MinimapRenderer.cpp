@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/media/RenderTexture.h"
+#include "engine/ui/RawImage.h"
 #include "packages/minimap/MinimapCamera.h"
 #include "packages/minimap/MinimapItem.h"
 
@@ -29,6 +31,10 @@ std::vector<MinimapItem*> MinimapRenderer::highlightedItems() const {
 std::shared_ptr<engine::RenderTexture> MinimapRenderer::texture() const {
     MinimapCamera* cam = minimapCamera.get();
     return cam ? cam->targetTexture() : nullptr;
+}
+
+void MinimapRenderer::LateUpdate() {
+    if (engine::RawImage* v = view.get()) v->texture = texture();
 }
 
 }  // namespace minimap

@@ -9,6 +9,7 @@
 
 namespace engine {
 class RenderTexture;
+class RawImage;
 }
 
 namespace minimap {
@@ -19,6 +20,8 @@ class MinimapItem;
 class MinimapRenderer : public engine::MonoBehaviour {
 public:
     engine::Ref<MinimapCamera> minimapCamera;
+    // The HUD picture that shows the camera's render texture, kept pointing at it.
+    engine::Ref<engine::RawImage> view;
 
     // Each item once; items whose object is gone drop out.
     void AddHighlightItem(MinimapItem* item);
@@ -27,6 +30,8 @@ public:
 
     // The picture shown: the camera's render texture; none without a camera.
     std::shared_ptr<engine::RenderTexture> texture() const;
+
+    void LateUpdate() override;
 
 private:
     std::vector<engine::Ref<MinimapItem>> items_;

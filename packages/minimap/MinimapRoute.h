@@ -23,6 +23,12 @@ public:
     engine::Ref<engine::Transform> destinationPoint;
     std::shared_ptr<const RoadGraph> roadGraph;
     float recalculateInterval = 0.5f;
+    // How the line is drawn for the minimap camera: a flat ribbon on `lineLayer` (a layer the
+    // player's camera leaves out) just above the road. A negative layer draws nothing.
+    int lineLayer = -1;
+    float lineWidth = 6.f;
+    float lineHeight = 1.f;
+    engine::Color lineColor = engine::Color(0.15f, 0.55f, 1.f, 1.f);
 
     // Finds the line at once and keeps it up to date; shown until StopCalculation.
     void StartCalculation();
@@ -36,9 +42,12 @@ public:
     int calculations() const { return calculations_; }
 
     void Update() override;
+    void OnDestroy() override;
 
 private:
     void Calculate();
+    void Draw();
+    engine::Ref<engine::GameObject> drawn_;
     bool calculating_ = false;
     float sinceLast_ = 0.f;
     int calculations_ = 0;

@@ -1,6 +1,7 @@
 // Spawn by mode, the start button, the over-speed count, stops and passengers, and a continued ride.
 #include <gtest/gtest.h>
 
+#include "engine/ai/NavMeshAgentDouble.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/driving/BusUiController.h"
@@ -173,6 +174,7 @@ TEST_F(DriveRide, AlightingWalksToTheDropPointsInTurnOrToTheStopItself) {
     for (int i = 0; i < 3; ++i) {
         GameObject* p = GameObject::Create("rider");
         riders.push_back(p->AddComponent<Passengers>());
+        riders.back()->nav = p->AddComponent<NavMeshAgentDouble>();
         p->SetActive(false);
     }
     double t0 = Time::time;

@@ -1,10 +1,17 @@
 #include <date/tz.h>
 
+#include "engine/core/GUIUtility.h"
+#include "engine/media/PostProcessVolume.h"
+#include "engine/ui/UITree.h"
+#include "game/driving/GameController.h"
+#include "game/driving/SettingsQIRO.h"
 #include "game/menu/MenuController.h"
 #include "game/player/DataManager.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
 #include "game/player/signin/APIHelper.h"
+#include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/VehicleManager.h"
 #include "game/player/signin/Alert.h"
 #include "tests/scenes/SignInFixture.h"
 
@@ -232,9 +239,25 @@ TEST_F(GameFlowTest, AUsernameChangeCostsExactlyItsPriceAndClaimsBeforeItRelease
     }
 }
 
-TEST_F(GameFlowTest, FreeRoamListsOwnedTerminalsAndTheirOwnedEntries) {
+class FreeRoamFlowTest : public GameFlowTest {
+protected:
+    // From the free-roam scene's start button: the bus drives off along its road.
+    void DriveOff();
+};
+
+void FreeRoamFlowTest::DriveOff() {
+    // The loading panel goes 2 s after the bus stands; then a finger reaches the start button.
+    ASSERT_TRUE(Play("wait 3\ntap GameUI/StartButton\n")) << transcript;
+    auto* bus = vehicle::VehicleManager::activePlayerVehicle();
+    ASSERT_NE(bus, nullptr);
+    float z0 = bus->transform()->position().z;
+    ASSERT_TRUE(Play("hold GameUI/DrivingControls/Gas 8\n")) << transcript;
+    EXPECT_GT(bus->transform()->position().z - z0, 20.f) << "the bus drove on the free-roam road";
+    EXPECT_GT(bus->transform()->position().y, -1.f) << "and stayed on its ground";
+}
+
+TEST_F(FreeRoamFlowTest, FreeRoamListsOwnedTerminalsAndTheirOwnedEntries) {
     KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
-    engine::SceneManager::RegisterScene("TalvecrossFreeRoam", [](engine::Scene) { engine::GameObject::Create("StandIn"); });
     Boot();
     ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n")) << transcript;
     // Every non-exclusive terminal is owned, and with "tal" two of its free-roam routes.
@@ -242,15 +265,118 @@ TEST_F(GameFlowTest, FreeRoamListsOwnedTerminalsAndTheirOwnedEntries) {
     Global::AddTerminal(game::TerminalRouteObject{"qel", "qel"});
     ASSERT_TRUE(Play("tap MenuCanvas/PrivacyNotice/Accept\ntap MenuCanvas/Modes/FreeRoam\nuntil-text \"Talvecross North\"\n"
                      "tap \"MenuCanvas/FreeRoamPanel/Terminals/tal-TalvecrossFreeRoam_North\"\n"
-                     "tap MenuCanvas/FreeRoamPanel/Play\n")) << transcript;
+                     "tap MenuCanvas/FreeRoamPanel/Play\n"
+                     "until-scene TalvecrossFreeRoam 60\nuntil-scene TalvecrossFreeRoam_North 60\n")) << transcript;
     EXPECT_EQ(game::GlobalData::GAME_MODE_TYPE, game::GameMode::FreeRoaming);
     EXPECT_EQ(game::GlobalData::SELECTED_TERMINAL_ID, "tal");
     EXPECT_EQ(game::GlobalData::DEFAULT_SUBSCENE, "TalvecrossFreeRoam_North");
-    // The free-roam worlds are not in this build: a stand-in under the mother scene's name shows
-    // that the play button loads that scene and nothing else.
-    ASSERT_TRUE(Play("until-scene TalvecrossFreeRoam 30\n")) << transcript;
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "TalvecrossFreeRoam");
-    EXPECT_FALSE(engine::Debug::Contains("SceneLoader: could not load"));
+    DriveOff();
+}
+
+TEST_F(FreeRoamFlowTest, ALoneFreeRoamEntryIsTheChoiceWhateverTheLastTripWas) {
+    KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
+    Boot();
+    ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n")) << transcript;
+    // The last trip's scene is still in the selection; the list holds one entry, at its head.
+    game::GlobalData::SELECTED_MOTHER_SCENE_NAME = "BrynhollowToQuellport";
+    game::GlobalData::DEFAULT_SUBSCENE = "BrynhollowToQuellport_Part1";
+    Global::ownedTerminals = {"tal", "xup"};
+    ASSERT_TRUE(Play("tap MenuCanvas/PrivacyNotice/Accept\ntap MenuCanvas/Modes/FreeRoam\nuntil-text \"Talvecross Ridge\"\n"
+                     "tap MenuCanvas/FreeRoamPanel/Play\n"
+                     "until-scene TalvecrossFreeRoam 60\nuntil-scene TalvecrossFreeRoam_Ridge 60\n")) << transcript;
+    EXPECT_EQ(game::GlobalData::SELECTED_TERMINAL_NAME, "Talvecross Ridge");
+    DriveOff();
+}
+
+}  // namespace
+namespace {
+
+// What a new process starts with, before any stored setting is applied.
+void FreshProcessSettings() {
+    vehicle::VehicleManager::SetMobileController(vehicle::MobileController::TouchScreen);
+    engine::QualitySettings::SetQualityLevel(2);
+}
+
+TEST_F(GameFlowTest, SettingsChosenInTheMenuPanelHoldAfterARestartInTheMenuAndTheNextDrive) {
+    KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
+    Seed("users/" + known.uid + "/seasons", {{"season1", 1}, {"season2", 0}});
+    engine::PlayerPrefs::SetString("CurrentResolution", "1920x1080");  // as the first start stores it
+    engine::PlayerPrefs::SetInt("VDO", 0);  // the lowest graphics until now
+    Boot();
+    const std::string panel = "MenuCanvas/SettingsPanel/";
+    ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n"
+                     "tap MenuCanvas/PrivacyNotice/Accept\n"
+                     "tap MenuCanvas/Modes/Settings\n"
+                     "until-text \"" + known.name + "\"\n"  // the profile tab's name
+                     "tap " + panel + "Tabs/Controls\n"
+                     "tap " + panel + "Tab/ControlsTab/ControlTypes/Tilt\n"
+                     "tap " + panel + "Tabs/Graphics\n"
+                     "tap " + panel + "Tab/GraphicsTab/Levels/Medium\n"
+                     "until-text \"The new graphics level applies from the next drive.\"\n"
+                     "tap " + panel + "Tab/GraphicsTab/GraphicsWarn/Ok\n"
+                     "tap " + panel + "Tab/GraphicsTab/PostProcessing/PostProcessingHigh\n"
+                     "tap " + panel + "Close\n")) << transcript;
+    EXPECT_EQ(vehicle::VehicleManager::mobileController, vehicle::MobileController::Gyro) << "applied at once";
+
+    // The profile tab: the player, the badges of the seasons played (the bought one premium),
+    // and the player id copied for support.
+    ASSERT_TRUE(Play("tap MenuCanvas/Modes/Settings\ntap " + panel + "Tabs/Profile\n"
+                     "tap " + panel + "Tab/ProfileTab/CopyUID\n")) << transcript;
+    EXPECT_EQ(engine::GUIUtility::systemCopyBuffer, known.uid);
+    auto* badges = engine::FindChild(engine::GameObject::Find("MenuCanvas"), "SettingsPanel/Tab/ProfileTab/Badges");
+    ASSERT_NE(badges, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return badges->transform()->childCount() == 2; }));
+    std::map<std::string, std::string> shown;
+    for (engine::Transform* b : badges->transform()->children())
+        shown[b->gameObject()->name] = b->gameObject()->GetComponent<engine::Image>()->sprite->name;
+    EXPECT_EQ(shown, (std::map<std::string, std::string>{{"season1", "badge_season1_premium"}, {"season2", "badge_season2"}}));
+    EXPECT_EQ(engine::FindChildComponent<engine::Text>(badges->transform()->parent()->gameObject(), "Username")->text, known.name);
+    ASSERT_TRUE(Play("tap " + panel + "Close\n")) << transcript;
+
+    // The game closed and started again.
+    engine::MainLoop::Reset();
+    ResetPlayerState();
+    FreshProcessSettings();
+    engine::PlayerPrefs::Reload();
+    engine::SecureStore::Reload();
+    scenes::RegisterScenes();
+    engine::Debug::Clear();
+    engine::SceneManager::LoadScene(0);
+    ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n")) << transcript;
+    EXPECT_EQ(vehicle::VehicleManager::mobileController, vehicle::MobileController::Gyro) << "the menu applies them";
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 1);
+    EXPECT_EQ(engine::Screen::width, 1536) << "80 % of the device's own width";
+    EXPECT_TRUE(engine::Debug::Contains("Post-processing quality loaded: 2"));
+    ASSERT_TRUE(Play("tap MenuCanvas/Modes/Settings\ntap " + panel + "Tabs/Graphics\nwait 0.1\n")) << transcript;
+    auto* canvas = engine::GameObject::Find("MenuCanvas");
+    auto mark = [&](const std::string& path) {
+        auto* go = engine::FindChild(canvas, "SettingsPanel/" + path);
+        return go && go->activeSelf();
+    };
+    EXPECT_TRUE(mark("Tab/GraphicsTab/Levels/Medium/Selected"));
+    EXPECT_FALSE(mark("Tab/GraphicsTab/Levels/Low/Selected"));
+    EXPECT_TRUE(mark("Tab/GraphicsTab/PostProcessing/PostProcessingHigh/Selected"));
+    EXPECT_FALSE(mark("Tab/GraphicsTab/PostProcessing/PostProcessingMedium/Selected"));
+    auto* tilt = engine::FindChildComponent<engine::Image>(canvas, "SettingsPanel/Tab/ControlsTab/ControlTypes/Tilt");
+    ASSERT_NE(tilt, nullptr);
+    ASSERT_NE(tilt->sprite, nullptr);
+    EXPECT_EQ(tilt->sprite->name, "control-selected");
+
+    // The next drive starts with them too.
+    FreshProcessSettings();
+    engine::Debug::Clear();
+    ASSERT_TRUE(Play("tap " + panel + "Close\ntap MenuCanvas/Modes/Career\nuntil-tappable MenuCanvas/CareerPanel/Play\ntap MenuCanvas/CareerPanel/Play\n"
+                     "until-scene ArdenmoorToBrynhollow 60\n")) << transcript;
+    ASSERT_TRUE(PumpUntil([] { return game::GameController::instance && game::GameController::instance->settingsQIRO; }));
+    engine::MainLoop::Step(2);
+    EXPECT_EQ(vehicle::VehicleManager::mobileController, vehicle::MobileController::Gyro);
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 1);
+    EXPECT_EQ(game::GameController::instance->settingsQIRO->lastSelectedControType, 1);
+    EXPECT_TRUE(engine::Debug::Contains("Post-processing quality loaded: 2"));
+    auto* volume = engine::FindObjectOfType<engine::PostProcessVolume>();
+    ASSERT_NE(volume, nullptr);
+    ASSERT_NE(volume->profile, nullptr);
+    EXPECT_EQ(volume->profile->name, "High");
 }
 
 }  // namespace
