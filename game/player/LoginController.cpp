@@ -128,6 +128,13 @@ void LoginController::RetrieveUserData() {
         self->LoadCoins();
         self->LoadBuses();
         self->LoadProps();
+        // Never cached on the device, so read at every first start or the player's wheels,
+        // headlights, windshields, fuel tanks and paints would be gone.
+        self->GetWheels();
+        self->GetHeadLights();
+        self->GetWindShields();
+        self->GetFuels();
+        self->GetPaints();
         Global::seasonPassExpireDate = kFirstStartSeasonDate;
         self->SeasonDateStep();
         self->LoadTickets();
@@ -239,6 +246,20 @@ void LoginController::LoadProps() {
             });
     }
 }
+
+void LoginController::ReadProps(const std::string& category, std::vector<Props>& list) {
+    if (!BackendController::instance) return;
+    std::vector<Props>* into = &list;
+    BackendController::instance->GetProps(Uid(), category).OnSuccess([into](const firebase::KeyedTable<Props>& items) {
+        for (const auto& [key, item] : items) Global::AddItem(item, *into);
+    });
+}
+
+void LoginController::GetWheels() { ReadProps("wheel", Global::ownedWheels); }
+void LoginController::GetHeadLights() { ReadProps("headlight", Global::ownedLights); }
+void LoginController::GetWindShields() { ReadProps("windshield", Global::ownedShield); }
+void LoginController::GetFuels() { ReadProps("fuel", Global::ownedFuels); }
+void LoginController::GetPaints() { ReadProps("paint", Global::ownedPaints); }
 
 void LoginController::LoadTickets() {
     DataManager* cache = DataManager::self;
