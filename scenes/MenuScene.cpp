@@ -249,6 +249,7 @@ void BuildMenuScene() {
 
     BuildStrip(canvas, hub);
     BuildSelection(canvas, hub, terminals);
+    ui::Button("Garage", FindChild(canvas, "Modes"), "Garage", [loader] { loader->LoadScene("Garage"); });
     GameObject* stage = ui::Panel("Stage", canvas);
     ui::Region(stage, {0.3f, 0}, {0.7f, 0.45f});
     auto* spawner = stage->AddComponent<MenuBusSpawner>();

@@ -14,6 +14,7 @@
 #include "game/shared/LoadingScreen.h"
 #include "scenes/RouteScenes.h"
 #include "scenes/LoginScene.h"
+#include "scenes/GarageScene.h"
 #include "scenes/MenuScene.h"
 
 namespace scenes {
@@ -103,6 +104,7 @@ void RegisterScenes() {
     RegisterRouteScenes();
     SceneManager::RegisterScene(kMenuScene, [](Scene) { BuildMenuScene(); });
     SceneManager::RegisterScene(kTutorialScene, [](Scene) { BuildTutorialScene(); });
+    SceneManager::RegisterScene(kGarageScene, [](Scene) { BuildGarageScene(); });
     SceneManager::SetBuildOrder({kLoginScene, kMenuScene, kTutorialScene});
 }
 

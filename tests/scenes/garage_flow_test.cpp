@@ -1,0 +1,200 @@
+// The garage against a real citybus-cloud, reached from the menu and played as a player would.
+#include "engine/ui/UITree.h"
+#include "game/menu/ControllerGarage.h"
+#include "game/menu/ItemPropsAllBuyManager.h"
+#include "game/player/DataManager.h"
+#include "game/player/Global.h"
+#include "tests/scenes/SignInFixture.h"
+#include "tests/support/Pump.h"
+
+using namespace citybus::test;
+using game::ControllerGarage;
+using game::Global;
+using nlohmann::json;
+
+namespace {
+
+class GarageFlow : public GameFlowTest {
+protected:
+    KnownPlayer known;
+
+    // A known player in the garage with `coins`.
+    void EnterGarage(float coins) {
+        known = SeedKnownPlayer(*this, *session, FreshEmail(), coins);
+        Boot();
+        ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\ntap MenuCanvas/Modes/Garage\n"
+                         "until-scene Garage\nwait 1\n")) << transcript;
+        ASSERT_TRUE(ControllerGarage::self);
+    }
+
+    json Props(const std::string& category) const { return Stored("users/" + known.uid + "/props/" + category); }
+    bool Shown(const std::string& path) const {
+        engine::GameObject* go = engine::FindChild(engine::GameObject::Find("GarageCanvas"), path);
+        return go && go->activeInHierarchy();
+    }
+};
+
+bool HasItem(const json& stored, const std::string& id) {
+    if (!stored.is_object()) return false;
+    for (const auto& [key, prop] : stored.items())
+        if (prop.value("itemId", "") == id) return true;
+    return false;
+}
+
+bool Owns(const std::vector<game::Props>& list, const std::string& id) {
+    for (const auto& p : list)
+        if (p.itemId == id) return true;
+    return false;
+}
+
+TEST_F(GameFlowTest, OwnedWheelsHeadlightsWindshieldsFuelTanksAndPaintsAreLoadedAtTheNextStart) {
+    KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
+    for (auto [category, id] : {std::pair{"wheel", "wheel2"}, {"headlight", "headlight2"}, {"windshield", "windshield1"},
+                                {"fuel", "fuel2"}, {"paint", "bus2_s2"}})
+        Seed("users/" + known.uid + "/props/" + category + "/-Np" + category, {{"itemId", id}, {"pushID", "-Np"}});
+    Boot();
+    ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n")) << transcript;
+    ASSERT_TRUE(PumpUntil([] {
+        return Owns(Global::ownedWheels, "wheel2") && Owns(Global::ownedLights, "headlight2") &&
+               Owns(Global::ownedShield, "windshield1") && Owns(Global::ownedFuels, "fuel2") &&
+               Owns(Global::ownedPaints, "bus2_s2");
+    }));
+}
+
+// Every accessory category: one coin short is refused and writes nothing; exactly the price
+// buys it, the database holds the item and the balance, and a second press fits it.
+TEST_F(GarageFlow, EachAccessoryCostsExactlyItsPriceAndIsFittedOnlyWhenSelected) {
+    EnterGarage(0);
+    struct Case {
+        const char* page;
+        const char* item;
+        const char* category;
+        int price;
+        bool cached;
+    };
+    for (const Case& c : {Case{"Steering", "steering2", "steering", 12000, true}, Case{"Wheels", "wheel2", "wheel", 18000, false},
+                          Case{"Horns", "horn2", "horn", 9000, true}, Case{"Headlights", "headlight2", "headlight", 22000, false},
+                          Case{"Charms", "charm2", "charm", 15000, true}, Case{"Bumpers", "bumper2", "bumper", 25000, true},
+                          Case{"FuelTanks", "fuel2", "fuel", 32000, false}}) {
+        SCOPED_TRACE(c.item);
+        const std::string open = std::string("tap GarageCanvas/Dashboard/") + c.page + "\ntap GarageCanvas/Page/List/" + c.item +
+                                 "\ntap GarageCanvas/ItemDetails/Select\n";
+        Global::coins = static_cast<float>(c.price - 1);
+        ASSERT_TRUE(Play(open + "until-text \"Not enough coins\"\ntap GarageCanvas/NotEnoughCoins/Ok\n")) << transcript;
+        EXPECT_FALSE(Shown("ConfirmPopup"));
+        EXPECT_FALSE(HasItem(Props(c.category), c.item));
+
+        Global::coins = static_cast<float>(c.price);
+        ASSERT_TRUE(Play("tap GarageCanvas/ItemDetails/Select\ntap GarageCanvas/ConfirmPopup/Confirm\nuntil-text \"Item Bought\"\n"
+                         "tap GarageCanvas/MessagePopup/Ok\n")) << transcript;
+        EXPECT_TRUE(HasItem(Props(c.category), c.item));
+        EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 0);
+        EXPECT_FLOAT_EQ(Global::coins, 0);
+        EXPECT_TRUE(Owns(*ControllerGarage::OwnedList(ControllerGarage::self->currentItemType), c.item));
+        EXPECT_FALSE(Shown("LoadingPopup"));
+        EXPECT_FALSE(Shown(std::string("Page/List/") + c.item + "/Lock"));
+        EXPECT_FALSE(engine::PlayerPrefs::HasKey(c.category) && engine::PlayerPrefs::GetString(c.category) == c.item)
+            << "buying does not select";
+        ASSERT_TRUE(Play("until-text Select\ntap GarageCanvas/ItemDetails/Select\nuntil-text Selected\ntap GarageCanvas/Top/Back\n"))
+            << transcript;
+        EXPECT_EQ(engine::PlayerPrefs::GetString(c.category), c.item);
+    }
+    // What the device caches of the kinds it keeps.
+    game::DataManager::self->LoadDataCharm();
+    EXPECT_TRUE(Owns(Global::ownedCharms, "charm2"));
+}
+
+TEST_F(GarageFlow, TheNoAccessoryRowIsOwnedAndSelectedWithoutAPurchase) {
+    EnterGarage(0);
+    ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Charms\nuntil-text None\nuntil-text Owned\ntap GarageCanvas/ItemDetails/Select\n"
+                     "until-text Selected 2\n")) << transcript;
+    EXPECT_EQ(engine::PlayerPrefs::GetString("charm"), "charm0");
+    EXPECT_FALSE(Shown("ConfirmPopup"));
+    EXPECT_TRUE(Props("charm").is_null());
+}
+
+// A purchase that cannot be saved leaves the balance and ownership as they were, here, in the
+// cache and in the database, and leaves no popup but the one that says so.
+TEST_F(GarageFlow, AFailedWriteChargesNothingAndGivesNothing) {
+    EnterGarage(50000);
+    ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Charms\ntap GarageCanvas/Page/List/charm3\ntap GarageCanvas/ItemDetails/Select\n"))
+        << transcript;
+    // The database refuses the player: an ID token it does not know.
+    std::string token = engine::SecureStore::Get("idToken");
+    engine::SecureStore::Set("idToken", "not-a-token");
+    ASSERT_TRUE(Play("tap GarageCanvas/ConfirmPopup/Confirm\nuntil-text \"" + std::string(ControllerGarage::kPurchaseFailed) +
+                     "\"\n")) << transcript;
+    EXPECT_FLOAT_EQ(Global::coins, 50000);
+    EXPECT_FLOAT_EQ(game::DataManager::self->GetCoin(), 50000);
+    EXPECT_FALSE(Owns(Global::ownedCharms, "charm3"));
+    EXPECT_FALSE(Shown("LoadingPopup"));
+    EXPECT_FALSE(game::ControllerGarage::self->propsBuyManager->Buying());
+    engine::SecureStore::Set("idToken", token);
+    EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 50000);
+    EXPECT_TRUE(Props("charm").is_null());
+
+    // The same with the cloud gone.
+    ASSERT_TRUE(Play("tap GarageCanvas/MessagePopup/Ok\ntap GarageCanvas/ItemDetails/Select\n")) << transcript;
+    cloud().Kill();
+    ASSERT_TRUE(Play("tap GarageCanvas/ConfirmPopup/Confirm\nuntil-text \"" + std::string(ControllerGarage::kPurchaseFailed) +
+                     "\" 30\n")) << transcript;
+    cloud().Restart();
+    EXPECT_FLOAT_EQ(Global::coins, 50000);
+    EXPECT_FALSE(Owns(Global::ownedCharms, "charm3"));
+    EXPECT_FALSE(Shown("LoadingPopup"));
+    EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 50000);
+    EXPECT_TRUE(Props("charm").is_null());
+
+    // And once it answers again, the purchase goes through once.
+    ASSERT_TRUE(Play("tap GarageCanvas/MessagePopup/Ok\ntap GarageCanvas/ItemDetails/Select\n"
+                     "tap GarageCanvas/ConfirmPopup/Confirm\nuntil-text \"Item Bought\"\n")) << transcript;
+    EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 10000);
+}
+
+TEST_F(GarageFlow, OneConfirmChargesOnceAndTheBalanceIsReadAtTheConfirm) {
+    EnterGarage(40000);
+    ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Charms\ntap GarageCanvas/Page/List/charm2\ntap GarageCanvas/ItemDetails/Select\n"))
+        << transcript;
+    // Coins earned between the offer and the confirm are kept.
+    Global::coins = 41000;
+    auto* manager = ControllerGarage::self->propsBuyManager.get();
+    manager->Buy("charm2", 15000);
+    manager->Buy("charm2", 15000);
+    ASSERT_TRUE(Play("until-text \"Item Bought\"\n")) << transcript;
+    EXPECT_FLOAT_EQ(Global::coins, 26000);
+    EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 26000);
+    EXPECT_EQ(Props("charm").size(), 1u);
+}
+
+TEST_F(GarageFlow, ABusCostsExactlyItsPriceAndAFailedWriteGivesNoBus) {
+    EnterGarage(119999);
+    ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Buses\nuntil-text Ferrow\ntap GarageCanvas/Page/List/bus3\nuntil-text \"Strada L\"\n"
+                     "tap GarageCanvas/BusDetails/Buy\nuntil-text \"Not enough coins\"\ntap GarageCanvas/NotEnoughCoins/Ok\n"))
+        << transcript;
+    EXPECT_FALSE(Shown("ConfirmPopup"));
+    const std::string token = engine::SecureStore::Get("idToken");
+    engine::SecureStore::Set("idToken", "not-a-token");
+    Global::coins = 120000;
+    ASSERT_TRUE(Play("tap GarageCanvas/BusDetails/Buy\ntap GarageCanvas/ConfirmPopup/Confirm\nuntil-text \"" +
+                     std::string(ControllerGarage::kPurchaseFailed) + "\"\ntap GarageCanvas/MessagePopup/Ok\n")) << transcript;
+    engine::SecureStore::Set("idToken", token);
+    EXPECT_EQ(Global::ownedBuses.size(), 1u) << "no bus for free";
+    EXPECT_FLOAT_EQ(Global::coins, 120000);
+    EXPECT_FALSE(Shown("LoadingPopup"));
+    EXPECT_EQ(Stored("users/" + known.uid + "/buses/normal").size(), 1u);
+
+    ASSERT_TRUE(Play("tap GarageCanvas/BusDetails/Buy\ntap GarageCanvas/ConfirmPopup/Confirm\nuntil-text \"Item Bought\"\n"
+                     "tap GarageCanvas/MessagePopup/Ok\nuntil-text Select\n")) << transcript;
+    EXPECT_FLOAT_EQ(Global::coins, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Stored("users/" + known.uid + "/coins") == 0; }));
+    json buses = Stored("users/" + known.uid + "/buses/normal");
+    EXPECT_EQ(buses.size(), 2u);
+    ASSERT_EQ(Global::ownedBuses.size(), 2u);
+    EXPECT_EQ(Global::ownedBuses[1].busId, "bus3");
+    EXPECT_EQ(buses[Global::ownedBuses[1].pushID]["selectedSkin"], "bus3_s1");
+    EXPECT_NE(engine::PlayerPrefs::GetString("bs", ""), "bus3") << "buying does not select";
+    ASSERT_TRUE(Play("tap GarageCanvas/BusDetails/Buy\nuntil-text Selected\n")) << transcript;
+    EXPECT_EQ(engine::PlayerPrefs::GetString("bs", ""), "bus3");
+}
+
+}  // namespace
