@@ -16,6 +16,7 @@
 #include "game/player/catalog/CatalogLoader.h"
 #include "game/player/signin/MainDatabaseController.h"
 #include "game/GameSettings.h"
+#include "scenes/MenuShop.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {
@@ -250,6 +251,7 @@ void BuildMenuScene() {
     BuildStrip(canvas, hub);
     BuildSelection(canvas, hub, terminals);
     ui::Button("Garage", FindChild(canvas, "Modes"), "Garage", [loader] { loader->LoadScene("Garage"); });
+    BuildShop(canvas, hub, buses);
     GameObject* stage = ui::Panel("Stage", canvas);
     ui::Region(stage, {0.3f, 0}, {0.7f, 0.45f});
     auto* spawner = stage->AddComponent<MenuBusSpawner>();

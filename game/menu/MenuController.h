@@ -22,6 +22,7 @@ class TerminalController;
 class FreeRoamController;
 class MainDatabaseController;
 class SceneLoader;
+class ShopUI;
 
 class MenuController : public engine::MonoBehaviour {
 public:
@@ -35,6 +36,7 @@ public:
     engine::Ref<MainDatabaseController> mainDBController;
     engine::Ref<SeasonPassManager> seasonPassManager;
     engine::Ref<MenuBusSpawner> busSpawner;
+    engine::Ref<ShopUI> shopUI;
     int currentSelectedTerminal = 0;
     int currentSelectedRoute = 0;
     engine::Ref<engine::GameObject> sceneLoadingPanel;
