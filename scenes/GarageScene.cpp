@@ -20,6 +20,7 @@
 #include "game/menu/ItemPropsAllBuyManager.h"
 #include "game/menu/MenuBusSpawner.h"
 #include "game/player/catalog/CatalogLoader.h"
+#include "game/GameSettings.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {
@@ -28,6 +29,8 @@ using namespace engine;
 using namespace game;
 
 namespace {
+
+constexpr int kPaintPrice = 5000;
 
 std::shared_ptr<Material> Mat(const std::string& name, Color color) {
     auto m = std::make_shared<Material>("Standard");
@@ -186,7 +189,8 @@ void BuildGarageScene() {
     ui::Region(category, {0.02f, 0.1f}, {0.28f, 0.86f});
     hub->customizeDashboard = category;
     hub->customizeDashboardContentHolder = ui::Panel("List", category)->transform();
-    hub->itemPrefab = [](GameObject& root) { Row(root); };
+    // Catalogue skins have no price of their own: a paint row costs the template's price.
+    hub->itemPrefab = [](GameObject& root) { Row(root)->itemPrice = kPaintPrice; };
 
     // Bus details.
     GameObject* busDetails = ui::Panel("BusDetails", canvas, false);
@@ -266,10 +270,23 @@ void BuildGarageScene() {
     paint->glassImage = ui::Picture("Glass", skinPanel);
     ui::Button("PickBody", skinPanel, "Body picture", [paint] { paint->SelectBody(); });
     ui::Button("PickGlass", skinPanel, "Glass picture", [paint] { paint->SelectGlass(); });
-    ui::Button("Apply", skinPanel, "Apply", [paint] { paint->CustomSkinAdsShowBtn(); });
+    auto* paintPage = canvas->AddComponent<ControllerGaragePaint>();
+    paintPage->itemNameText = itemName;
+    paintPage->itemPriceText = itemPrice;
+    paintPage->detailsPopup = itemDetails;
+    paintPage->menuName = "Paint";
+    paintPage->skinTemplateURL = GameSettings::GetString("skinTemplateUrl", "https://example.com/citybus/skin-templates");
+    paintPage->defaultIcon = garage->steering->defaultIcon;
+    ui::Button("Apply", skinPanel, "Apply", [paintPage] { paintPage->CustomSkinAdsShowBtn(); });
+    ui::Button("Template", skinPanel, "Skin template", [paintPage] { paintPage->OnTemplate(); });
     ui::Button("Reset", skinPanel, "Remove", [paint] { paint->ResetSkin(); });
     ui::Button("Close", skinPanel, "Close", [skinPanel] { skinPanel->SetActive(false); });
-    ui::Button("GallerySkin", dashboard, "Gallery skin", [skinPanel] { skinPanel->SetActive(true); });
+    // The paint page opens with its way to the gallery skin panel.
+    GameObject* browse = ui::Panel("Browse", category, false);
+    ui::Button("GallerySkin", browse, "Gallery skin", [skinPanel] { skinPanel->SetActive(true); });
+    paintPage->browseLibrary = browse;
+    FindChildComponent<engine::Button>(canvas, "Top/Back")->onClick.AddPersistentListener([browse] { browse->SetActive(false); });
+    ui::Button("Paint", dashboard, "Paint", [paintPage] { paintPage->ButtonItem(); });
     hub->customPaint = paint;
 
     // Purchase popups, above everything.

@@ -1,7 +1,11 @@
 #include "game/menu/ControllerGarageOtherItem.h"
 
 #include "engine/ui/Button.h"
+#include "game/ads/AdManager.h"
 #include "game/menu/BusInitializer.h"
+#include "game/menu/CustomPaint.h"
+#include "game/menu/MenuBusSpawner.h"
+#include "game/player/Global.h"
 #include "game/menu/ControllerGarageBus.h"
 #include "game/menu/GarageViewController.h"
 #include "game/shared/CurrencyController.h"
@@ -166,5 +170,97 @@ void ControllerGarageBumper::PerformTask(const std::string& id) {
                                          : nullptr;
     bus->FitBumper(*item, pose);
 }
+
+// ---- paint
+
+void ControllerGaragePaint::ButtonItem() {
+    ControllerGarage* hub = ControllerGarage::self;
+    if (!hub) return;
+    if (hub->menuNameText) hub->menuNameText->text = menuName;
+    if (browseLibrary) browseLibrary->SetActive(true);
+    AddAllBus();
+    hub->ShowPopup();
+    hub->currentItemType = itemType;
+    if (currentSelectedBusIndex >= 0) {
+        const Bus& bus = busList[static_cast<size_t>(currentSelectedBusIndex)];
+        for (size_t i = 0; i < bus.skins.size(); ++i) {
+            GameObject* row = Instantiate(hub->itemPrefab, hub->customizeDashboardContentHolder.get());
+            row->name = bus.skins[i].skinID;
+            SetDataOfItemPaint(row->GetComponent<ItemPrefabDataHolder>(), static_cast<int>(i));
+        }
+    }
+    if (GetSavedSelectedItemIndex() != -1) SetSelectedItem();
+    BtnPaintItemPrefab(0);
+    if (detailsPopup) detailsPopup->SetActive(true);
+}
+
+void ControllerGaragePaint::AddAllBus() {
+    ControllerGarage* hub = ControllerGarage::self;
+    busList = hub && hub->garageBuses ? AllBuses(*hub->garageBuses) : std::vector<Bus>{};
+    std::string fallback;
+    if (hub && hub->garageBuses && hub->garageBuses->normalBusSO && !hub->garageBuses->normalBusSO->buses.empty())
+        fallback = hub->garageBuses->normalBusSO->buses.front().busID;
+    const std::string id = PlayerPrefs::GetString("bs", fallback);
+    currentSelectedBusIndex = -1;
+    for (size_t i = 0; i < busList.size(); ++i)
+        if (busList[i].busID == id) {
+            currentSelectedBusIndex = static_cast<int>(i);
+            break;
+        }
+}
+
+void ControllerGaragePaint::SetDataOfItemPaint(ItemPrefabDataHolder* _item, int _index) {
+    if (!_item || currentSelectedBusIndex < 0) return;
+    const Skin& skin = busList[static_cast<size_t>(currentSelectedBusIndex)].skins[static_cast<size_t>(_index)];
+    if (_item->itemNameText) _item->itemNameText->text = skin.skinName;
+    _item->itemID = skin.skinID;
+    if (_item->itemIcon) _item->itemIcon->sprite = defaultIcon;
+    _item->LockStatusUI(false);
+    if (auto* button = _item->GetComponent<engine::Button>()) {
+        Ref<ControllerGaragePaint> page = this;
+        button->onClick.RemoveAllListeners();
+        button->onClick.AddListener([page, _index] {
+            if (page) page->BtnPaintItemPrefab(_index);
+        });
+    }
+}
+
+void ControllerGaragePaint::BtnPaintItemPrefab(int index) {
+    ControllerGarage* hub = ControllerGarage::self;
+    if (!hub || index == hub->lastSelectedItem) return;
+    if (hub->lastSelectedItem != -1)
+        if (GameObject* old = hub->GetLastSelectedItem())
+            if (auto* d = old->GetComponent<ItemPrefabDataHolder>()) d->UnselectUI();
+    hub->lastSelectedItem = index;
+    if (GameObject* row = hub->GetLastSelectedItem())
+        if (auto* d = row->GetComponent<ItemPrefabDataHolder>()) d->SelectUI();
+    SetPopupData(index);
+}
+
+void ControllerGaragePaint::SetPopupData(int index) {
+    if (currentSelectedBusIndex < 0) return;
+    const Bus& bus = busList[static_cast<size_t>(currentSelectedBusIndex)];
+    if (index < 0 || index >= static_cast<int>(bus.skins.size())) return;
+    if (itemNameText) itemNameText->text = bus.skins[static_cast<size_t>(index)].skinName;
+    if (itemPriceText) itemPriceText->text = "Owned";
+    ControllerGarage* hub = ControllerGarage::self;
+    if (hub && hub->itemBuyBtnText) hub->itemBuyBtnText->text = index == GetSavedSelectedItemIndex() ? "Selected" : "Select";
+}
+
+void ControllerGaragePaint::CustomSkinAdsShowBtn() {
+    if (Global::hasSeasonPass) return OnRewardCustomSkin();
+    Ref<ControllerGaragePaint> self = this;
+    if (AdManager::instance)
+        AdManager::instance->ShowSkinGoogleRewardAd([self] {
+            if (self) self->OnRewardCustomSkin();
+        });
+}
+
+void ControllerGaragePaint::OnRewardCustomSkin() {
+    Debug::Log("Rewarded! Custom texture applied");
+    if (ControllerGarage::self && ControllerGarage::self->customPaint) ControllerGarage::self->customPaint->OnApply();
+}
+
+void ControllerGaragePaint::OnTemplate() { Application::OpenURL(skinTemplateURL); }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "game/menu/ControllerGarage.h"
 #include "game/menu/ItemPrefabDataHolder.h"
+#include "game/player/catalog/BusData.h"
 #include "game/player/catalog/GarageSO.h"
 
 namespace game {
@@ -109,6 +110,28 @@ public:
 class ControllerGarageFuel : public GaragePage<GarageSOFuel> {
 public:
     ControllerGarageFuel() { itemType = ControllerGarage::ItemType::Fuel; }
+};
+
+// The paint page: the selected bus's catalogue skins, and the way to its gallery skin.
+class ControllerGaragePaint : public ControllerGarageOtherItem {
+public:
+    std::string menuName;
+    std::string skinTemplateURL;
+    std::shared_ptr<engine::Sprite> defaultIcon;
+    engine::Ref<engine::GameObject> browseLibrary;
+    int currentSelectedBusIndex = -1;
+    std::vector<Bus> busList;
+
+    ControllerGaragePaint() { itemType = ControllerGarage::ItemType::Paint; }
+    void ButtonItem() override;
+    void AddAllBus();
+    void SetDataOfItemPaint(ItemPrefabDataHolder* _item, int _index);
+    void BtnPaintItemPrefab(int index);
+    void SetPopupData(int index);
+    // Applies the picked pictures: at once with the season pass, else after a skin ad.
+    void CustomSkinAdsShowBtn();
+    void OnRewardCustomSkin();
+    void OnTemplate();
 };
 
 template <class Catalogue>

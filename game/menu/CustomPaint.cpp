@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/ads/AdManager.h"
 #include "game/menu/BusInitializer.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
@@ -56,20 +55,6 @@ void CustomPaint::PickImage(int maxSize, std::function<void(std::shared_ptr<Text
         tex(texture, path);
         if (self->errorText) self->errorText->text = "";
     }, "", "image/*");
-}
-
-void CustomPaint::CustomSkinAdsShowBtn() {
-    Ref<CustomPaint> self = this;
-    if (Global::hasSeasonPass) return OnRewardCustomSkin();
-    if (AdManager::instance)
-        AdManager::instance->ShowSkinGoogleRewardAd([self] {
-            if (self) self->OnRewardCustomSkin();
-        });
-}
-
-void CustomPaint::OnRewardCustomSkin() {
-    Debug::Log("Rewarded! Custom texture applied");
-    OnApply();
 }
 
 void CustomPaint::OnApply() {

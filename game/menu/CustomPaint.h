@@ -30,9 +30,6 @@ public:
     void OnApply();
     void ResetSkin();
     void ShowErroUI(const std::string& msg);
-    // Applies the picked pictures: at once with the season pass, else after a skin ad.
-    void CustomSkinAdsShowBtn();
-    void OnRewardCustomSkin();
 
 private:
     void ClearPicked();

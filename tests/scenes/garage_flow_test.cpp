@@ -1,5 +1,11 @@
 // The garage against a real citybus-cloud, reached from the menu and played as a player would.
+#include <fstream>
+
+#include "engine/media/Texture2D.h"
 #include "engine/ui/UITree.h"
+#include "game/menu/BusInitializer.h"
+#include "game/player/GlobalData.h"
+#include "packages/gallery/PhotoGallery.h"
 #include "game/menu/ControllerGarage.h"
 #include "game/menu/ItemPropsAllBuyManager.h"
 #include "game/player/DataManager.h"
@@ -195,6 +201,71 @@ TEST_F(GarageFlow, ABusCostsExactlyItsPriceAndAFailedWriteGivesNoBus) {
     EXPECT_NE(engine::PlayerPrefs::GetString("bs", ""), "bus3") << "buying does not select";
     ASSERT_TRUE(Play("tap GarageCanvas/BusDetails/Buy\nuntil-text Selected\n")) << transcript;
     EXPECT_EQ(engine::PlayerPrefs::GetString("bs", ""), "bus3");
+}
+
+TEST_F(GarageFlow, APaintSkinCostsExactlyTheRowPriceAndIsOnlyStored) {
+    EnterGarage(4999);
+    const std::string offer = "tap GarageCanvas/Dashboard/Paint\nuntil-text Owned\ntap GarageCanvas/Page/List/bus1_s2\n"
+                              "tap GarageCanvas/ItemDetails/Select\n";
+    ASSERT_TRUE(Play(offer + "until-text \"Not enough coins\"\ntap GarageCanvas/NotEnoughCoins/Ok\n")) << transcript;
+    EXPECT_TRUE(Props("paint").is_null());
+    Global::coins = 5000;
+    ASSERT_TRUE(Play("tap GarageCanvas/ItemDetails/Select\ntap GarageCanvas/ConfirmPopup/Confirm\nuntil-text \"Item Bought\"\n"
+                     "tap GarageCanvas/MessagePopup/Ok\ntap GarageCanvas/ItemDetails/Select\nuntil-text Selected\n")) << transcript;
+    EXPECT_TRUE(HasItem(Props("paint"), "bus1_s2"));
+    EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetString("paint"), "bus1_s2");
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Paint", -1), 1);
+}
+
+class GallerySkin : public GarageFlow {
+protected:
+    void TearDown() override {
+        gallery::PhotoGallery::ClearNextPick();
+        GarageFlow::TearDown();
+    }
+    std::string Picture(const std::string& name, int w, int h) {
+        engine::Texture2D tex(w, h, engine::TextureFormat::RGB24, false);
+        std::vector<engine::Color32> px(static_cast<std::size_t>(w) * h, engine::Color32{20, 160, 90, 255});
+        tex.SetPixels32(px);
+        auto bytes = tex.EncodeToPNG();
+        std::string path = dataDir + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    std::shared_ptr<engine::Texture> PreviewBody() const {
+        auto* bus = engine::FindChildComponent<game::BusInitializer>(engine::GameObject::Find("GarageStage"), "BusHolder/bus1");
+        return bus && !bus->target.empty() ? bus->target[0]->mainTexture() : nullptr;
+    }
+};
+
+TEST_F(GallerySkin, APickedPictureIsOnThePreviewBusAfterTheAdAndOnlyForThisRunWithoutThePass) {
+    EnterGarage(0);
+    const auto catalogue = PreviewBody();
+    ASSERT_NE(catalogue, nullptr);
+    ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Paint\ntap GarageCanvas/Page/Browse/GallerySkin\n")) << transcript;
+    gallery::PhotoGallery::SetNextPick(Picture("odd.png", 1023, 1024));
+    ASSERT_TRUE(Play("tap GarageCanvas/GallerySkin/PickBody\n"
+                     "until-text \"Your skin dimensions aren't correct. Please use the template provided by ORVA.\"\n"))
+        << transcript;
+    ASSERT_TRUE(Play("tap GarageCanvas/GallerySkin/Apply\nuntil-text \"No image selected\" 30\n")) << transcript;
+    gallery::PhotoGallery::SetNextPick(Picture("skin.png", 64, 32));
+    ASSERT_TRUE(Play("tap GarageCanvas/GallerySkin/PickBody\nwait 0.2\ntap GarageCanvas/GallerySkin/Apply\n"))
+        << transcript;
+    ASSERT_TRUE(PumpUntil([&] { return !game::GlobalData::customSkins.empty(); })) << transcript;
+    EXPECT_TRUE(engine::Debug::ContainsExact("Rewarded! Custom texture applied")) << "through the skin ad";
+    ASSERT_EQ(game::GlobalData::customSkins[0].cutsomSkinBusId, "bus1");
+    auto picked = game::GlobalData::customSkins[0].bodyTexture;
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->width(), 64);
+    EXPECT_EQ(PreviewBody(), picked);
+    EXPECT_EQ(game::GlobalData::customSkins[0].glassTexture, nullptr);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("btp_bus1")) << "kept only with the season pass";
+    // Removed, the catalogue paint is back.
+    ASSERT_TRUE(Play("tap GarageCanvas/Page/Browse/GallerySkin\ntap GarageCanvas/GallerySkin/Reset\n")) << transcript;
+    EXPECT_TRUE(game::GlobalData::customSkins.empty());
+    EXPECT_EQ(PreviewBody(), catalogue);
 }
 
 }  // namespace
