@@ -167,7 +167,11 @@ void ControllerGarageBus::SetPopupData(bool isPremium) {
 }
 
 void ControllerGarageBus::PutOnStage(const Bus& bus) {
-    if (lastBus) Object::Destroy(lastBus.get());
+    // The old bus leaves the stage at once: the previews dress the holder's first bus.
+    if (lastBus) {
+        lastBus->transform()->SetParent(nullptr, false);
+        Object::Destroy(lastBus.get());
+    }
     lastBus = nullptr;
     if (bus.showBusPrefab && busHolder) lastBus = Instantiate(bus.showBusPrefab, busHolder.get());
     GlobalData::BUSACCELERATION = bus.acceleration;

@@ -3,12 +3,16 @@
 
 #include "engine/media/Texture2D.h"
 #include "engine/ui/UITree.h"
+#include "game/driving/BusController.h"
 #include "game/menu/BusInitializer.h"
+#include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/VehicleManager.h"
 #include "game/player/GlobalData.h"
 #include "packages/gallery/PhotoGallery.h"
 #include "game/menu/ControllerGarage.h"
 #include "game/menu/ItemPropsAllBuyManager.h"
 #include "game/player/DataManager.h"
+#include "game/player/catalog/CatalogLoader.h"
 #include "game/player/Global.h"
 #include "tests/scenes/SignInFixture.h"
 #include "tests/support/Pump.h"
@@ -266,6 +270,64 @@ TEST_F(GallerySkin, APickedPictureIsOnThePreviewBusAfterTheAdAndOnlyForThisRunWi
     ASSERT_TRUE(Play("tap GarageCanvas/Page/Browse/GallerySkin\ntap GarageCanvas/GallerySkin/Reset\n")) << transcript;
     EXPECT_TRUE(game::GlobalData::customSkins.empty());
     EXPECT_EQ(PreviewBody(), catalogue);
+}
+
+// The whole way: menu, garage, a bus and accessories bought and selected, a gallery skin, back to
+// the menu and into a trip that wears them.
+TEST_F(GallerySkin, WhatIsBoughtAndSelectedInTheGarageIsOnTheDrivenBus) {
+    EnterGarage(258000);
+    auto buy = [](const std::string& page, const std::string& row) {
+        return "tap GarageCanvas/Dashboard/" + page + "\ntap GarageCanvas/Page/List/" + row +
+               "\ntap GarageCanvas/ItemDetails/Select\ntap GarageCanvas/ConfirmPopup/Confirm\nuntil-text \"Item Bought\"\n"
+               "tap GarageCanvas/MessagePopup/Ok\ntap GarageCanvas/ItemDetails/Select\nuntil-text Selected\n"
+               "tap GarageCanvas/Top/Back\n";
+    };
+    ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Buses\nuntil-text Ferrow\ntap GarageCanvas/Page/List/bus3\n"
+                     "until-text \"Strada L\"\ntap GarageCanvas/BusDetails/Buy\ntap GarageCanvas/ConfirmPopup/Confirm\n"
+                     "until-text \"Item Bought\"\ntap GarageCanvas/MessagePopup/Ok\ntap GarageCanvas/BusDetails/Buy\n"
+                     "until-text Selected\ntap GarageCanvas/Top/Back\n" +
+                     buy("Bumpers", "bumper3") + buy("Charms", "charm2") + buy("Headlights", "headlight2") +
+                     buy("FuelTanks", "fuel2") + buy("Horns", "horn2")))
+        << transcript;
+    EXPECT_FLOAT_EQ(Global::coins, 0);
+    // The preview bus is the bought one, dressed with the selected bumper and headlight.
+    auto* preview = engine::FindChild(engine::GameObject::Find("GarageStage"), "BusHolder/bus3");
+    ASSERT_NE(preview, nullptr) << transcript;
+    EXPECT_NE(engine::FindChild(preview, "BumperMount/bumper3"), nullptr);
+    EXPECT_NE(engine::FindChild(preview, "LightMount/headlight2"), nullptr);
+    gallery::PhotoGallery::SetNextPick(Picture("skin.png", 64, 32));
+    ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Paint\ntap GarageCanvas/Page/Browse/GallerySkin\n"
+                     "tap GarageCanvas/GallerySkin/PickBody\nwait 0.2\ntap GarageCanvas/GallerySkin/Apply\nwait 0.5\n"
+                     "tap GarageCanvas/Top/Back\ntap GarageCanvas/Top/Back\nuntil-scene Menu\nuntil-text \"" + known.name +
+                     "\"\ntap MenuCanvas/Modes/Career\nuntil-text \"XP: \"\ntap MenuCanvas/CareerPanel/Terminals/bry\n"
+                     "tap MenuCanvas/CareerPanel/Routes/qel\ntap MenuCanvas/CareerPanel/Play\n"
+                     "until-scene BrynhollowToQuellport 60\n"))
+        << transcript;
+    ASSERT_TRUE(PumpUntil([] { return vehicle::VehicleManager::activePlayerVehicle() != nullptr; }, 30)) << transcript;
+    engine::GameObject* bus = vehicle::VehicleManager::activePlayerVehicle()->gameObject();
+    auto garage = game::CatalogLoader::Garage();
+    engine::GameObject* bumper = engine::FindChild(bus, "BumperMount/bumper3");
+    ASSERT_NE(bumper, nullptr);
+    const auto* pose = garage->BumpersOf("bus3")->Find("bumper3");
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(bumper->transform()->localPosition(), pose->pos);
+    EXPECT_EQ(bumper->transform()->localScale(), pose->size);
+    EXPECT_NE(engine::FindChild(bus, "Cab/CharmMount/charm2"), nullptr);
+    EXPECT_NE(engine::FindChild(bus, "HeadlightMount/headlight2"), nullptr);
+    EXPECT_FLOAT_EQ(vehicle::VehicleManager::activePlayerVehicle()->fuelTank, 120.f) << "the tank item's size";
+    auto* system = bus->GetComponent<game::BusSystem>();
+    ASSERT_NE(system, nullptr);
+    system->Horn(true);
+    ASSERT_NE(system->audioSource->clip, nullptr);
+    EXPECT_EQ(system->audioSource->clip->name, "horn_dual");
+    EXPECT_TRUE(system->audioSource->isPlaying());
+    // The gallery skin is the body paint of this trip, and without the pass of this trip only.
+    auto* look = bus->GetComponent<game::BusController>();
+    ASSERT_FALSE(look->target.empty());
+    auto body = look->target[static_cast<size_t>(look->skinIndex)]->mainTexture();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->width(), 64);
+    EXPECT_TRUE(game::GlobalData::customSkins.empty());
 }
 
 }  // namespace
