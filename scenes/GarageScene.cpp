@@ -78,26 +78,48 @@ Prefab ShowModel(const Bus& bus, std::shared_ptr<GarageCatalogues> garage, std::
     };
 }
 
-// One list row: name, icon and the three marks of a garage list.
+// A bare rectangle at a fraction of its parent.
+GameObject* Spot(const std::string& name, GameObject* parent, Vector2 min, Vector2 max) {
+    GameObject* go = GameObject::Create(name, parent->transform());
+    go->AddComponent<RectTransform>();
+    ui::Region(go, min, max);
+    return go;
+}
+
+// One list row: icon, name and the three marks of a garage list, side by side.
 ItemPrefabDataHolder* Row(GameObject& root) {
     root.AddComponent<RectTransform>()->set_sizeDelta({360, 44});
     root.AddComponent<Image>();
     root.AddComponent<engine::Button>();
     auto* data = root.AddComponent<ItemPrefabDataHolder>();
-    data->itemIcon = ui::Picture("Icon", &root);
-    data->itemNameText = ui::Label("Name", &root);
+    data->selectedFullObj = Spot("Viewing", &root, {0, 0}, {0.03f, 1});
+    data->selectedFullObj->AddComponent<Image>()->color = Color(0.93f, 0.76f, 0.25f, 1.f);
+    data->selectedFullObj->SetActive(false);
+    data->itemIcon = Spot("Icon", &root, {0.04f, 0.1f}, {0.14f, 0.9f})->AddComponent<Image>();
+    data->itemNameText = Spot("Name", &root, {0.15f, 0}, {0.68f, 1})->AddComponent<Text>();
+    data->itemNameText->fontSize = 18;
+    data->itemNameText->alignment = TextAnchor::MiddleLeft;
     data->itemNameText->color = Color::black();
-    data->lockUnlockObj = ui::Panel("Lock", &root, false);
-    ui::Label("Label", data->lockUnlockObj, "locked");
-    data->selectedFullObj = ui::Panel("Viewing", &root, false);
-    ui::Label("Label", data->selectedFullObj, "viewing");
-    data->selectedGreenObj = ui::Panel("Fitted", &root, false);
-    ui::Label("Label", data->selectedGreenObj, "fitted");
+    auto mark = [&](const std::string& name, const std::string& text, Vector2 min, Vector2 max, Color color) {
+        GameObject* m = Spot(name, &root, min, max);
+        Text* t = Spot("Label", m, {0, 0}, {1, 1})->AddComponent<Text>();
+        t->text = text;
+        t->fontSize = 14;
+        t->alignment = TextAnchor::MiddleCenter;
+        t->color = color;
+        m->SetActive(false);
+        return m;
+    };
+    data->lockUnlockObj = mark("Lock", "locked", {0.68f, 0}, {0.84f, 1}, Color(0.6f, 0.1f, 0.1f, 1.f));
+    data->selectedGreenObj = mark("Fitted", "fitted", {0.84f, 0}, {1, 1}, Color(0.1f, 0.5f, 0.15f, 1.f));
     return data;
 }
 
+// A popup in the middle of the screen, over everything made before it.
 GameObject* Popup(const std::string& name, GameObject* canvas, const std::string& message, Text** text = nullptr) {
     GameObject* p = ui::Panel(name, canvas, false);
+    ui::Region(p, {0.3f, 0.3f}, {0.7f, 0.7f});
+    p->AddComponent<Image>()->color = Color(0.12f, 0.13f, 0.16f, 0.96f);
     Text* t = ui::Label("Message", p, message);
     if (text) *text = t;
     return p;
@@ -171,14 +193,32 @@ void BuildGarageScene() {
     auto* page = canvas->AddComponent<ControllerGarageBus>();
     hub->controllerGarageBus = page;
 
-    GameObject* top = ui::Panel("Top", canvas);
-    ui::Region(top, {0.02f, 0.88f}, {0.98f, 1});
-    hub->menuNameText = ui::Label("Title", top, "Garage");
-    hub->usernameText = ui::Label("Name", top);
-    hub->coinText = ui::Label("Coins", top);
-    hub->cashText = ui::Label("Cash", top);
-    ui::Button("CoinAd", top, "+100 coins", [hub] { hub->CoinIncreaseAdsBtn(); });
-    ui::Button("Back", top, "Back", [hub] { hub->ButtonBackToMainDashboard(); });
+    // The top bar: back, title, the player's name and balances, the coin ad.
+    GameObject* top = Spot("Top", canvas, {0.02f, 0.9f}, {0.98f, 0.99f});
+    auto label = [&](const std::string& name, Vector2 min, Vector2 max, const std::string& text = {}) {
+        Text* t = Spot(name, top, min, max)->AddComponent<Text>();
+        t->text = text;
+        t->fontSize = 20;
+        t->alignment = TextAnchor::MiddleCenter;
+        t->color = Color::white();
+        return t;
+    };
+    auto button = [&](const std::string& name, Vector2 min, Vector2 max, const std::string& caption, std::function<void()> fn) {
+        GameObject* b = Spot(name, top, min, max);
+        b->AddComponent<Image>()->color = Color(0.93f, 0.76f, 0.25f, 1.f);
+        Text* t = Spot("Label", b, {0, 0}, {1, 1})->AddComponent<Text>();
+        t->text = caption;
+        t->fontSize = 18;
+        t->alignment = TextAnchor::MiddleCenter;
+        t->color = Color::black();
+        b->AddComponent<engine::Button>()->onClick.AddPersistentListener(std::move(fn));
+    };
+    button("Back", {0, 0}, {0.1f, 1}, "Back", [hub] { hub->ButtonBackToMainDashboard(); });
+    hub->menuNameText = label("Title", {0.12f, 0}, {0.4f, 1}, "Garage");
+    hub->usernameText = label("Name", {0.4f, 0}, {0.6f, 1});
+    hub->coinText = label("Coins", {0.6f, 0}, {0.72f, 1});
+    hub->cashText = label("Cash", {0.72f, 0}, {0.84f, 1});
+    button("CoinAd", {0.86f, 0}, {1, 1}, "+100 coins", [hub] { hub->CoinIncreaseAdsBtn(); });
 
     BuildStage(hub, page, canvas);
 

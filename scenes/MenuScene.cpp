@@ -251,7 +251,6 @@ void BuildMenuScene() {
     BuildStrip(canvas, hub);
     BuildSelection(canvas, hub, terminals);
     ui::Button("Garage", FindChild(canvas, "Modes"), "Garage", [loader] { loader->LoadScene("Garage"); });
-    BuildShop(canvas, hub, buses);
     GameObject* stage = ui::Panel("Stage", canvas);
     ui::Region(stage, {0.3f, 0}, {0.7f, 0.45f});
     auto* spawner = stage->AddComponent<MenuBusSpawner>();
@@ -260,6 +259,7 @@ void BuildMenuScene() {
     hub->busSpawner = spawner;
     hub->seasonPassManager = BuildSeason(canvas);
     BuildUsernameChange(canvas);
+    BuildShop(canvas, hub, buses);
     GameObject* loading = ui::Panel("LoadingPanel", canvas, false);
     GameObject* bar = ui::Panel("Bar", loading);
     ui::FixedHeight(bar, 24);

@@ -1,5 +1,6 @@
 #include "scenes/MenuShop.h"
 
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/UITree.h"
 #include "game/menu/MysteryBox.h"
 #include "game/menu/ShopUI.h"
@@ -51,6 +52,8 @@ std::vector<MysteryBox::Rewards> Boxes() {
 
 void BuildMysteryBox(GameObject* canvas) {
     GameObject* panel = ui::Panel("MysteryBoxPanel", canvas, false);
+    ui::Region(panel, {0.05f, 0.05f}, {0.95f, 0.95f});
+    panel->AddComponent<Image>()->color = Color(0.12f, 0.13f, 0.16f, 0.98f);
     auto* box = panel->AddComponent<MysteryBox>();
     box->rewards = Boxes();
     box->mysteryboxCanvas = panel->AddComponent<CanvasGroup>();
@@ -67,6 +70,8 @@ void BuildMysteryBox(GameObject* canvas) {
         panel->SetActive(false);
     });
     GameObject* claim = ui::Panel("ClaimPopup", canvas, false);
+    ui::Region(claim, {0.3f, 0.3f}, {0.7f, 0.7f});
+    claim->AddComponent<Image>()->color = Color(0.12f, 0.13f, 0.16f, 0.98f);
     box->popupClaim = claim;
     box->iconClaim = ui::Picture("Icon", claim);
     box->msgText = ui::Label("Message", claim);
@@ -76,6 +81,8 @@ void BuildMysteryBox(GameObject* canvas) {
     });
     auto popup = [&](const std::string& name, const std::string& text) {
         GameObject* p = ui::Panel(name, canvas, false);
+        ui::Region(p, {0.3f, 0.3f}, {0.7f, 0.7f});
+        p->AddComponent<Image>()->color = Color(0.12f, 0.13f, 0.16f, 0.98f);
         ui::Label("Message", p, text);
         ui::Button("Ok", p, "OK", [p] { p->SetActive(false); });
         return p;
@@ -95,6 +102,8 @@ void BuildMysteryBox(GameObject* canvas) {
 
 void BuildShop(GameObject* canvas, MenuController* hub, const std::shared_ptr<AllBusesScriptable>& buses) {
     GameObject* panel = ui::Panel("ShopPanel", canvas, false);
+    ui::Region(panel, {0.05f, 0.05f}, {0.95f, 0.95f});
+    panel->AddComponent<Image>()->color = Color(0.12f, 0.13f, 0.16f, 0.98f);
     auto* shop = panel->AddComponent<ShopUI>();
     hub->shopUI = shop;
     shop->allBuses = buses;
@@ -102,6 +111,7 @@ void BuildShop(GameObject* canvas, MenuController* hub, const std::shared_ptr<Al
     const char* names[] = {"Buses", "Cash", "Coins"};
     for (int i = 0; i < 3; ++i) {
         engine::Button* b = ui::Button(names[i], tabs, names[i], [shop, i] { shop->ItemTypeBtn(i); });
+        b->GetComponent<RectTransform>()->set_sizeDelta({300, 44});
         GameObject* mark = ui::Panel("Chosen", b->gameObject(), i == 0);
         ui::Label("Label", mark, "*");
         shop->itemBtnVisuals.push_back(mark);
@@ -129,7 +139,11 @@ void BuildShop(GameObject* canvas, MenuController* hub, const std::shared_ptr<Al
     }
     shop->busPrefab = [](GameObject& root) {
         root.AddComponent<RectTransform>()->set_sizeDelta({420, 60});
-        root.AddComponent<Image>();
+        auto* column = root.AddComponent<VerticalLayoutGroup>();
+        column->fitContent = true;
+        column->controlChildSize = true;
+        column->spacing = 2;
+        root.AddComponent<Image>()->color = Color(0.25f, 0.27f, 0.32f, 1.f);
         auto* card = root.AddComponent<PremiumBusDataHolder>();
         card->bannerImage = ui::Picture("Banner", &root);
         card->busBrandName = ui::Label("Brand", &root);

@@ -64,6 +64,38 @@ InputScript::Step Hold(std::string path, double seconds) {
     };
 }
 
+// A finger put down on the object at `path` and moved sideways by `pixels`, a little each
+// frame, then lifted.
+InputScript::Step Swipe(std::string path, float pixels) {
+    auto moved = std::make_shared<float>(0.f);
+    auto at = std::make_shared<engine::Vector2>();
+    auto target = std::make_shared<engine::Ref<engine::GameObject>>();
+    return [=]() -> StepStatus {
+        engine::EventSystem* events = engine::EventSystem::current();
+        if (!events) return StepStatus::Failed("no event system takes the finger");
+        if (!*target) {
+            engine::GameObject* go = InputScript::FindActive(path);
+            if (!go) return StepStatus::Failed("no shown object at " + path);
+            *at = CentreOf(go);
+            if (!events->PointerDown(go, *at)) return StepStatus::Failed(path + " takes no finger");
+            *target = go;
+            return StepStatus::Running();
+        }
+        engine::GameObject* go = target->get();
+        if (!go) return StepStatus::Failed(path + " went away under the finger");
+        const float step = 12.f;
+        if (std::fabs(*moved) < std::fabs(pixels)) {
+            float d = std::copysign(std::min(step, std::fabs(pixels) - std::fabs(*moved)), pixels);
+            *moved += d;
+            at->x += d;
+            events->Drag(go, *at);
+            return StepStatus::Running();
+        }
+        events->PointerUp(go, *at);
+        return StepStatus::Done();
+    };
+}
+
 vehicle::MobileControls* Controls() { return engine::FindObjectOfType<vehicle::MobileControls>(); }
 
 }  // namespace
@@ -76,6 +108,14 @@ void RegisterControlScriptCommands() {
             double seconds = Number(cmd, 1);
             if (seconds < 0) throw ScriptError("hold: the seconds cannot be negative");
             return Hold(cmd.args[0], seconds);
+        });
+
+    InputScript::Register(
+        "swipe", "swipe PATH PIXELS",
+        "puts a finger on the area at PATH and moves it PIXELS sideways (positive to the right), a little each frame",
+        [](const ScriptCommand& cmd, InputScript&) -> InputScript::Step {
+            if (cmd.args.size() != 2) throw ScriptError("swipe takes a path and pixels");
+            return Swipe(cmd.args[0], static_cast<float>(Number(cmd, 1)));
         });
 
     InputScript::Register(

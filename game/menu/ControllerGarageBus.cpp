@@ -80,6 +80,7 @@ void ControllerGarageBus::ButtonBus() {
         tile->spawnIndex = static_cast<int>(busDataHolders.size());
         if (tile->dataHolder && tile->dataHolder->itemNameText) tile->dataHolder->itemNameText->text = bus.busName;
         if (tile->dataHolder) tile->dataHolder->itemID = bus.busID;
+        if (tile->dataHolder && tile->dataHolder->itemIcon) tile->dataHolder->itemIcon->sprite = bus.busIcon;
         busDataHolders.push_back(tile);
         tile->UnlockUI(locked);
     };
