@@ -1,4 +1,5 @@
 // The garage against a real citybus-cloud, reached from the menu and played as a player would.
+#include <filesystem>
 #include <fstream>
 
 #include "engine/media/Texture2D.h"
@@ -159,6 +160,33 @@ TEST_F(GarageFlow, AFailedWriteChargesNothingAndGivesNothing) {
     ASSERT_TRUE(Play("tap GarageCanvas/MessagePopup/Ok\ntap GarageCanvas/ItemDetails/Select\n"
                      "tap GarageCanvas/ConfirmPopup/Confirm\nuntil-text \"Item Bought\"\n")) << transcript;
     EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 10000);
+}
+
+// A cloud whose rules refuse every accessory record: the coins are written, the item is not.
+class GarageRefusedItem : public GarageFlow {
+protected:
+    static void SetUpTestSuite() {
+        std::filesystem::path rules = std::filesystem::temp_directory_path() /
+                                      ("citybus-no-props-" + std::to_string(::getpid()) + ".rules.json");
+        nlohmann::json r = nlohmann::json::parse(std::ifstream(CITYBUS_CLOUD_SOURCE_DIR "/rules/game.rules.json"),
+                                                 nullptr, true, true);
+        r["rules"]["users"]["$uid"]["props"] = {{".validate", "false"}};
+        std::ofstream(rules) << r.dump();
+        StartCloud({{"gameRulesFile", rules.string()}});
+    }
+};
+
+TEST_F(GarageRefusedItem, ARefusedItemAfterThePaymentGivesTheCoinsBack) {
+    EnterGarage(20000);
+    ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Charms\ntap GarageCanvas/Page/List/charm2\ntap GarageCanvas/ItemDetails/Select\n"
+                     "tap GarageCanvas/ConfirmPopup/Confirm\nuntil-text \"" + std::string(ControllerGarage::kPurchaseFailed) +
+                     "\"\n")) << transcript;
+    EXPECT_FLOAT_EQ(Global::coins, 20000);
+    EXPECT_FLOAT_EQ(game::DataManager::self->GetCoin(), 20000);
+    EXPECT_FALSE(Owns(Global::ownedCharms, "charm2"));
+    EXPECT_FALSE(Shown("LoadingPopup"));
+    ASSERT_TRUE(PumpUntil([&] { return Stored("users/" + known.uid + "/coins") == 20000; })) << "given back in the database";
+    EXPECT_TRUE(Props("charm").is_null());
 }
 
 TEST_F(GarageFlow, OneConfirmChargesOnceAndTheBalanceIsReadAtTheConfirm) {
