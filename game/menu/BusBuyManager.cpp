@@ -1,5 +1,7 @@
 #include "game/menu/BusBuyManager.h"
 
+#include "engine/core/NumberFormat.h"
+
 #include <algorithm>
 
 #include "game/menu/ControllerGarage.h"
@@ -37,7 +39,7 @@ void BusBuyManager::BuyBusNormal() {
     const int price = tile->busData.busPrice;
     const std::string skin = tile->busData.skins.empty() ? std::string() : tile->busData.skins.front().skinID;
     if (balance < static_cast<float>(price)) {
-        Debug::Log("Not enough money. Need " + std::to_string(price) + ", have " + std::to_string(static_cast<long long>(balance)));
+        Debug::Log(NumberFormat::Composite("Not enough money. Need {0}, have {1}", price, balance));
         if (hub->insufficientCoinPopup) hub->insufficientCoinPopup->SetActive(true);
         return;
     }
@@ -96,7 +98,7 @@ void BusBuyManager::Buy(const std::string& busId, const std::string& skinId, boo
                     if (h->controllerGarageBus && h->controllerGarageBus->buyBtnText)
                         h->controllerGarageBus->buyBtnText->text = "Select";
                     if (tile) tile->UnlockUI(false);
-                    Debug::Log(record.busId + " is bought, moneyLeft " + std::to_string(static_cast<long long>(moneyLeft)));
+                    Debug::Log(NumberFormat::Composite("{0} is bought, moneyLeft {1}", record.busId, moneyLeft));
                     h->UpdateCoinText();
                     if (h->loadingPopup) h->loadingPopup->SetActive(false);
                     if (h->buyMessageText) h->buyMessageText->text = "Item Bought";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/NumberFormat.h"
 #include "engine/ui/RectTransform.h"
 #include "game/menu/MenuController.h"
 #include "game/player/BackendController.h"
@@ -114,8 +115,7 @@ void PremiumBusDataHolder::Buy() {
         SetInfo();
     };
     auto notEnough = [price] {
-        Debug::Log("Not Enough money. Have " + std::to_string(static_cast<long long>(Cash())) + ", need " +
-                   std::to_string(price));
+        Debug::Log(NumberFormat::Composite("Not Enough money. Have {0}, need {1}", Cash(), price));
         if (!ShopUI::current) return;
         ShopUI::current->buying = false;
         if (ShopUI::current->loadingPanel) ShopUI::current->loadingPanel->SetActive(false);

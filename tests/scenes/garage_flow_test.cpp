@@ -210,6 +210,7 @@ TEST_F(GarageFlow, ABusCostsExactlyItsPriceAndAFailedWriteGivesNoBus) {
                      "tap GarageCanvas/BusDetails/Buy\nuntil-text \"Not enough coins\"\ntap GarageCanvas/NotEnoughCoins/Ok\n"))
         << transcript;
     EXPECT_FALSE(Shown("ConfirmPopup"));
+    EXPECT_TRUE(engine::Debug::ContainsExact("Not enough money. Need 120000, have 119999"));
     const std::string token = engine::SecureStore::Get("idToken");
     engine::SecureStore::Set("idToken", "not-a-token");
     Global::coins = 120000;

@@ -36,6 +36,7 @@ TEST_F(ShopFlow, APremiumPackCostsExactlyItsCashAndTheCashIsTakenBeforeTheBusIsG
                             "tap MenuCanvas/ShopPanel/ConfirmPopup/Confirm\n";
     ASSERT_TRUE(Play(buy + "until-text \"Not Enough Money\"\ntap MenuCanvas/ShopPanel/Message/Ok\n")) << transcript;
     EXPECT_EQ(Cash(), 449);
+    EXPECT_TRUE(engine::Debug::ContainsExact("Not Enough money. Have 449, need 450"));
     EXPECT_TRUE(Premium().is_null());
     EXPECT_TRUE(Global::ownedPremiumBuses.empty());
 
