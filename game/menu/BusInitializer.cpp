@@ -73,7 +73,7 @@ void BusInitializer::AddDirtTest() {
     AddDirt((m ? m->GetFloat("_AddDirt") : 0.f) + 0.1f);
 }
 
-void BusInitializer::FitBumper(const GarageItemModel& item, const BumperData::Bumper* pose) {
+void BusInitializer::FitBumper(const GarageItemModel& item, const BumperData::Bumper* pose, bool worldRotation) {
     if (spawnedBumper) Object::Destroy(spawnedBumper.get());
     spawnedBumper = nullptr;
     if (!item.itemPrefab || !bumperSpawnPos) return;
@@ -81,7 +81,10 @@ void BusInitializer::FitBumper(const GarageItemModel& item, const BumperData::Bu
     spawnedBumper = copy;
     if (!pose) return;
     copy->transform()->set_localPosition(pose->pos);
-    copy->transform()->set_localRotation(Quaternion::Euler(Vector3(-90, 90, 0)));
+    if (worldRotation)
+        copy->transform()->set_rotation(Quaternion::Euler(Vector3(-90, 90, 0)));
+    else
+        copy->transform()->set_localRotation(Quaternion::Euler(Vector3(-90, 90, 0)));
     copy->transform()->set_localScale(pose->size);
 }
 

@@ -48,8 +48,9 @@ public:
     void AddDirtTest();
     void ResetSkin();
 
-    // The bumper copy posed by the table entry of `pose` (none keeps the model's placement).
-    void FitBumper(const GarageItemModel& item, const BumperData::Bumper* pose);
+    // The bumper copy posed by the table entry of `pose` (none keeps the model's placement);
+    // the preview turns it in the world, the dressing under its mount.
+    void FitBumper(const GarageItemModel& item, const BumperData::Bumper* pose, bool worldRotation = false);
 
 private:
     std::shared_ptr<engine::Material> Slot(int index) const;

@@ -168,7 +168,7 @@ void ControllerGarageBumper::PerformTask(const std::string& id) {
     const BumperData::Bumper* pose = bus->bumperData && at >= 0 && at < static_cast<int>(bus->bumperData->bumpers.size())
                                          ? &bus->bumperData->bumpers[static_cast<size_t>(at)]
                                          : nullptr;
-    bus->FitBumper(*item, pose);
+    bus->FitBumper(*item, pose, true);
 }
 
 // ---- paint

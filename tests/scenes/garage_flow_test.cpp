@@ -322,7 +322,12 @@ TEST_F(GallerySkin, WhatIsBoughtAndSelectedInTheGarageIsOnTheDrivenBus) {
     // The preview bus is the bought one, dressed with the selected bumper and headlight.
     auto* preview = engine::FindChild(engine::GameObject::Find("GarageStage"), "BusHolder/bus3");
     ASSERT_NE(preview, nullptr) << transcript;
-    EXPECT_NE(engine::FindChild(preview, "BumperMount/bumper3"), nullptr);
+    engine::GameObject* shown = engine::FindChild(preview, "BumperMount/bumper3");
+    ASSERT_NE(shown, nullptr);
+    // The preview poses the bumper by its place in the catalogue.
+    const auto& posed = game::CatalogLoader::Garage()->BumpersOf("bus3")->bumpers.at(3);
+    EXPECT_EQ(shown->transform()->localPosition(), posed.pos);
+    EXPECT_EQ(shown->transform()->localScale(), posed.size);
     EXPECT_NE(engine::FindChild(preview, "LightMount/headlight2"), nullptr);
     gallery::PhotoGallery::SetNextPick(Picture("skin.png", 64, 32));
     ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Paint\ntap GarageCanvas/Page/Browse/GallerySkin\n"
