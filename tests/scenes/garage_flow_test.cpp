@@ -162,19 +162,40 @@ TEST_F(GarageFlow, AFailedWriteChargesNothingAndGivesNothing) {
     EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 10000);
 }
 
-// A cloud whose rules refuse every accessory record: the coins are written, the item is not.
+// A cloud whose rules refuse the records under one child of a player's node.
+std::string RulesRefusing(const std::string& child) {
+    std::filesystem::path rules = std::filesystem::temp_directory_path() /
+                                  ("citybus-no-" + child + "-" + std::to_string(::getpid()) + ".rules.json");
+    nlohmann::json r = nlohmann::json::parse(std::ifstream(CITYBUS_CLOUD_SOURCE_DIR "/rules/game.rules.json"), nullptr,
+                                             true, true);
+    r["rules"]["users"]["$uid"][child] = {{".validate", "false"}};
+    std::ofstream(rules) << r.dump();
+    return rules.string();
+}
+
+// The coins are written, the accessory record is not.
 class GarageRefusedItem : public GarageFlow {
 protected:
-    static void SetUpTestSuite() {
-        std::filesystem::path rules = std::filesystem::temp_directory_path() /
-                                      ("citybus-no-props-" + std::to_string(::getpid()) + ".rules.json");
-        nlohmann::json r = nlohmann::json::parse(std::ifstream(CITYBUS_CLOUD_SOURCE_DIR "/rules/game.rules.json"),
-                                                 nullptr, true, true);
-        r["rules"]["users"]["$uid"]["props"] = {{".validate", "false"}};
-        std::ofstream(rules) << r.dump();
-        StartCloud({{"gameRulesFile", rules.string()}});
-    }
+    static void SetUpTestSuite() { StartCloud({{"gameRulesFile", RulesRefusing("props")}}); }
 };
+
+// The bus record is written, the coins are not.
+class GarageRefusedCoins : public GarageFlow {
+protected:
+    static void SetUpTestSuite() { StartCloud({{"gameRulesFile", RulesRefusing("coins")}}); }
+};
+
+TEST_F(GarageRefusedCoins, ABusWhosePaymentIsRefusedIsTakenBackAndNotGiven) {
+    EnterGarage(120000);
+    ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Buses\nuntil-text Ferrow\ntap GarageCanvas/Page/List/bus3\n"
+                     "until-text \"Strada L\"\ntap GarageCanvas/BusDetails/Buy\ntap GarageCanvas/ConfirmPopup/Confirm\n"
+                     "until-text \"" + std::string(ControllerGarage::kPurchaseFailed) + "\"\n")) << transcript;
+    EXPECT_FLOAT_EQ(Global::coins, 120000);
+    EXPECT_EQ(Global::ownedBuses.size(), 1u);
+    EXPECT_FALSE(engine::Debug::Contains("VirtualCurrencySpend"));
+    ASSERT_TRUE(PumpUntil([&] { return Stored("users/" + known.uid + "/buses/normal").size() == 1; }))
+        << "the stored bus is removed again";
+}
 
 TEST_F(GarageRefusedItem, ARefusedItemAfterThePaymentGivesTheCoinsBack) {
     EnterGarage(20000);

@@ -1,5 +1,8 @@
 // The menu's shop and mystery box against a real citybus-cloud: cash from the account
 // database, coins and buses from the game database.
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/Random.h"
 #include "game/menu/MysteryBox.h"
 #include "game/player/Global.h"
@@ -65,6 +68,28 @@ TEST_F(ShopFlow, APremiumPackCostsExactlyItsCashAndTheCashIsTakenBeforeTheBusIsG
     // A bought pack's card does nothing.
     ASSERT_TRUE(Play("tap MenuCanvas/ShopPanel/View/Buses/pack_aurora\nwait 0.5\n")) << transcript;
     EXPECT_EQ(Cash(), 10);
+}
+
+class ShopRefusedBus : public ShopFlow {
+protected:
+    static void SetUpTestSuite() {
+        std::filesystem::path rules = std::filesystem::temp_directory_path() /
+                                      ("citybus-no-buses-" + std::to_string(::getpid()) + ".rules.json");
+        json r = json::parse(std::ifstream(CITYBUS_CLOUD_SOURCE_DIR "/rules/game.rules.json"), nullptr, true, true);
+        r["rules"]["users"]["$uid"]["buses"]["premium"] = {{".validate", "false"}};
+        std::ofstream(rules) << r.dump();
+        StartCloud({{"gameRulesFile", rules.string()}});
+    }
+};
+
+TEST_F(ShopRefusedBus, CashTakenForABusThatCannotBeStoredIsGivenBack) {
+    EnterMenu(100, 450);
+    ASSERT_TRUE(Play("tap MenuCanvas/Modes/Shop\ntap MenuCanvas/ShopPanel/View/Buses/pack_aurora\n"
+                     "tap MenuCanvas/ShopPanel/ConfirmPopup/Confirm\nuntil-text \"Purchase failed. Nothing was charged.\"\n"))
+        << transcript;
+    EXPECT_TRUE(Global::ownedPremiumBuses.empty());
+    ASSERT_TRUE(PumpUntil([&] { return Cash() == 450; })) << "given back";
+    EXPECT_TRUE(Premium().is_null());
 }
 
 TEST_F(ShopFlow, ACoinPackTakesItsCashThenGivesExactlyItsCoins) {
