@@ -260,6 +260,12 @@ void BuildMenuScene() {
     hub->seasonPassManager = BuildSeason(canvas);
     BuildUsernameChange(canvas);
     BuildShop(canvas, hub, buses);
+    // The strip's popups stand over the screens beside them, opaque, as popups do.
+    for (const char* name : {"PrivacyNotice", "CoinFull"}) {
+        GameObject* popup = FindChild(canvas, name);
+        popup->AddComponent<Image>()->color = Color(0.05f, 0.07f, 0.1f, 1.f);
+        popup->transform()->SetAsLastSibling();
+    }
     GameObject* loading = ui::Panel("LoadingPanel", canvas, false);
     GameObject* bar = ui::Panel("Bar", loading);
     ui::FixedHeight(bar, 24);

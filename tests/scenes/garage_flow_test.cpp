@@ -33,7 +33,7 @@ protected:
     void EnterGarage(float coins) {
         known = SeedKnownPlayer(*this, *session, FreshEmail(), coins);
         Boot();
-        ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\ntap MenuCanvas/Modes/Garage\n"
+        ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\ntap MenuCanvas/PrivacyNotice/Accept\ntap MenuCanvas/Modes/Garage\n"
                          "until-scene Garage\nwait 1\n")) << transcript;
         ASSERT_TRUE(ControllerGarage::self);
     }
@@ -354,7 +354,7 @@ TEST_F(GallerySkin, WhatIsBoughtAndSelectedInTheGarageIsOnTheDrivenBus) {
     ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Paint\ntap GarageCanvas/Page/Browse/GallerySkin\n"
                      "tap GarageCanvas/GallerySkin/PickBody\nwait 0.2\ntap GarageCanvas/GallerySkin/Apply\nwait 0.5\n"
                      "tap GarageCanvas/Top/Back\ntap GarageCanvas/Top/Back\nuntil-scene Menu\nuntil-text \"" + known.name +
-                     "\"\ntap MenuCanvas/Modes/Career\nuntil-text \"XP: \"\ntap MenuCanvas/CareerPanel/Terminals/bry\n"
+                     "\"\nuntil-tappable MenuCanvas/Modes/Career\ntap MenuCanvas/Modes/Career\nuntil-text \"XP: \"\ntap MenuCanvas/CareerPanel/Terminals/bry\n"
                      "tap MenuCanvas/CareerPanel/Routes/qel\ntap MenuCanvas/CareerPanel/Play\n"
                      "until-scene BrynhollowToQuellport 60\n"))
         << transcript;

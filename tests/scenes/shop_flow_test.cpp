@@ -23,7 +23,7 @@ protected:
         known = SeedKnownPlayer(*this, *session, FreshEmail(), coins);
         SetCash(cash);
         Boot();
-        ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\nwait 1\n")) << transcript;
+        ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\ntap MenuCanvas/PrivacyNotice/Accept\nwait 1\n")) << transcript;
     }
     void SetCash(double cash) {
         auto reply = SendHttp("PUT", AccountUrl("user/" + known.uid + "/ZarvoCoin"), json(cash).dump());
