@@ -67,25 +67,31 @@ InputScript::Step Hold(std::string path, double seconds) {
     };
 }
 
-// A finger put down on the object at `path` and moved sideways by `pixels`, a little each
-// frame, then lifted.
+// A finger put down where it would touch the area at `path` (waiting while something stands in
+// front of it), moved sideways by `pixels` a little each frame, then lifted.
 InputScript::Step Swipe(std::string path, float pixels) {
+    auto start = std::make_shared<double>(-1);
     auto moved = std::make_shared<float>(0.f);
     auto at = std::make_shared<engine::Vector2>();
-    auto target = std::make_shared<engine::Ref<engine::GameObject>>();
+    auto pressed = std::make_shared<engine::Ref<engine::GameObject>>();
     return [=]() -> StepStatus {
-        engine::EventSystem* events = engine::EventSystem::current();
-        if (!events) return StepStatus::Failed("no event system takes the finger");
-        if (!*target) {
+        if (*start < 0) *start = InputScript::RealNow();
+        if (!*pressed) {
             engine::GameObject* go = InputScript::FindActive(path);
-            if (!go) return StepStatus::Failed("no shown object at " + path);
-            *at = CentreOf(go);
-            if (!events->PointerDown(go, *at)) return StepStatus::Failed(path + " takes no finger");
-            *target = go;
+            std::string why = "no shown object at " + path;
+            engine::GameObject* down = go ? engine::Finger::Down(go, &why) : nullptr;
+            if (!down) {
+                if (InputScript::RealNow() - *start > InputScript::widgetLimitSeconds)
+                    return StepStatus::Failed(go ? path + ": " + why : why);
+                return StepStatus::Running();
+            }
+            *pressed = down;
+            *at = engine::CanvasLayout::TouchPoint(go).value_or(engine::Vector2{});
             return StepStatus::Running();
         }
-        engine::GameObject* go = target->get();
-        if (!go) return StepStatus::Failed(path + " went away under the finger");
+        engine::GameObject* go = pressed->get();
+        engine::EventSystem* events = engine::EventSystem::current();
+        if (!go || !events) return StepStatus::Failed(path + " went away under the finger");
         const float step = 12.f;
         if (std::fabs(*moved) < std::fabs(pixels)) {
             float d = std::copysign(std::min(step, std::fabs(pixels) - std::fabs(*moved)), pixels);
@@ -94,7 +100,7 @@ InputScript::Step Swipe(std::string path, float pixels) {
             events->Drag(go, *at);
             return StepStatus::Running();
         }
-        events->PointerUp(go, *at);
+        engine::Finger::Up(go, *at);
         return StepStatus::Done();
     };
 }

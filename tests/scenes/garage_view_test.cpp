@@ -60,6 +60,16 @@ TEST_F(GarageView, ASwipeTurnsThePivotBySmoothnessDegreesPerPixel) {
     EXPECT_NEAR(Turned(before, Yaw()), 0.f, 0.5f);
 }
 
+TEST_F(GarageView, ASwipeUnderAPopupDoesNotReachTheArea) {
+    game::InputScript::widgetLimitSeconds = 0.5;
+    game::ControllerGarage::self->ShowConfirmationPanel("Fuzzy Dice");
+    const float before = Yaw();
+    EXPECT_FALSE(Play("swipe GarageCanvas/SwipeArea 100\n"));
+    EXPECT_NE(transcript.find("ConfirmPopup"), std::string::npos) << transcript;
+    EXPECT_FLOAT_EQ(Yaw(), before);
+    game::InputScript::widgetLimitSeconds = game::InputScript::kDefaultLimitSeconds;
+}
+
 TEST_F(GarageView, TheCharmPageTakesTheCameraCloseAndHidesTheSwipeArea) {
     Transform* cam = View()->mainCam->transform();
     ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Charms\nwait 1\n")) << transcript;
