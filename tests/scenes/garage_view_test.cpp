@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/UITree.h"
 #include "game/headless/InputScript.h"
 #include "game/menu/ControllerGarage.h"
 #include "game/menu/GarageViewController.h"
@@ -68,6 +69,41 @@ TEST_F(GarageView, ASwipeUnderAPopupDoesNotReachTheArea) {
     EXPECT_NE(transcript.find("ConfirmPopup"), std::string::npos) << transcript;
     EXPECT_FLOAT_EQ(Yaw(), before);
     game::InputScript::widgetLimitSeconds = game::InputScript::kDefaultLimitSeconds;
+}
+
+// Tiles: owned premium buses first with a divider after them, no tile for an id ending in x, and
+// the saved bus's tile marked; with no saved bus the first normal bus counts as selected.
+TEST_F(GarageView, TheBusPageListsWhatThePlayerMayFitOrBuy) {
+    struct Case {
+        bool premiumOwned;
+        const char* saved;  // "" for no preference
+        std::vector<std::string> tiles;
+        const char* fitted;
+    };
+    const std::vector<std::string> normal = {"bus1", "bus2", "bus3", "bus4", "bus5", "bus6"};
+    std::vector<std::string> withPremium = {"prem1P", "Divider"};
+    withPremium.insert(withPremium.end(), normal.begin(), normal.end());
+    for (const Case& c : {Case{false, "", normal, "bus1"}, Case{true, "prem1P", withPremium, "prem1P"},
+                          Case{false, "bus4", normal, "bus4"}, Case{false, "gone", normal, ""}}) {
+        SCOPED_TRACE(c.saved);
+        game::Global::ownedPremiumBuses.clear();
+        if (c.premiumOwned) game::Global::ownedPremiumBuses.push_back({"prem1P", "prem1P_s1", "-p"});
+        if (*c.saved)
+            PlayerPrefs::SetString("bs", c.saved);
+        else
+            PlayerPrefs::DeleteKey("bs");
+        ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Buses\nwait 0.1\n")) << transcript;
+        std::vector<std::string> tiles;
+        std::string fitted;
+        for (Transform* row : FindChild(GameObject::Find("GarageCanvas"), "Page/List")->transform()->children()) {
+            tiles.push_back(row->gameObject()->name);
+            GameObject* mark = FindChild(row->gameObject(), "Fitted");
+            if (mark && mark->activeSelf()) fitted = row->gameObject()->name;
+        }
+        EXPECT_EQ(tiles, c.tiles);
+        EXPECT_EQ(fitted, c.fitted);
+        ASSERT_TRUE(Play("tap GarageCanvas/Top/Back\n")) << transcript;
+    }
 }
 
 TEST_F(GarageView, TheCharmPageTakesTheCameraCloseAndHidesTheSwipeArea) {
