@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/Engine.h"
+#include "engine/media/AudioSource.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UITree.h"
 #include "game/headless/InputScript.h"
@@ -104,6 +105,31 @@ TEST_F(GarageView, TheBusPageListsWhatThePlayerMayFitOrBuy) {
         EXPECT_EQ(fitted, c.fitted);
         ASSERT_TRUE(Play("tap GarageCanvas/Top/Back\n")) << transcript;
     }
+}
+
+TEST_F(GarageView, AnItemOffSaleIsListedOnlyOnceOwnedAndAHornPreviewPlaysOnlyWhatItHas) {
+    for (bool owned : {false, true}) {
+        game::Global::ownedLights.clear();
+        if (owned) game::Global::ownedLights.push_back({"headlight3", "-h"});
+        ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Headlights\n")) << transcript;
+        GameObject* row = FindChild(GameObject::Find("GarageCanvas"), "Page/List/headlight3");
+        EXPECT_EQ(row != nullptr, owned);
+        if (row) {
+            EXPECT_FALSE(FindChild(row, "Lock")->activeSelf());
+        }
+        ASSERT_TRUE(Play("tap GarageCanvas/Top/Back\n")) << transcript;
+    }
+    ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Horns\ntap GarageCanvas/Page/List/horn2\n")) << transcript;
+    auto* source = GameObject::Find("GarageCanvas")->GetComponent<AudioSource>();
+    ASSERT_NE(source->clip, nullptr);
+    EXPECT_EQ(source->clip->name, "horn_dual");
+    EXPECT_TRUE(source->isPlaying());
+    source->Stop();
+    ASSERT_TRUE(Play("tap GarageCanvas/Page/List/horn2\n")) << transcript;
+    EXPECT_FALSE(source->isPlaying()) << "the row being viewed is not previewed again";
+    ASSERT_TRUE(Play("tap GarageCanvas/Page/List/horn0\n")) << transcript;
+    EXPECT_EQ(source->clip->name, "horn_dual") << "a horn with no sound keeps the last one";
+    EXPECT_FALSE(source->isPlaying());
 }
 
 TEST_F(GarageView, TheCharmPageTakesTheCameraCloseAndHidesTheSwipeArea) {
