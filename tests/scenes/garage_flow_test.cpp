@@ -13,6 +13,7 @@
 #include "game/menu/ControllerGarage.h"
 #include "game/menu/ItemPropsAllBuyManager.h"
 #include "game/player/DataManager.h"
+#include "game/shared/CurrencyController.h"
 #include "game/player/catalog/CatalogLoader.h"
 #include "game/player/Global.h"
 #include "tests/scenes/SignInFixture.h"
@@ -255,6 +256,17 @@ TEST_F(GarageFlow, ABusCostsExactlyItsPriceAndAFailedWriteGivesNoBus) {
     EXPECT_NE(engine::PlayerPrefs::GetString("bs", ""), "bus3") << "buying does not select";
     ASSERT_TRUE(Play("tap GarageCanvas/BusDetails/Buy\nuntil-text Selected\n")) << transcript;
     EXPECT_EQ(engine::PlayerPrefs::GetString("bs", ""), "bus3");
+}
+
+TEST_F(GarageFlow, TheCoinAdPaysExactlyAHundredAndTheLabelFollowsTheWrite) {
+    EnterGarage(500);
+    ASSERT_TRUE(Play("tap GarageCanvas/Top/CoinAd\n")) << transcript;
+    ASSERT_TRUE(PumpUntil([&] { return Stored("users/" + known.uid + "/coins") == 600; })) << transcript;
+    EXPECT_FLOAT_EQ(Global::coins, 600);
+    EXPECT_TRUE(PumpUntil([] {
+        return ControllerGarage::self->coinText->text == game::CurrencyController::CacualateToShort(600);
+    }));
+    EXPECT_TRUE(engine::Debug::ContainsExact("Rewarded! Player got some coins"));
 }
 
 TEST_F(GarageFlow, APaintSkinCostsExactlyTheRowPriceAndIsOnlyStored) {
