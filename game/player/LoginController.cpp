@@ -131,16 +131,17 @@ void LoginController::RetrieveUserData() {
         self->LoadCoins();
         self->LoadBuses();
         self->LoadProps();
+        Global::seasonPassExpireDate = kFirstStartSeasonDate;
+        self->SeasonDateStep();
+        self->LoadTickets();
         // Never cached on the device, so read at every first start or the player's wheels,
-        // headlights, windshields, fuel tanks and paints would be gone.
+        // headlights, windshields, fuel tanks and paints would be gone; asked last, behind
+        // what the menu waits for.
         self->GetWheels();
         self->GetHeadLights();
         self->GetWindShields();
         self->GetFuels();
         self->GetPaints();
-        Global::seasonPassExpireDate = kFirstStartSeasonDate;
-        self->SeasonDateStep();
-        self->LoadTickets();
     };
     if (cache && cache->HasDataUser()) {
         Global::user = cache->GetUserData();
