@@ -25,6 +25,7 @@ class FreeRoamController;
 class MainDatabaseController;
 class SceneLoader;
 class ShopUI;
+class GameSaveLoadHelper;
 
 class MenuController : public engine::MonoBehaviour {
 public:
@@ -37,6 +38,7 @@ public:
     engine::Ref<FreeRoamController> freeRoamController;
     engine::Ref<MainDatabaseController> mainDBController;
     engine::Ref<SeasonPassManager> seasonPassManager;
+    engine::Ref<GameSaveLoadHelper> gameSaveLoadHelper;
     engine::Ref<MenuBusSpawner> busSpawner;
     engine::Ref<ShopUI> shopUI;
     // The purchase panels: an error panel, and a success panel with an icon and a line.
