@@ -20,6 +20,7 @@
 #include "game/player/catalog/CatalogLoader.h"
 #include "game/player/signin/MainDatabaseController.h"
 #include "game/GameSettings.h"
+#include "scenes/MenuShop.h"
 #include "scenes/SettingsPanel.h"
 #include "scenes/UiBuild.h"
 
@@ -298,6 +299,7 @@ void BuildMenuScene() {
 
     BuildStrip(canvas, hub);
     BuildSelection(canvas, hub, terminals);
+    ui::Button("Garage", FindChild(canvas, "Modes"), "Garage", [loader] { loader->LoadScene("Garage"); });
     GameObject* stage = ui::Panel("Stage", canvas);
     ui::Region(stage, {0.3f, 0}, {0.7f, 0.45f});
     auto* spawner = stage->AddComponent<MenuBusSpawner>();
@@ -306,6 +308,7 @@ void BuildMenuScene() {
     hub->busSpawner = spawner;
     hub->seasonPassManager = BuildSeason(canvas);
     BuildUsernameChange(canvas);
+    BuildShop(canvas, hub, buses);
     // The strip's popups stand over the screens beside them, opaque, as popups do.
     for (const char* name : {"PrivacyNotice", "CoinFull"}) {
         GameObject* popup = FindChild(canvas, name);

@@ -222,6 +222,19 @@ void BuildBus(const Bus& data, GameObject& go) {
     system->classicFPS = {0.6f, 2.1f, 4.6f};
     system->modernFPS = {0.6f, 2.3f, 4.2f};
     system->shadowObject = Node("Shadow", go.transform());
+    auto garage = CatalogLoader::Garage();
+    system->hornSO = garage->horn;
+    system->charmSO = garage->charm;
+    system->bumperSO = garage->bumper;
+    system->lightSO = garage->light;
+    system->fuelSO = garage->fuel;
+    system->bumperData = garage->BumpersOf(data.busID);
+    system->charmSpawnPos = Marker("CharmMount", {}, 0, cab->transform());
+    system->charmSpawnPos->set_localPosition({0.f, 0.3f, 0.f});
+    system->bumperSpawnPos = Marker("BumperMount", {}, 0, go.transform());
+    system->bumperSpawnPos->set_localPosition({0.f, 0.f, 0.f});
+    system->lightPos = Marker("HeadlightMount", {}, 0, go.transform());
+    system->lightPos->set_localPosition({0.f, 1.f, 5.8f});
     v->firstPersonAnchor = cab->transform();
     system->toDisable.push_back(shell);
     // The cab's screen sits low in the middle of the driver's view.

@@ -15,6 +15,7 @@
 #include "game/shared/LoadingScreen.h"
 #include "scenes/RouteScenes.h"
 #include "scenes/LoginScene.h"
+#include "scenes/GarageScene.h"
 #include "scenes/MenuScene.h"
 
 namespace scenes {
@@ -105,6 +106,7 @@ void RegisterScenes() {
     RegisterRouteScenes();
     SceneManager::RegisterScene(kMenuScene, [](Scene) { BuildMenuScene(); });
     SceneManager::RegisterScene(kTutorialScene, [](Scene) { BuildTutorialScene(); });
+    SceneManager::RegisterScene(kGarageScene, [](Scene) { BuildGarageScene(); });
     SceneManager::SetBuildOrder({kLoginScene, kMenuScene, kTutorialScene});
 }
 

@@ -11,7 +11,8 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 CATALOG = HERE.parent / "catalog"
-PICTURE_FIELDS = ("skinTexture", "glassTexture", "busIcon", "packBanner", "spriteNormal", "spritePremium")
+PICTURE_FIELDS = ("skinTexture", "glassTexture", "busIcon", "packBanner", "spriteNormal", "spritePremium",
+                  "defaultIcon", "itemIcon", "itemSprite")
 
 PAINTS = {
     "amber": (232, 160, 32), "teal": (32, 150, 140), "crimson": (190, 30, 45), "ivory": (236, 230, 210),
@@ -78,6 +79,23 @@ def badge(rgb, premium):
     return png(16, 16, pixel)
 
 
+def item(rgb):
+    def pixel(x, y):
+        d = (x - 7.5) ** 2 + (y - 7.5) ** 2
+        return (*rgb, 255) if d <= 40 else (0, 0, 0, 0)
+    return png(16, 16, pixel)
+
+
+def steering(rgb):
+    def pixel(x, y):
+        d = (x - 15.5) ** 2 + (y - 15.5) ** 2
+        spoke = abs(x - 15.5) < 1.5 and y > 15 or abs(y - 15.5) < 1.5
+        if 144 <= d <= 225 or (spoke and d <= 144) or d <= 12:
+            return (*rgb, 255)
+        return (0, 0, 0, 0)
+    return png(32, 32, pixel)
+
+
 def draw(name):
     kind, _, rest = name.partition("_")
     if kind == "paint":
@@ -88,6 +106,10 @@ def draw(name):
         return icon(tone(rest))
     if kind == "banner":
         return banner(tone(rest))
+    if kind == "item":
+        return item(tone(rest))
+    if kind == "wheelpic":
+        return steering(tone(rest))
     if kind == "badge":
         season = rest.removesuffix("_premium")
         return badge(tone(season), rest.endswith("_premium"))

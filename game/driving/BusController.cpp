@@ -177,7 +177,55 @@ void BusSystem::Start() {
         int vdo = PlayerPrefs::GetInt("VDO", 1);
         shadowObject->SetActive(vdo == 0 || vdo == 1);
     }
+    if (GlobalData::GAME_MODE_TYPE != GameMode::Multiplayer) {
+        FitCharm();
+        FitBumper();
+        FitLight();
+        FitFuel();
+    }
+    FitHorn();
     bus = GetComponent<BusController>();
+}
+
+void BusSystem::FitCharm() {
+    const auto* item = charmSO ? charmSO->Find(PlayerPrefs::GetString("charm", "")) : nullptr;
+    if (item && item->itemPrefab && charmSpawnPos) Instantiate(item->itemPrefab, charmSpawnPos.get());
+}
+
+void BusSystem::FitBumper() {
+    if (!bumperSpawnPos || !bumperSO) return;
+    const std::string id = PlayerPrefs::GetString("bumper", "");
+    const auto* item = bumperSO->Find(id);
+    if (!item || !item->itemPrefab) return;
+    GameObject* fitted = Instantiate(item->itemPrefab, bumperSpawnPos.get());
+    // Without a pose for this model the template keeps its own.
+    const auto* pose = bumperData ? bumperData->Find(id) : nullptr;
+    if (!pose) return;
+    fitted->transform()->set_localPosition(pose->pos);
+    fitted->transform()->set_localRotation(Quaternion::Euler(Vector3(-90, 90, 0)));
+    fitted->transform()->set_localScale(pose->size);
+}
+
+void BusSystem::FitLight() {
+    if (!PlayerPrefs::HasKey("headlight") || !lightPos || !lightSO) return;
+    const auto* item = lightSO->Find(PlayerPrefs::GetString("headlight"));
+    if (item && item->itemPrefab) Instantiate(item->itemPrefab, lightPos.get());
+}
+
+void BusSystem::FitFuel() {
+    if (!PlayerPrefs::HasKey("fuel") || !fuelSO) return;
+    const auto* item = fuelSO->Find(PlayerPrefs::GetString("fuel"));
+    if (!item || item->itemTankSize == 0) return;
+    vehicle::Vehicle* v = vehicle::VehicleManager::activePlayerVehicle();
+    if (!v) v = controller.get();
+    // The tank's capacity stays: the amount may be more than it.
+    if (v) v->fuelTank = static_cast<float>(item->itemTankSize);
+}
+
+void BusSystem::FitHorn() {
+    if (!PlayerPrefs::HasKey("horn") || !hornSO) return;
+    const auto* item = hornSO->Find(PlayerPrefs::GetString("horn"));
+    if (item && item->itemAudio) horn = item->itemAudio;
 }
 
 void BusSystem::Deeper(bool on) { DeeperLocal(on); }

@@ -16,6 +16,7 @@
 #include "engine/media/ParticleSystem.h"
 #include "engine/media/SkinnedMeshRenderer.h"
 #include "engine/media/Texture.h"
+#include "game/player/catalog/GarageSO.h"
 #include "engine/ui/RectTransform.h"
 
 namespace vehicle {
@@ -88,6 +89,14 @@ public:
     engine::Color busLightOn = engine::Color(255, 255, 255, 1), busLightOff = engine::Color(255, 255, 255, 1);
     engine::Ref<vehicle::Vehicle> controller;
     engine::Ref<BusController> bus;
+    // The garage accessories fitted when the bus starts, from the selected items.
+    std::shared_ptr<GarageSOHorn> hornSO;
+    engine::Ref<engine::Transform> charmSpawnPos, bumperSpawnPos, lightPos;
+    std::shared_ptr<GarageSOCharm> charmSO;
+    std::shared_ptr<GarageSOBumper> bumperSO;
+    std::shared_ptr<GarageSOLight> lightSO;
+    std::shared_ptr<GarageSOFuel> fuelSO;
+    std::shared_ptr<BumperData> bumperData;
 
     void Start() override;
     void Deeper(bool on);
@@ -97,6 +106,13 @@ public:
     void Revarse(bool play);
     void FpsView(bool on);
     void FpsCamSwitch(bool on);
+
+private:
+    void FitCharm();
+    void FitBumper();
+    void FitLight();
+    void FitFuel();
+    void FitHorn();
 };
 
 // Crash volumes of a scene hazard: Buscrush stops the player's bus, Crush the vehicle that hit it;

@@ -67,6 +67,44 @@ InputScript::Step Hold(std::string path, double seconds) {
     };
 }
 
+// A finger put down where it would touch the area at `path` (waiting while something stands in
+// front of it), moved sideways by `pixels` a little each frame, then lifted.
+InputScript::Step Swipe(std::string path, float pixels) {
+    auto start = std::make_shared<double>(-1);
+    auto moved = std::make_shared<float>(0.f);
+    auto at = std::make_shared<engine::Vector2>();
+    auto pressed = std::make_shared<engine::Ref<engine::GameObject>>();
+    return [=]() -> StepStatus {
+        if (*start < 0) *start = InputScript::RealNow();
+        if (!*pressed) {
+            engine::GameObject* go = InputScript::FindActive(path);
+            std::string why = "no shown object at " + path;
+            engine::GameObject* down = go ? engine::Finger::Down(go, &why) : nullptr;
+            if (!down) {
+                if (InputScript::RealNow() - *start > InputScript::widgetLimitSeconds)
+                    return StepStatus::Failed(go ? path + ": " + why : why);
+                return StepStatus::Running();
+            }
+            *pressed = down;
+            *at = engine::CanvasLayout::TouchPoint(go).value_or(engine::Vector2{});
+            return StepStatus::Running();
+        }
+        engine::GameObject* go = pressed->get();
+        engine::EventSystem* events = engine::EventSystem::current();
+        if (!go || !events) return StepStatus::Failed(path + " went away under the finger");
+        const float step = 12.f;
+        if (std::fabs(*moved) < std::fabs(pixels)) {
+            float d = std::copysign(std::min(step, std::fabs(pixels) - std::fabs(*moved)), pixels);
+            *moved += d;
+            at->x += d;
+            events->Drag(go, *at);
+            return StepStatus::Running();
+        }
+        engine::Finger::Up(go, *at);
+        return StepStatus::Done();
+    };
+}
+
 vehicle::MobileControls* Controls() { return engine::FindObjectOfType<vehicle::MobileControls>(); }
 
 }  // namespace
@@ -79,6 +117,14 @@ void RegisterControlScriptCommands() {
             double seconds = Number(cmd, 1);
             if (seconds < 0) throw ScriptError("hold: the seconds cannot be negative");
             return Hold(cmd.args[0], seconds);
+        });
+
+    InputScript::Register(
+        "swipe", "swipe PATH PIXELS",
+        "puts a finger on the area at PATH and moves it PIXELS sideways (positive to the right), a little each frame",
+        [](const ScriptCommand& cmd, InputScript&) -> InputScript::Step {
+            if (cmd.args.size() != 2) throw ScriptError("swipe takes a path and pixels");
+            return Swipe(cmd.args[0], static_cast<float>(Number(cmd, 1)));
         });
 
     InputScript::Register(

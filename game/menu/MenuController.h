@@ -24,6 +24,7 @@ class TerminalController;
 class FreeRoamController;
 class MainDatabaseController;
 class SceneLoader;
+class ShopUI;
 class GameSaveLoadHelper;
 
 class MenuController : public engine::MonoBehaviour {
@@ -39,6 +40,7 @@ public:
     engine::Ref<SeasonPassManager> seasonPassManager;
     engine::Ref<GameSaveLoadHelper> gameSaveLoadHelper;
     engine::Ref<MenuBusSpawner> busSpawner;
+    engine::Ref<ShopUI> shopUI;
     // The purchase panels: an error panel, and a success panel with an icon and a line.
     engine::Ref<engine::GameObject> iapErrorPanel, iapSuccess;
     engine::Ref<engine::Image> itemIcon;

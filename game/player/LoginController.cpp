@@ -134,6 +134,14 @@ void LoginController::RetrieveUserData() {
         Global::seasonPassExpireDate = kFirstStartSeasonDate;
         self->SeasonDateStep();
         self->LoadTickets();
+        // Never cached on the device, so read at every first start or the player's wheels,
+        // headlights, windshields, fuel tanks and paints would be gone; asked last, behind
+        // what the menu waits for.
+        self->GetWheels();
+        self->GetHeadLights();
+        self->GetWindShields();
+        self->GetFuels();
+        self->GetPaints();
     };
     if (cache && cache->HasDataUser()) {
         Global::user = cache->GetUserData();
@@ -250,6 +258,20 @@ void LoginController::LoadProps() {
             });
     }
 }
+
+void LoginController::ReadProps(const std::string& category, std::vector<Props>& list) {
+    if (!BackendController::instance) return;
+    std::vector<Props>* into = &list;
+    BackendController::instance->GetProps(Uid(), category).OnSuccess([into](const firebase::KeyedTable<Props>& items) {
+        for (const auto& [key, item] : items) Global::AddItem(item, *into);
+    });
+}
+
+void LoginController::GetWheels() { ReadProps("wheel", Global::ownedWheels); }
+void LoginController::GetHeadLights() { ReadProps("headlight", Global::ownedLights); }
+void LoginController::GetWindShields() { ReadProps("windshield", Global::ownedShield); }
+void LoginController::GetFuels() { ReadProps("fuel", Global::ownedFuels); }
+void LoginController::GetPaints() { ReadProps("paint", Global::ownedPaints); }
 
 void LoginController::LoadTickets() {
     DataManager* cache = DataManager::self;

@@ -4,8 +4,10 @@
 // game database (and cached). Every path ends in the season check.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
+#include "game/player/Props.h"
 #include "game/player/catalog/TerminalObject.h"
 
 namespace game {
@@ -24,6 +26,13 @@ public:
     void RetrieveUserData();
     static std::string GenerateLicense();
 
+    // The accessory kinds the device keeps no cache of, read from the game database into Global.
+    void GetWheels();
+    void GetHeadLights();
+    void GetWindShields();
+    void GetFuels();
+    void GetPaints();
+
 private:
     void SeasonDateStep();
     void GetTerminal();
@@ -31,6 +40,7 @@ private:
     void LoadBuses();
     void LoadProps();
     void LoadTickets();
+    void ReadProps(const std::string& category, std::vector<Props>& list);
 };
 
 }  // namespace game

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/core/FileUtil.h"
+#include "engine/core/GameObject.h"
+#include "engine/media/MeshRenderer.h"
 #include "game/player/catalog/CatalogLoader.h"
 #include "tests/support/EngineTest.h"
 
@@ -132,6 +134,79 @@ TEST(CatalogBuses, NormalBusesPacksAndSkinsAreComplete) {
     EXPECT_EQ(normal[0].skins[0].glassTexture, normal[1].skins[0].glassTexture);
 }
 
+// What every accessory catalogue shares, seen through one entry type at a time.
+template <class Catalogue>
+void ExpectGarageCatalogue(const Catalogue& c, const char* name) {
+    SCOPED_TRACE(name);
+    ASSERT_GE(c.items.size(), 3u);
+    EXPECT_NE(c.defaultIcon, nullptr);
+    EXPECT_FALSE(c.items.front().Fits()) << "a page opens on its no-accessory entry";
+    EXPECT_EQ(c.items.front().itemPrice, 0);
+    EXPECT_TRUE(c.IsNoAccessory(c.items.front().itemID));
+    std::set<std::string> ids;
+    bool priced = false;
+    for (size_t i = 0; i < c.items.size(); ++i) {
+        const auto& item = c.items[i];
+        EXPECT_TRUE(ids.insert(item.itemID).second) << item.itemID;
+        EXPECT_FALSE(item.itemName.empty()) << item.itemID;
+        EXPECT_EQ(c.Find(item.itemID), &item);
+        EXPECT_EQ(c.IndexOf(item.itemID), static_cast<int>(i));
+        if (i > 0) {
+            EXPECT_FALSE(c.IsNoAccessory(item.itemID)) << item.itemID;
+        }
+        priced = priced || item.itemPrice > 0;
+    }
+    EXPECT_TRUE(priced) << "something to buy";
+    EXPECT_EQ(c.Find("no-such-item"), nullptr);
+}
+
+TEST(CatalogGarage, EveryCatalogueBeginsWithItsNoAccessoryEntryAndFitsTheRest) {
+    auto g = CatalogLoader::LoadGarage(CatalogLoader::DataDirectory());
+    ExpectGarageCatalogue(*g->steering, "steering");
+    ExpectGarageCatalogue(*g->wheel, "wheel");
+    ExpectGarageCatalogue(*g->horn, "horn");
+    ExpectGarageCatalogue(*g->light, "light");
+    ExpectGarageCatalogue(*g->charm, "charm");
+    ExpectGarageCatalogue(*g->bumper, "bumper");
+    ExpectGarageCatalogue(*g->fuel, "fuel");
+    // A new player's starting accessories are real ones (the licence card grants these ids).
+    for (auto [found, id] : {std::pair{g->steering->Find("steering1") != nullptr, "steering1"},
+                             {g->wheel->Find("wheel1") != nullptr, "wheel1"}, {g->horn->Find("horn1") != nullptr, "horn1"},
+                             {g->light->Find("headlight1") != nullptr, "headlight1"},
+                             {g->bumper->Find("bumper1") != nullptr, "bumper1"}, {g->charm->Find("charm1") != nullptr, "charm1"}})
+        EXPECT_TRUE(found) << id;
+    EXPECT_NE(g->horn->Find("horn2")->itemAudio, nullptr);
+    EXPECT_EQ(g->horn->Find("horn2")->itemAudio->name, "horn_dual");
+    EXPECT_GT(g->horn->Find("horn2")->itemAudio->length, 0);
+    EXPECT_NE(g->steering->Find("steering2")->itemIcon, nullptr);
+    EXPECT_EQ(g->steering->Find("steering3")->itemIcon, nullptr) << "falls back to the catalogue's icon";
+    EXPECT_EQ(g->fuel->Find("fuel2")->itemTankSize, 120);
+    // A tank item of size 0 is on sale and fits nothing.
+    EXPECT_EQ(g->fuel->Find("fuel3")->itemTankSize, 0);
+    EXPECT_GT(g->fuel->Find("fuel3")->itemPrice, 0);
+    // Some items are listed only once owned.
+    EXPECT_FALSE(g->light->Find("headlight3")->showInStore);
+
+}
+
+TEST(CatalogGarage, EveryBusModelPosesTheBumpersInCatalogueOrder) {
+    auto g = CatalogLoader::LoadGarage(CatalogLoader::DataDirectory());
+    auto buses = CatalogLoader::LoadAllBuses(CatalogLoader::DataDirectory());
+    std::vector<std::string> ids;
+    for (const auto& b : buses->normalBusSO->buses) ids.push_back(b.busID);
+    for (const auto& p : buses->premiumBusSO->buses) ids.push_back(p.packBus.busID);
+    bool someShort = false;
+    for (const std::string& id : ids) {
+        SCOPED_TRACE(id);
+        auto table = g->BumpersOf(id);
+        ASSERT_NE(table, nullptr);
+        for (size_t i = 0; i < table->bumpers.size(); ++i) EXPECT_EQ(table->bumpers[i].bumperID, g->bumper->items[i].itemID);
+        someShort = someShort || table->bumpers.size() < g->bumper->items.size();
+    }
+    EXPECT_TRUE(someShort) << "one model keeps a bumper's own pose";
+    EXPECT_EQ(g->BumpersOf("no-such-bus"), nullptr);
+}
+
 TEST(CatalogBadges, EverySeasonHasBothLooks) {
     auto badges = CatalogLoader::LoadBadges(CatalogLoader::DataDirectory());
     ASSERT_FALSE(badges->badges.empty());
@@ -147,6 +222,7 @@ TEST(CatalogShared, TheSharedCatalogueIsLoadedOnce) {
     EXPECT_EQ(CatalogLoader::Terminals(), CatalogLoader::Terminals());
     EXPECT_EQ(CatalogLoader::Buses(), CatalogLoader::Buses());
     EXPECT_EQ(CatalogLoader::Badges(), CatalogLoader::Badges());
+    EXPECT_EQ(CatalogLoader::Garage(), CatalogLoader::Garage());
     EXPECT_GE(CatalogLoader::Terminals()->terminals.size(), 7u);
 }
 
@@ -186,6 +262,7 @@ protected:
             if (file == "terminals.json") CatalogLoader::LoadTerminalObject(dataDir);
             if (file == "buses.json") CatalogLoader::LoadAllBuses(dataDir);
             if (file == "badges.json") CatalogLoader::LoadBadges(dataDir);
+            if (file == "garage.json" || file == "bumpers.json") CatalogLoader::LoadGarage(dataDir);
         } catch (const std::runtime_error& e) {
             return e.what();
         }
@@ -233,6 +310,73 @@ TEST_F(CatalogFiles, BadDataIsRefusedWithTheFileNamed) {
         EXPECT_NE(error.find(c.file), std::string::npos) << error;
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
+}
+
+// A garage file with one catalogue changed; the others stay as small and valid as can be.
+std::string GarageWith(const std::string& section, const std::string& json) {
+    std::string out = "{";
+    for (const char* name : {"steering", "wheel", "horn", "light", "charm", "bumper", "fuel"}) {
+        if (out.size() > 1) out += ",";
+        std::string id = std::string(name) + "0";
+        out += "\"" + std::string(name) + "\":" +
+               (section == name ? json : R"({"items":[{"itemID":")" + id + R"("},{"itemID":")" + id + R"(b","itemPrice":5}]})");
+    }
+    return out + "}";
+}
+
+TEST_F(CatalogFiles, BadGarageDataIsRefusedWithTheFileAndTheEntryNamed) {
+    const std::string bumpers = R"({"bumperData":{"bus1":{"bumpers":[{"bumperID":"bumper0"}]}}})";
+    struct Case {
+        std::string file, garage, bumperTable;
+        std::vector<std::string> mentions;
+    };
+    for (const Case& c : {
+             Case{"garage.json", GarageWith("charm", R"({"items":[{"itemID":"c0"},{"itemID":"c1","itemPrice":-5}]})"),
+                  bumpers, {"charm item 1 \"c1\"", "negative"}},
+             Case{"garage.json", GarageWith("charm", R"({"items":[{"itemID":"c0"},{"itemID":"c0","itemPrice":5}]})"),
+                  bumpers, {"charm item 1 \"c0\"", "twice"}},
+             Case{"garage.json",
+                  GarageWith("horn", R"({"items":[{"itemID":"h1","itemAudio":{"clip":"toot","seconds":1}}]})"), bumpers,
+                  {"horn item 0", "no-accessory"}},
+             Case{"garage.json", GarageWith("fuel", R"({"items":[{"itemID":"f0"},{"itemID":"f1","tankSize":4}]})"),
+                  bumpers, {"fuel item 1 \"f1\"", "tankSize"}},
+             Case{"garage.json", GarageWith("wheel", R"({"items":[{"itemID":"w0"},{"itemID":"w1","itemModel":{"size":[1,0,1]}}]})"),
+                  bumpers, {"wheel item 1 \"w1\"", "positive"}},
+             Case{"garage.json", GarageWith("steering", R"({"items":[]})"), bumpers, {"steering", "empty"}},
+             Case{"garage.json", R"({"steering":{"items":[{"itemID":"s0"}]}})", bumpers, {"wheel is missing"}},
+             Case{"bumpers.json", GarageWith("bumper", R"({"items":[{"itemID":"bumper0"},{"itemID":"bumper1","itemPrice":1}]})"),
+                  R"({"bumperData":{"bus2":{"bumpers":[{"bumperID":"bumper0"},{"bumperID":"bumper2"}]}}})",
+                  {"bus bus2 bumper 1", "bumper2"}},
+             Case{"bumpers.json", GarageWith("bumper", R"({"items":[{"itemID":"bumper0"}]})"),
+                  R"({"bumperData":{"bus3":{"bumpers":[{"bumperID":"bumper0"},{"bumperID":"bumper0"}]}}})",
+                  {"bus bus3", "more bumper poses"}},
+             Case{"bumpers.json", GarageWith("bumper", R"({"items":[{"itemID":"bumper0"}]})"),
+                  R"({"bumperData":{"bus4":{"bumpers":[{"bumperID":"bumper0","pos":[1,2]}]}}})", {"bus bus4 bumper 0", "pos"}},
+         }) {
+        Write("garage.json", c.garage);
+        Write("bumpers.json", c.bumperTable);
+        std::string error = LoadError(c.file);
+        EXPECT_NE(error.find("catalogue file " + c.file), std::string::npos) << error;
+        for (const std::string& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << m << " in " << error;
+    }
+    // The same small files without the faults load.
+    Write("garage.json", GarageWith("bumper", R"({"items":[{"itemID":"bumper0"},{"itemID":"bumper1","itemPrice":1}]})"));
+    Write("bumpers.json", R"({"bumperData":{"bus1":{"bumpers":[{"bumperID":"bumper0","pos":[0,0.4,5.9]}]}}})");
+    EXPECT_EQ(LoadError("garage.json"), "");
+    auto g = CatalogLoader::LoadGarage(dataDir);
+    EXPECT_FLOAT_EQ(g->BumpersOf("bus1")->Find("bumper0")->pos.z, 5.9f);
+    EXPECT_FLOAT_EQ(g->BumpersOf("bus1")->Find("bumper0")->size.x, 1.f);
+    EXPECT_EQ(g->BumpersOf("bus1")->Find("bumper1"), nullptr);
+}
+
+TEST_F(CatalogFiles, AnAccessoryModelIsABoxNamedAfterItsItemUnderItsMount) {
+    auto g = CatalogLoader::LoadGarage(CatalogLoader::DataDirectory());
+    engine::GameObject* mount = engine::GameObject::Create("Mount");
+    engine::GameObject* made = engine::Instantiate(g->bumper->Find("bumper2")->itemPrefab, mount->transform());
+    EXPECT_EQ(made->name, "bumper2");
+    EXPECT_EQ(made->transform()->parent(), mount->transform());
+    EXPECT_NE(made->GetComponent<engine::MeshRenderer>(), nullptr);
+    EXPECT_FALSE(g->bumper->items.front().itemPrefab) << "the no-accessory entry makes nothing";
 }
 
 TEST_F(CatalogFiles, APictureThatIsNotAnImageIsRefused) {

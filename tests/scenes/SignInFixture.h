@@ -25,7 +25,12 @@ namespace citybus::test {
 
 class GameFlowTest : public PlayerStateTest {
 protected:
-    static void SetUpTestSuite() { cloud_ = std::make_unique<CloudProcess>(nlohmann::json{{"localProviderSignIn", true}}); }
+    static void SetUpTestSuite() { StartCloud(nlohmann::json::object()); }
+    // For a suite whose cloud needs more settings (e.g. rules of its own).
+    static void StartCloud(nlohmann::json settings) {
+        settings["localProviderSignIn"] = true;
+        cloud_ = std::make_unique<CloudProcess>(settings);
+    }
     static void TearDownTestSuite() {
         cloud_->Kill();
         cloud_.reset();

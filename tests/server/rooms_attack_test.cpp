@@ -232,6 +232,8 @@ TEST_F(RoomsTest, PosesThatAreNotFiniteAreNeverRelayed) {
     owner->Send(Spawn{view + 1, "bus", {nan, 0, 0}, {}});
     owner->Send(Spawn{view, "bus", {1, 2, 3}, {}});
     ASSERT_TRUE(Wait([&] { return watcher->Heard<Spawned>(); }));
+    // The refusal goes to the owner on its own connection: it may come after the watcher's spawn.
+    EXPECT_TRUE(Wait([&] { return owner->Refusals(rooms::Error::BadRequest) >= 1; }));
     EXPECT_EQ(owner->Refusals(rooms::Error::BadRequest), 1);
     EXPECT_EQ(watcher->All<Spawned>().size(), 1u);
     struct Case {

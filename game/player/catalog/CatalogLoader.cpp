@@ -8,6 +8,10 @@
 
 #include "engine/core/FileUtil.h"
 #include "engine/core/Json.h"
+#include "engine/media/Material.h"
+#include "engine/media/Mesh.h"
+#include "engine/media/MeshFilter.h"
+#include "engine/media/MeshRenderer.h"
 #include "game/GameSettings.h"
 
 namespace game {
@@ -33,8 +37,11 @@ public:
     }
 
     [[noreturn]] void Fail(const std::string& what) const {
-        throw std::runtime_error("catalogue file " + file_ + ": " + what);
+        throw std::runtime_error("catalogue file " + file_ + (entry_.empty() ? "" : ", " + entry_) + ": " + what);
     }
+
+    // The entry being read, named in every refusal until the next one.
+    void Entry(std::string entry) { entry_ = std::move(entry); }
 
     // Unknown fields are refused so a misspelt one cannot silently fall back to a default.
     void Known(const Json& j, std::initializer_list<const char*> fields, const char* record) const {
@@ -91,6 +98,7 @@ public:
 private:
     std::string dir_;
     std::string file_;
+    std::string entry_;
     std::map<std::string, std::shared_ptr<engine::Texture2D>> textures_;
 };
 
@@ -186,6 +194,155 @@ ExternalTerminal ParseExternalTerminal(const Reader& r, const Json& j) {
     return t;
 }
 
+// ---- garage catalogues
+
+engine::Vector3 ParseVector(const Reader& r, const Json& j, const char* key, engine::Vector3 fallback) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return fallback;
+    if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() || !(*it)[2].is_number())
+        r.Fail(std::string("field ") + key + " is not three numbers");
+    return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+}
+
+// An accessory's look: a box of a size and a colour, made under whatever mount it is fitted to.
+engine::Prefab ParseModel(const Reader& r, const Json& j, const std::string& name) {
+    auto it = j.find("itemModel");
+    if (it == j.end() || it->is_null()) return {};
+    r.Known(*it, {"size", "color"}, "itemModel");
+    engine::Vector3 size = ParseVector(r, *it, "size", {0.2f, 0.2f, 0.2f});
+    engine::Vector3 rgb = ParseVector(r, *it, "color", {1, 1, 1});
+    if (size.x <= 0 || size.y <= 0 || size.z <= 0) r.Fail("itemModel.size must be positive");
+    auto material = std::make_shared<engine::Material>("Standard");
+    material->name = name;
+    material->set_color(engine::Color(rgb.x, rgb.y, rgb.z, 1.f));
+    auto mesh = engine::Mesh::Box(size);
+    return [name, material, mesh](engine::GameObject& go) {
+        go.name = name;
+        go.AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
+        go.AddComponent<engine::MeshRenderer>()->set_sharedMaterials({material});
+    };
+}
+
+template <class Entry>
+void ParseGarageItem(Reader& r, const Json& j, Entry& e) {
+    r.Get(j, "itemID", e.itemID);
+    r.Get(j, "itemName", e.itemName);
+    r.Get(j, "itemPrice", e.itemPrice);
+    e.itemIcon = r.Picture(j, "itemIcon");
+    r.Get(j, "showInStore", e.showInStore);
+    if (e.itemID.empty()) r.Fail("itemID is empty");
+    if (e.itemPrice < 0) r.Fail("itemPrice is negative");
+}
+
+template <class Catalogue, class ReadOne>
+std::shared_ptr<Catalogue> ParseGarageCatalogue(Reader& r, const Json& root, const char* key, ReadOne readOne) {
+    auto it = root.find(key);
+    if (it == root.end() || it->is_null()) r.Fail(std::string("catalogue ") + key + " is missing");
+    r.Entry(key);
+    r.Known(*it, {"defaultIcon", "items"}, key);
+    auto out = std::make_shared<Catalogue>();
+    out->defaultIcon = r.Picture(*it, "defaultIcon");
+    auto items = it->find("items");
+    if (items == it->end() || !items->is_array() || items->empty()) r.Fail("items is missing or empty");
+    for (size_t i = 0; i < items->size(); ++i) {
+        const Json& e = (*items)[i];
+        std::string id = e.is_object() && e.contains("itemID") && e["itemID"].is_string() ? e["itemID"].get<std::string>() : "";
+        r.Entry(std::string(key) + " item " + std::to_string(i) + (id.empty() ? "" : " \"" + id + "\""));
+        out->items.push_back(readOne(e));
+        if (out->IndexOf(out->items.back().itemID) != static_cast<int>(i)) r.Fail("itemID is used twice");
+    }
+    // A page opens on its first row as the no-accessory choice every player owns.
+    r.Entry(std::string(key) + " item 0");
+    if (out->items.front().Fits() || out->items.front().itemPrice != 0)
+        r.Fail("the first item must be the free no-accessory entry (nothing to fit, price 0)");
+    r.Entry("");
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<GarageCatalogues> CatalogLoader::LoadGarage(const std::string& dataDir) {
+    Reader r(dataDir, "garage.json");
+    Json j = r.Parse();
+    r.Known(j, {"steering", "wheel", "horn", "light", "charm", "bumper", "fuel"}, "garage");
+    auto out = std::make_shared<GarageCatalogues>();
+    auto model = [&](const char* section) {
+        return [&r, section](const Json& e) {
+            r.Known(e, {"itemID", "itemName", "itemPrice", "itemIcon", "showInStore", "itemModel"}, section);
+            GarageItemModel item;
+            ParseGarageItem(r, e, item);
+            item.itemPrefab = ParseModel(r, e, item.itemID);
+            return item;
+        };
+    };
+    out->steering = ParseGarageCatalogue<GarageSOSteering>(r, j, "steering", [&](const Json& e) {
+        r.Known(e, {"itemID", "itemName", "itemPrice", "itemIcon", "showInStore", "itemSprite"}, "steering");
+        GarageItemSteering item;
+        ParseGarageItem(r, e, item);
+        item.itemSprite = r.Picture(e, "itemSprite");
+        return item;
+    });
+    out->wheel = ParseGarageCatalogue<GarageSOWheel>(r, j, "wheel", model("wheel"));
+    out->horn = ParseGarageCatalogue<GarageSOHorn>(r, j, "horn", [&](const Json& e) {
+        r.Known(e, {"itemID", "itemName", "itemPrice", "itemIcon", "showInStore", "itemAudio"}, "horn");
+        GarageItemHorn item;
+        ParseGarageItem(r, e, item);
+        if (auto a = e.find("itemAudio"); a != e.end() && !a->is_null()) {
+            r.Known(*a, {"clip", "seconds"}, "itemAudio");
+            std::string clip;
+            float seconds = 0;
+            r.Get(*a, "clip", clip);
+            r.Get(*a, "seconds", seconds);
+            if (clip.empty() || seconds <= 0) r.Fail("itemAudio needs a clip name and a positive length");
+            item.itemAudio = engine::AudioClip::Create(clip, seconds);
+        }
+        return item;
+    });
+    out->light = ParseGarageCatalogue<GarageSOLight>(r, j, "light", model("light"));
+    out->charm = ParseGarageCatalogue<GarageSOCharm>(r, j, "charm", model("charm"));
+    out->bumper = ParseGarageCatalogue<GarageSOBumper>(r, j, "bumper", model("bumper"));
+    out->fuel = ParseGarageCatalogue<GarageSOFuel>(r, j, "fuel", [&](const Json& e) {
+        r.Known(e, {"itemID", "itemName", "itemPrice", "itemIcon", "showInStore", "itemTankSize"}, "fuel");
+        GarageItemFuel item;
+        ParseGarageItem(r, e, item);
+        r.Get(e, "itemTankSize", item.itemTankSize);
+        if (item.itemTankSize < 0) r.Fail("itemTankSize is negative");
+        return item;
+    });
+
+    Reader b(dataDir, "bumpers.json");
+    Json bj = b.Parse();
+    b.Known(bj, {"bumperData"}, "bumpers");
+    auto models = bj.find("bumperData");
+    if (models == bj.end() || !models->is_object()) b.Fail("bumperData is missing");
+    for (const auto& [busId, table] : models->items()) {
+        b.Entry("bus " + busId);
+        b.Known(table, {"bumpers"}, "BumperData");
+        auto data = std::make_shared<BumperData>();
+        auto list = table.find("bumpers");
+        if (list == table.end() || !list->is_array()) b.Fail("bumpers is not a list");
+        // Entry i poses bumper item i; a table may stop early, and the rest keep their own pose.
+        if (list->size() > out->bumper->items.size()) b.Fail("more bumper poses than bumper items");
+        for (size_t i = 0; i < list->size(); ++i) {
+            const Json& e = (*list)[i];
+            b.Entry("bus " + busId + " bumper " + std::to_string(i));
+            b.Known(e, {"bumperID", "pos", "size"}, "Bumper");
+            BumperData::Bumper pose;
+            b.Get(e, "bumperID", pose.bumperID);
+            pose.pos = ParseVector(b, e, "pos", {});
+            pose.size = ParseVector(b, e, "size", {1, 1, 1});
+            if (pose.bumperID != out->bumper->items[i].itemID)
+                b.Fail("bumperID \"" + pose.bumperID + "\" is not bumper item " + std::to_string(i) + " \"" +
+                       out->bumper->items[i].itemID + "\"");
+            data->bumpers.push_back(pose);
+        }
+        out->bumperData[busId] = data;
+    }
+    return out;
+}
+
+namespace {
+
 template <class T>
 std::shared_ptr<T> Cached(std::shared_ptr<T> (*load)(const std::string&)) {
     static std::mutex mutex;
@@ -267,5 +424,6 @@ std::shared_ptr<BadgeSO> CatalogLoader::LoadBadges(const std::string& dataDir) {
 std::shared_ptr<TerminalObject> CatalogLoader::Terminals() { return Cached(&LoadTerminalObject); }
 std::shared_ptr<AllBusesScriptable> CatalogLoader::Buses() { return Cached(&LoadAllBuses); }
 std::shared_ptr<BadgeSO> CatalogLoader::Badges() { return Cached(&LoadBadges); }
+std::shared_ptr<GarageCatalogues> CatalogLoader::Garage() { return Cached(&LoadGarage); }
 
 }  // namespace game

@@ -35,34 +35,45 @@ void MainDatabaseController::UpdateUser(std::function<void()> ac) {
                  std::move(ac));
 }
 
-void MainDatabaseController::GetCoins(std::function<void()> ac) {
-    api->GetData("user/" + Uid(), "ZarvoCoin", SecureStore::Get("idToken"), [ac](const std::string& text) {
+void MainDatabaseController::GetCoins(std::function<void()> ac, std::function<void()> failed) {
+    auto fail = [failed] {
+        if (failed) failed();
+    };
+    api->GetData("user/" + Uid(), "ZarvoCoin", SecureStore::Get("idToken"), [ac, fail](const std::string& text) {
         auto balance = WholeBalance(text);
         if (!balance) {
             Debug::LogError("the stored cash balance is no number");
-            return;
+            return fail();
         }
         if (Global::zarvoUser) Global::zarvoUser->ZarvoCoin = *balance;
         if (ac) ac();
-    });
+    }, fail);
 }
 
-void MainDatabaseController::ChangeCoins(float delta, std::function<void()> ac) {
+void MainDatabaseController::ChangeCoins(float delta, std::function<void()> ac, std::function<void()> failed) {
     APIHelper helper = *api;
     std::string uid = Uid();
-    api->GetData("user/" + uid, "ZarvoCoin", SecureStore::Get("idToken"), [helper, uid, delta, ac](const std::string& text) {
+    auto fail = [failed] {
+        if (failed) failed();
+    };
+    api->GetData("user/" + uid, "ZarvoCoin", SecureStore::Get("idToken"), [helper, uid, delta, ac, fail](const std::string& text) {
         // An account without a stored balance starts from 0.
         float stored = text == "null" ? 0.f : WholeBalance(text).value_or(NAN);
         if (std::isnan(stored)) {
             Debug::LogError("the stored cash balance is no number");
-            return;
+            return fail();
+        }
+        if (Global::zarvoUser) Global::zarvoUser->ZarvoCoin = stored;
+        if (delta < 0 && stored + delta < 0) {
+            Debug::Log("the stored cash balance is too small for this spend");
+            return fail();
         }
         float next = stored + delta;
         helper.PutData("user/" + uid, "ZarvoCoin", Json(next), SecureStore::Get("idToken"), [next, ac] {
             if (Global::zarvoUser) Global::zarvoUser->ZarvoCoin = next;
             if (ac) ac();
-        });
-    });
+        }, fail);
+    }, fail);
 }
 
 }  // namespace game

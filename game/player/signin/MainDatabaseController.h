@@ -21,9 +21,12 @@ public:
     // Writes Global.zarvoUser.ZarvoCoin as the stored balance, then runs ac.
     void UpdateUser(std::function<void()> ac);
     // Reads the stored balance into Global.zarvoUser.ZarvoCoin (its whole part), then runs ac.
-    void GetCoins(std::function<void()> ac);
+    // failed runs instead when the read fails or the stored value is no number.
+    void GetCoins(std::function<void()> ac, std::function<void()> failed = {});
     // The stored balance read afresh, changed by `delta`, written back; ac after the write.
-    void ChangeCoins(float delta, std::function<void()> ac);
+    // failed runs instead when the read or the write fails, or when a spend (negative delta)
+    // is more than the stored balance, which then stays as it is.
+    void ChangeCoins(float delta, std::function<void()> ac, std::function<void()> failed = {});
 };
 
 }  // namespace game
