@@ -25,7 +25,12 @@ namespace citybus::test {
 
 class GameFlowTest : public PlayerStateTest {
 protected:
-    static void SetUpTestSuite() { cloud_ = std::make_unique<CloudProcess>(nlohmann::json{{"localProviderSignIn", true}}); }
+    static void SetUpTestSuite() { StartCloud(nlohmann::json::object(), CloudProcess::Clock::Wall); }
+    // For suites that need more of the server: extra settings, a clock they move.
+    static void StartCloud(nlohmann::json settings, CloudProcess::Clock clock) {
+        settings["localProviderSignIn"] = true;
+        cloud_ = std::make_unique<CloudProcess>(settings, clock);
+    }
     static void TearDownTestSuite() {
         cloud_->Kill();
         cloud_.reset();

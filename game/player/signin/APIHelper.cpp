@@ -252,26 +252,39 @@ void APIHelper::SendPasswordReset(const std::string& email, std::function<void()
 }
 
 void APIHelper::GetData(const std::string& child, const std::string& identifier, const std::string& idToken,
-                        TextAction userData) const {
+                        TextAction userData, std::function<void()> failed) const {
     std::string url = AccountUrl(child, identifier, idToken, "account read");
-    if (url.empty()) return;
+    if (url.empty()) {
+        if (failed) failed();
+        return;
+    }
     RestClient::Get(RestRequest{url, {}, {}, {}, kReadTimeout})
         .Then([userData](const RestResponse& r) {
             if (userData) userData(r.text.empty() ? "null" : r.text);
         })
-        .Catch([](const std::exception& e) { LogFailure("account read", e); });
+        .Catch([failed](const std::exception& e) {
+            LogFailure("account read", e);
+            if (failed) failed();
+        });
 }
 
 void APIHelper::PutData(const std::string& child, const std::string& identifier, const Json& data,
-                        const std::string& idToken, std::function<void()> onSuccess) const {
+                        const std::string& idToken, std::function<void()> onSuccess,
+                        std::function<void()> failed) const {
     std::string url = AccountUrl(child, identifier, idToken, "account write");
-    if (url.empty()) return;
+    if (url.empty()) {
+        if (failed) failed();
+        return;
+    }
     RestClient::Put(RestRequest{url, {}, {}, data.dump(), kTimeout})
         .Then([onSuccess](const RestResponse& r) {
             if (onSuccess) onSuccess();
             Debug::Log("account write " + std::to_string(r.statusCode));
         })
-        .Catch([](const std::exception& e) { LogFailure("account write", e); });
+        .Catch([failed](const std::exception& e) {
+            LogFailure("account write", e);
+            if (failed) failed();
+        });
 }
 
 void APIHelper::UpdateData(const std::string& child, const std::string& identifier, const std::string& idToken,

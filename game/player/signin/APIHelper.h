@@ -79,10 +79,12 @@ public:
     void SendVerificationEmail(const std::string& token) const;
     void SendPasswordReset(const std::string& email, std::function<void()> onSuccess = {}) const;
 
+    // `failed` runs when the request is refused, fails or is not sent.
     void GetData(const std::string& child, const std::string& identifier, const std::string& idToken,
-                 TextAction userData) const;
+                 TextAction userData, std::function<void()> failed = {}) const;
     void PutData(const std::string& child, const std::string& identifier, const engine::Json& data,
-                 const std::string& idToken, std::function<void()> onSuccess = {}) const;
+                 const std::string& idToken, std::function<void()> onSuccess = {},
+                 std::function<void()> failed = {}) const;
     void UpdateData(const std::string& child, const std::string& identifier, const std::string& idToken,
                     const ZarvoUser& data, TextAction updatedData) const;
 

@@ -47,22 +47,27 @@ void MainDatabaseController::GetCoins(std::function<void()> ac) {
     });
 }
 
-void MainDatabaseController::ChangeCoins(float delta, std::function<void()> ac) {
+void MainDatabaseController::ChangeCoins(float delta, std::function<void()> ac, std::function<void()> failed) {
+    if (!api) {
+        if (failed) failed();
+        return;
+    }
     APIHelper helper = *api;
     std::string uid = Uid();
-    api->GetData("user/" + uid, "ZarvoCoin", SecureStore::Get("idToken"), [helper, uid, delta, ac](const std::string& text) {
+    api->GetData("user/" + uid, "ZarvoCoin", SecureStore::Get("idToken"), [helper, uid, delta, ac, failed](const std::string& text) {
         // An account without a stored balance starts from 0.
         float stored = text == "null" ? 0.f : WholeBalance(text).value_or(NAN);
         if (std::isnan(stored)) {
             Debug::LogError("the stored cash balance is no number");
+            if (failed) failed();
             return;
         }
         float next = stored + delta;
         helper.PutData("user/" + uid, "ZarvoCoin", Json(next), SecureStore::Get("idToken"), [next, ac] {
             if (Global::zarvoUser) Global::zarvoUser->ZarvoCoin = next;
             if (ac) ac();
-        });
-    });
+        }, failed);
+    }, failed);
 }
 
 }  // namespace game

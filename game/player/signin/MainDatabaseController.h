@@ -23,7 +23,8 @@ public:
     // Reads the stored balance into Global.zarvoUser.ZarvoCoin (its whole part), then runs ac.
     void GetCoins(std::function<void()> ac);
     // The stored balance read afresh, changed by `delta`, written back; ac after the write.
-    void ChangeCoins(float delta, std::function<void()> ac);
+    // `failed` when the read or the write does not succeed; the held balance is then unchanged.
+    void ChangeCoins(float delta, std::function<void()> ac, std::function<void()> failed = {});
 };
 
 }  // namespace game
