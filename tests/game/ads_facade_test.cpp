@@ -185,8 +185,11 @@ TEST_P(AdBackOff, ThreeFailuresWaitOutTheBreakOnRealTime) {
 
     game::TimeScaleOwner::Hold(game::TimeScaleOwner::kPause);  // paused: the break still runs out
     MainLoop::RunFor(c.seconds - 1.f);
-    for (int i = 0; i < 3; ++i) Request();
-    MainLoop::Step(2);
+    // One at a time, as a player asks: a fuel request may show the general ad meanwhile.
+    for (int i = 0; i < 3; ++i) {
+        Request();
+        MainLoop::Step(2);
+    }
     EXPECT_EQ(ads::AdNetwork::LoadCount(c.unit), 3) << "no load while the break runs";
     if (c.slot != AdType::Interstitial) {
         EXPECT_EQ(grants, 4) << "a rewarded request still pays";

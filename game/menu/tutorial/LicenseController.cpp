@@ -118,10 +118,13 @@ void LicenseController::SubmitButton() {
         HideOverlay();
         self->submitting_ = false;
     };
-    BackendController::instance->ValidateUsername(*name)
-        .OnSuccess([self, taken](bool exists) {
+    const std::string uid = Global::zarvoUser ? Global::zarvoUser->UID : std::string();
+    // A name this player's own earlier try claimed is still theirs to take.
+    BackendController::instance->GetUserIdFromUsername(*name)
+        .OnSuccess([self, taken, uid](const firebase::Value& owner) {
             if (!self) return;
-            if (exists) return taken();
+            if (!std::holds_alternative<std::monostate>(owner) && (uid.empty() || firebase::ValueToText(owner) != uid))
+                return taken();
             if (!self->granted_ && self->defaultData) {
                 self->defaultData->ClaimDefaultItems();
                 self->granted_ = true;
@@ -145,11 +148,24 @@ void LicenseController::StoreNewUserData(UserData tmpUser, std::function<void()>
     auto store = [self, batchedWorks](UserData profile) {
         if (Global::user) Global::user->GeoData = profile.GeoData;
         if (!BackendController::instance || !Global::zarvoUser) return;
-        BackendController::instance->StoreNewUserInfo(Global::zarvoUser->UID, profile, batchedWorks, [self] {
+        using Failure = BackendController::NewUserFailure;
+        BackendController::instance->StoreNewUserInfo(Global::zarvoUser->UID, profile, batchedWorks, [self](Failure why) {
             if (!self) return;
-            self->CommonError("Username already exists, please choose another username", kErrorSeconds);
             HideOverlay();
             self->submitting_ = false;
+            switch (why) {
+                case Failure::NameTaken:
+                    self->CommonError("Username already exists, please choose another username", kErrorSeconds);
+                    break;
+                case Failure::ProfileExists:
+                    // Never overwritten: the menu loads the stored one.
+                    self->CommonError("A licence is already stored for this account", kErrorSeconds);
+                    if (self->lastStep) self->lastStep->SetActive(true);
+                    break;
+                case Failure::NotStored:
+                    self->CommonError("The licence could not be stored, please try again", kErrorSeconds);
+                    break;
+            }
         });
     };
     NetworkUtils::GetGeoInfo(
