@@ -105,8 +105,8 @@ void SpiningManager::DetermineFreeSpin() {
     countKnown_ = false;
     BackendController::instance->GetSpin(Uid())
         .OnSuccess([self](const firebase::Value& value) {
+            if (!self) return;  // the menu is gone: a log-out or another account may have followed
             Global::dailySpin = static_cast<int>(std::max<std::int64_t>(0, firebase::ValueToWhole(value)));
-            if (!self) return;
             self->countKnown_ = true;
             self->ShowCount();
             self->AskServerDay();
