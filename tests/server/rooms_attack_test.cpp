@@ -391,7 +391,10 @@ TEST_F(RoomsTest, APeerThatTakesInLessThanItIsSentIsDisconnectedAndTheRoomCarrie
     for (int i = 0; i < 8; ++i) {
         for (int j = 0; j < 50; ++j) deaf.Send(Encode(Call{7, "N", 0, {std::int64_t{-1}}}), kPoseChannel);
         host->Call(7, "N", rooms::Target::All, {std::int64_t{i}, skin});
-        engine::MainLoop::Step();
+        // The witness takes each call in before the next goes out, so only the deaf peer's
+        // queue grows, however slowly a busy machine lets the witness read.
+        if (!witness->InRoom()) break;
+        Wait([&] { return static_cast<int>(heard.size()) > i || !witness->InRoom(); }, 20);
     }
     ASSERT_TRUE(Wait([&] { return host.rec->Saw("left 3") && witness.rec->Saw("left 3"); }, 30))
         << "the deaf peer was kept, in the background, with all that was sent to it";
