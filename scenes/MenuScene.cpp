@@ -6,7 +6,10 @@
 #include "game/driving/SceneLoader.h"
 #include "game/driving/SettingsQIRO.h"
 #include "game/menu/GameSaveLoadHelper.h"
+#include "game/menu/MailController.h"
 #include "game/menu/MenuController.h"
+#include "game/menu/NewsManager.h"
+#include "game/menu/SpiningManager.h"
 #include "game/menu/MoneyPopup.h"
 #include "game/menu/TerminalController.h"
 #include "game/menu/TerminalView.h"
@@ -271,6 +274,116 @@ void BuildUsernameChange(GameObject* canvas) {
     ui::Button("ChangeName", modes, "Change user name", [panel] { panel->SetActive(true); });
 }
 
+// A screen over the menu, opaque, as popups are.
+GameObject* Screen(GameObject* canvas, const std::string& name) {
+    GameObject* panel = ui::Panel(name, canvas, false);
+    panel->AddComponent<Image>()->color = Color(0.05f, 0.07f, 0.1f, 1.f);
+    return panel;
+}
+
+void BuildSpinWheel(GameObject* canvas, GameObject* modes) {
+    GameObject* panel = Screen(canvas, "SpinPanel");
+    // Eight sectors, the spin, the claim and the way back: tighter than a screen's usual margins,
+    // so the claim stays on the screen.
+    auto* column = panel->GetComponent<VerticalLayoutGroup>();
+    column->padding = 8;
+    column->spacing = 4;
+    auto* wheel = canvas->AddComponent<SpiningManager>();
+    wheel->totalSections = 8;
+    wheel->spinCount = ui::Label("Count", panel);
+    GameObject* disc = ui::Panel("Wheel", panel);
+    wheel->wheel = disc->transform();
+    static auto coinIcon = NamedSprite("coins", Color(0.93f, 0.76f, 0.25f, 1.f));
+    static auto cashIcon = NamedSprite("cash", Color(0.4f, 0.8f, 0.45f, 1.f));
+    static auto spinIcon = NamedSprite("spins", Color(0.45f, 0.6f, 0.95f, 1.f));
+    // The coin amounts of the sectors, in order of increasing angle.
+    const int coins[] = {100, 250, 500, 750, 1000, 1500, 2000, 5000};
+    for (int i = 0; i < 8; ++i) {
+        GameObject* sector = ui::Row("Sector" + std::to_string(i), disc, 28);
+        auto* reward = sector->AddComponent<SpinReward>();
+        reward->rewardAmount = coins[i];
+        reward->rewardIcons = {coinIcon, cashIcon, spinIcon};
+        reward->rewardIconImage = ui::Picture("Icon", sector);
+        reward->rewardAmountText = ui::Label("Amount", sector);
+        reward->activeBorder = ui::Panel("Border", sector, false);
+        Text* marker = ui::Label("Label", reward->activeBorder, "<");
+        // The wheel turns its sectors over the rest of the panel: what is only drawn takes no finger.
+        for (Graphic* g : std::initializer_list<Graphic*>{reward->rewardIconImage, reward->rewardAmountText, marker})
+            g->raycastTarget = false;
+        wheel->allRewards.push_back(reward);
+    }
+    ui::Button("Spin", panel, "Spin", [wheel] { wheel->SpinTheWheel(); });
+    GameObject* claim = ui::Panel("ClaimPopup", panel, false);
+    wheel->rewardIcon = ui::Picture("Icon", claim);
+    wheel->rewardAmount = ui::Label("Message", claim);
+    ui::Button("Claim", claim, "Claim", [wheel] { wheel->ClaimNow(); });
+    wheel->claimPopup = claim;
+    claim->transform()->SetSiblingIndex(1);  // under the count, above the wheel: always on screen
+    ui::Button("Back", panel, "Back", [panel, wheel] {
+        if (!wheel->Busy()) panel->SetActive(false);
+    });
+    ui::Button("SpinWheel", modes, "Daily spin", [panel] { panel->SetActive(true); });
+}
+
+void BuildNews(GameObject* canvas, GameObject* modes) {
+    GameObject* panel = Screen(canvas, "NewsPanel");
+    auto* news = canvas->AddComponent<NewsManager>();
+    news->titleText = ui::Label("Title", panel);
+    news->descriptionText = ui::Label("Description", panel);
+    news->linkBtn = ui::Button("Link", panel, "Read more");
+    news->loadingDataIndicator = ui::Panel("Loading", panel, false);
+    ui::Label("Label", news->loadingDataIndicator, "Loading...");
+    ui::Button("Close", panel, "Close", [panel] { panel->SetActive(false); });
+    ui::Button("News", modes, "News", [panel, news] {
+        panel->SetActive(true);
+        news->Btn_News();
+    });
+    news->newNewsIndicator = ui::Panel("NewsUnread", modes, false);
+    ui::Label("Label", news->newNewsIndicator, "NEW");
+}
+
+std::vector<Mail> SceneMails() {
+    auto mail = [](MailType type, const char* id, const char* from, const char* date, bool seen) {
+        Mail m;
+        m.type = type;
+        m.id = id;
+        m.subject = "Welcome aboard";
+        m.from = from;
+        m.date = date;
+        m.isSeen = seen;
+        return m;
+    };
+    return {mail(MailType::General, "welcome", "Depot office", "01/01/2027", true),
+            mail(MailType::SeasonPass, "season", "Season desk", "02/01/2027", false),
+            mail(MailType::Notice, "roadworks", "City transport", "02/01/2027", false)};
+}
+
+void BuildMailbox(GameObject* canvas, GameObject* modes) {
+    GameObject* panel = Screen(canvas, "MailPanel");
+    auto* box = panel->AddComponent<MailController>();
+    box->totalMailText = ui::Label("Count", panel);
+    box->mailHolder = ui::Panel("Mails", panel)->transform();
+    box->mails = SceneMails();
+    static auto seen = NamedSprite("seen", Color(0.6f, 0.6f, 0.6f, 1.f));
+    static auto unseen = NamedSprite("unseen", Color(0.93f, 0.76f, 0.25f, 1.f));
+    box->mailView = [](GameObject& root) {
+        root.name = "Mail";
+        root.AddComponent<RectTransform>()->set_sizeDelta({520, 72});
+        auto* view = root.AddComponent<EmailView>();
+        view->seenSprite = seen;
+        view->notSeenSprite = unseen;
+        view->mailIcon = ui::Picture("Icon", &root);
+        view->mailTitle = ui::Label("Title", &root);
+        view->fromText = ui::Label("From", &root);
+        view->dateText = ui::Label("Date", &root);
+    };
+    ui::Button("Close", panel, "Close", [panel] { panel->SetActive(false); });
+    ui::Button("Mailbox", modes, "Mailbox", [panel, box] {
+        panel->SetActive(true);
+        box->InstantiateMails();
+    });
+}
+
 }  // namespace
 
 void BuildMenuScene() {
@@ -309,6 +422,10 @@ void BuildMenuScene() {
     hub->seasonPassManager = BuildSeason(canvas);
     BuildUsernameChange(canvas);
     BuildShop(canvas, hub, buses);
+    GameObject* modes = FindChild(canvas, "Modes");
+    BuildSpinWheel(canvas, modes);
+    BuildNews(canvas, modes);
+    BuildMailbox(canvas, modes);
     // The strip's popups stand over the screens beside them, opaque, as popups do.
     for (const char* name : {"PrivacyNotice", "CoinFull"}) {
         GameObject* popup = FindChild(canvas, name);
@@ -317,6 +434,16 @@ void BuildMenuScene() {
     }
     BuildContinue(canvas, hub);
     BuildMenuSettings(canvas);  // over every screen but the loading panel
+    // Every mode's button above the show bus, none under it: a shorter stage and a tighter column.
+    ui::Region(stage, {0.3f, 0}, {0.7f, 0.34f});
+    ui::Region(modes, {0.3f, 0.36f}, {0.7f, 1});
+    if (auto* column = modes->GetComponent<VerticalLayoutGroup>()) {
+        column->padding = 8;
+        column->spacing = 2;
+    }
+    for (Transform* item : modes->transform()->children())
+        if (auto* rt = item->gameObject()->GetComponent<RectTransform>(); rt && item->gameObject()->GetComponent<Button>())
+            rt->set_sizeDelta({rt->sizeDelta().x, 32});
     GameObject* loading = ui::Panel("LoadingPanel", canvas, false);
     GameObject* bar = ui::Panel("Bar", loading);
     ui::FixedHeight(bar, 24);

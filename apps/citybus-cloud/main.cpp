@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         bound.port = port;
 
         cloud::AuthService auth(bound, clock);
-        cloud::WebServices web(bound);
+        cloud::WebServices web(bound, clock);
         cloud::RtdbService rtdb(bound, [&auth](const std::string& token) { return auth.VerifyIdTokenShared(token); });
         auth.Register(router);
         cloud::RegisterSessionService(router, bound, auth);

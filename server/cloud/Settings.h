@@ -34,7 +34,7 @@ struct Settings {
     std::size_t collectorMaxFileBytes = 64u * 1024u * 1024u;  // mp.jsonl; the one before is kept as mp.jsonl.1
     std::string publicBaseUrl;              // start of mail links ("https://example.org"); default http://host:port
     // Whole seconds added to the wall clock, read from this file on every look at the time; lets a
-    // test age tokens without waiting. Unset: the wall clock alone.
+    // test age tokens and move the time service's date without waiting. Unset: the wall clock alone.
     std::string clockOffsetFile;
 };
 

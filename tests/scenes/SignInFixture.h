@@ -25,11 +25,12 @@ namespace citybus::test {
 
 class GameFlowTest : public PlayerStateTest {
 protected:
-    static void SetUpTestSuite() { StartCloud(nlohmann::json::object()); }
-    // For a suite whose cloud needs more settings (e.g. rules of its own).
-    static void StartCloud(nlohmann::json settings) {
+    static void SetUpTestSuite() { StartCloud(nlohmann::json::object(), CloudProcess::Clock::Wall); }
+    // For suites that need more of the server: extra settings (e.g. rules of their own), a clock
+    // they move.
+    static void StartCloud(nlohmann::json settings, CloudProcess::Clock clock = CloudProcess::Clock::Wall) {
         settings["localProviderSignIn"] = true;
-        cloud_ = std::make_unique<CloudProcess>(settings);
+        cloud_ = std::make_unique<CloudProcess>(settings, clock);
     }
     static void TearDownTestSuite() {
         cloud_->Kill();

@@ -51,6 +51,10 @@ void MainDatabaseController::GetCoins(std::function<void()> ac, std::function<vo
 }
 
 void MainDatabaseController::ChangeCoins(float delta, std::function<void()> ac, std::function<void()> failed) {
+    if (!api) {
+        if (failed) failed();
+        return;
+    }
     APIHelper helper = *api;
     std::string uid = Uid();
     auto fail = [failed] {

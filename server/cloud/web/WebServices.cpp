@@ -88,8 +88,9 @@ std::string IsoTime(std::time_t t) {
 }  // namespace
 
 struct WebServices::Impl {
-    explicit Impl(const Settings& s)
+    Impl(const Settings& s, const server::Clock& c)
         : settings(s),
+          clock(c),
           filesDir(s.filesDir.empty() ? s.dataDir + "/files" : s.filesDir),
           mpLog(PrepareFolders(s, filesDir) + "/mp.jsonl", s.collectorMaxFileBytes) {}
 
@@ -101,6 +102,7 @@ struct WebServices::Impl {
     }
 
     Settings settings;
+    const server::Clock& clock;
     std::string filesDir;
     JsonLinesFile mpLog;
 
@@ -141,7 +143,7 @@ struct WebServices::Impl {
 
     // Always UTC; the date is day first, the first form the game's date reader tries, so it reads unambiguously.
     // The time at the address's place, as the time-by-IP service answers it.
-    static Response TimeByIp(const Request& req) {
+    Response TimeByIp(const Request& req) const {
         const std::string ip = req.Param("ipAddress");
         if (!GeoDirectory::Canonical(ip)) return JsonReply(400, {{"error", "Invalid IP Address"}, {"ipAddress", ip}});
         auto geo = GeoDirectory::Lookup(ip);
@@ -153,7 +155,7 @@ struct WebServices::Impl {
             zoneName = "UTC";
             zone = date::locate_zone(zoneName);
         }
-        const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+        const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(clock.Now());
         const date::zoned_time<std::chrono::milliseconds> here{zone, now};
         const auto local = here.get_local_time();
         const auto day = date::floor<date::days>(local);
@@ -260,7 +262,8 @@ struct WebServices::Impl {
     }
 };
 
-WebServices::WebServices(const Settings& settings) : impl_(std::make_unique<Impl>(settings)) {}
+WebServices::WebServices(const Settings& settings, const server::Clock& clock)
+    : impl_(std::make_unique<Impl>(settings, clock)) {}
 
 WebServices::~WebServices() = default;
 
@@ -271,7 +274,7 @@ void WebServices::Register(Router& router) {
     router.Add("GET", PathPattern::Segment("/", "/json"), geolocation);
     router.Add("GET", PathPattern::Segment("/", "/json/"), geolocation);
     router.Add("GET", "/data/client-ip", [impl](const Request& req) { return impl->ClientIp(req); });
-    router.Add("GET", "/api/Time/current/ip", [](const Request& req) { return Impl::TimeByIp(req); });
+    router.Add("GET", "/api/Time/current/ip", [impl](const Request& req) { return impl->TimeByIp(req); });
     router.Add("GET", PathPattern::Segment("/v2/free/"), [](const Request& req) { return Impl::Country(req); });
     router.Add("POST", "/mp/collect", [impl](const Request& req) { return impl->Collect(req, false); });
     router.Add("POST", "/debug/mp/collect", [impl](const Request& req) { return impl->Collect(req, true); });

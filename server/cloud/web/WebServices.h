@@ -4,12 +4,14 @@
 
 #include "server/cloud/Http.h"
 #include "server/cloud/Settings.h"
+#include "server/common/Clock.h"
 
 namespace cloud {
 
 class WebServices {
 public:
-    explicit WebServices(const Settings& settings);
+    // The time service tells the time of `clock` (the wall clock unless a test moves it).
+    explicit WebServices(const Settings& settings, const server::Clock& clock = server::Clock::System());
     ~WebServices();
     WebServices(const WebServices&) = delete;
     WebServices& operator=(const WebServices&) = delete;
