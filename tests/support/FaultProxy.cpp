@@ -1,0 +1,202 @@
+#include "tests/support/FaultProxy.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+namespace citybus::test {
+
+namespace {
+
+enum class Kind { Answer, Drop, Die };
+
+struct Rule {
+    std::string method;
+    std::string path;
+    Kind kind = Kind::Answer;
+    int status = 200;
+    std::string body;
+    FaultProxy::Passing passing = FaultProxy::NotForwarded;
+    std::function<void()> die;
+    int times = -1;
+};
+
+std::string PathOf(const std::string& target) { return target.substr(0, target.find('?')); }
+
+bool Matches(const std::string& method, const std::string& path, const std::string& wantMethod,
+             const std::string& wantPath) {
+    return (wantMethod.empty() || wantMethod == method) && path.find(wantPath) != std::string::npos;
+}
+
+// The reply's headers, then the connection closed before its body.
+void CutShort(httplib::Response& res) {
+    res.status = 200;
+    res.set_content_provider(16, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+}
+
+}  // namespace
+
+struct FaultProxy::Impl {
+    std::string upstream;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    mutable std::mutex mutex;
+    std::vector<Rule> rules;
+    std::vector<std::string> seen;
+    int applied = 0;
+
+    // The rule for this request, its use counted; none passes the request on.
+    std::optional<Rule> Take(const std::string& method, const std::string& target) {
+        std::lock_guard lock(mutex);
+        seen.push_back(method + " " + target);
+        const std::string path = PathOf(target);
+        for (Rule& rule : rules) {
+            if (rule.times == 0 || !Matches(method, path, rule.method, rule.path)) continue;
+            if (rule.times > 0) --rule.times;
+            ++applied;
+            return rule;
+        }
+        return std::nullopt;
+    }
+
+    // Passes the request to the cloud; false when the cloud did not answer.
+    bool Forward(const httplib::Request& req, httplib::Response& res) {
+        httplib::Client client(upstream);
+        client.set_url_encode(false);
+        client.set_connection_timeout(5);
+        client.set_read_timeout(60);
+        client.set_write_timeout(60);
+        httplib::Request out;
+        out.method = req.method;
+        out.path = req.target;
+        out.body = req.body;
+        if (req.has_header("Content-Type")) out.set_header("Content-Type", req.get_header_value("Content-Type"));
+        auto result = client.send(out);
+        if (!result) return false;
+        res.status = result->status;
+        res.set_content(result->body, result->get_header_value("Content-Type").empty()
+                                          ? "application/json"
+                                          : result->get_header_value("Content-Type").c_str());
+        return true;
+    }
+
+    void Handle(const httplib::Request& req, httplib::Response& res) {
+        std::optional<Rule> rule = Take(req.method, req.target);
+        if (!rule) {
+            if (!Forward(req, res)) CutShort(res);
+            return;
+        }
+        switch (rule->kind) {
+            case Kind::Answer:
+                res.status = rule->status;
+                res.set_content(rule->body, "application/json");
+                return;
+            case Kind::Drop:
+                if (rule->passing == Forwarded) {
+                    httplib::Response ignored;
+                    Forward(req, ignored);
+                }
+                CutShort(res);
+                return;
+            case Kind::Die:
+                if (rule->passing == Forwarded) {
+                    httplib::Response ignored;
+                    Forward(req, ignored);
+                }
+                if (rule->die) rule->die();
+                CutShort(res);
+                return;
+        }
+    }
+};
+
+FaultProxy::FaultProxy(std::string upstreamBaseUrl) : impl_(std::make_unique<Impl>()) {
+    impl_->upstream = std::move(upstreamBaseUrl);
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->Handle(req, res); };
+    impl_->server.Get(".*", handler);
+    impl_->server.Post(".*", handler);
+    impl_->server.Put(".*", handler);
+    impl_->server.Patch(".*", handler);
+    impl_->server.Delete(".*", handler);
+    impl_->server.set_payload_max_length(64u << 20);
+    impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
+    if (impl_->port <= 0) throw std::runtime_error("the fault proxy cannot listen");
+    impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+    while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FaultProxy::~FaultProxy() {
+    impl_->server.stop();
+    if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+int FaultProxy::Port() const { return impl_->port; }
+
+std::string FaultProxy::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+
+void FaultProxy::Answer(const std::string& method, const std::string& path, int status, std::string body, int times) {
+    std::lock_guard lock(impl_->mutex);
+    Rule rule;
+    rule.method = method;
+    rule.path = path;
+    rule.kind = Kind::Answer;
+    rule.status = status;
+    rule.body = std::move(body);
+    rule.times = times;
+    impl_->rules.push_back(std::move(rule));
+}
+
+void FaultProxy::Drop(const std::string& method, const std::string& path, Passing passing, int times) {
+    std::lock_guard lock(impl_->mutex);
+    Rule rule;
+    rule.method = method;
+    rule.path = path;
+    rule.kind = Kind::Drop;
+    rule.passing = passing;
+    rule.times = times;
+    impl_->rules.push_back(std::move(rule));
+}
+
+void FaultProxy::DieAt(const std::string& method, const std::string& path, std::function<void()> die, Passing passing) {
+    std::lock_guard lock(impl_->mutex);
+    Rule rule;
+    rule.method = method;
+    rule.path = path;
+    rule.kind = Kind::Die;
+    rule.passing = passing;
+    rule.die = std::move(die);
+    rule.times = 1;
+    impl_->rules.push_back(std::move(rule));
+}
+
+void FaultProxy::Clear() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->rules.clear();
+}
+
+std::vector<std::string> FaultProxy::Seen() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->seen;
+}
+
+int FaultProxy::Count(const std::string& method, const std::string& path) const {
+    std::lock_guard lock(impl_->mutex);
+    int n = 0;
+    for (const std::string& line : impl_->seen) {
+        auto space = line.find(' ');
+        if (Matches(line.substr(0, space), PathOf(line.substr(space + 1)), method, path)) ++n;
+    }
+    return n;
+}
+
+int FaultProxy::Applied() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->applied;
+}
+
+}  // namespace citybus::test
