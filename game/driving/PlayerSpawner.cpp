@@ -35,11 +35,12 @@ void PlayerSpawner::Start() {
     if (GlobalData::fastTravel) return;
     busList = allBuses ? DrivableBuses(*allBuses) : std::vector<Bus>{};
     std::string id;
-    if (PlayerPrefs::HasKey("bs")) {
+    if (allBuses) {
+        const bool chosen = PlayerPrefs::HasKey("bs");
+        id = SelectedBus(*allBuses, true);
+        if (!chosen && !id.empty()) PlayerPrefs::SetString("bs", id);
+    } else {
         id = PlayerPrefs::GetString("bs");
-    } else if (allBuses && allBuses->normalBusSO && !allBuses->normalBusSO->buses.empty()) {
-        id = allBuses->normalBusSO->buses.front().busID;
-        PlayerPrefs::SetString("bs", id);
     }
     SpawnPlayer(id);
 }

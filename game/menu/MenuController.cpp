@@ -101,9 +101,9 @@ void MenuController::CoinIncreaseAdsBtn() {
     if (!AdManager::instance) return;
     Ref<MenuController> self = this;
     AdManager::instance->ShowGoogleRewardAd([self] {
-        float total = Global::coins + kAdCoins;
         if (!BackendController::instance || !Global::zarvoUser) return;
-        BackendController::instance->StoreCoins(Global::zarvoUser->UID, total).OnSuccess([self, total] {
+        BackendController::instance->ChangeCoins(Global::zarvoUser->UID, static_cast<float>(kAdCoins)).OnSuccess([self] {
+            const float total = Global::coins;
             if (self && self->menuUIController) self->menuUIController->SetCoins(total);
             Debug::Log("Rewarded! Player got " + std::to_string(kAdCoins) + " coins. Now have " +
                        std::to_string(static_cast<long long>(total)));

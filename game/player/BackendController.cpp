@@ -38,6 +38,7 @@ Callback Failed(const std::string& message) {
 }  // namespace
 
 void BackendController::Awake() {
+    lastCoinChange_.Succeed();
     if (!instance)
         instance = this;
     else
@@ -89,6 +90,47 @@ NoValueCallback BackendController::StoreCoins(const std::string& uID, float coin
     Global::coins = coins;
     if (DataManager::self) DataManager::self->SaveCoin(coins);
     return Checked<NoValueCallback>({{"uid", uID}}, [&](auto& d) { return d.MergeKey("users/" + uID, "coins", coins); });
+}
+
+NoValueCallback BackendController::ChangeCoins(const std::string& uID, float delta) {
+    if (auto refusal = Refusal({{"uid", uID}})) return Failed<NoValueCallback>(*refusal);
+    NoValueCallback done;
+    NoValueCallback previous = lastCoinChange_;
+    lastCoinChange_ = done;
+    engine::Ref<BackendController> self = this;
+    auto change = [self, uID, delta, done] {
+        if (!self) return done.Fail(firebase::RequestException::InvalidData("the database gateway is gone", 0, {}));
+        self->UseCurrentToken();
+        self->db->GetValue("users/" + uID + "/coins")
+            .OnSuccess([self, uID, delta, done](const firebase::Value& value) {
+                if (!self) return done.Fail(firebase::RequestException::InvalidData("the database gateway is gone", 0, {}));
+                auto stored = firebase::ValueAsNumber(value);
+                if (!stored) {
+                    engine::Debug::LogError("coins not changed: the stored balance reads as no number");
+                    if (delta > 0) self->pendingCoins_ += delta;
+                    return done.Fail(firebase::RequestException::InvalidData("the stored balance is no number", 0, {}));
+                }
+                const float total = static_cast<float>(*stored) + delta + self->pendingCoins_;
+                if (total < 0) {
+                    engine::Debug::LogError("coins not changed: the stored balance does not cover the spend");
+                    return done.Fail(firebase::RequestException::InvalidData("not enough coins", 0, {}));
+                }
+                // Whatever the write's outcome, the carried payments are in it (a lost reply may
+                // still have been stored): they are not carried again.
+                self->pendingCoins_ = 0;
+                self->StoreCoins(uID, total)
+                    .OnSuccess([done] { done.Succeed(); })
+                    .OnError([done](const firebase::RequestException& e) { done.Fail(e); });
+            })
+            .OnError([self, delta, done](const firebase::RequestException& e) {
+                engine::Debug::LogError(std::string("coins not changed: ") + e.what());
+                if (self && delta > 0) self->pendingCoins_ += delta;
+                done.Fail(e);
+            });
+    };
+    // The previous change has settled, one way or the other, before this one reads.
+    previous.OnSuccess(change).OnError([change](const firebase::RequestException&) { change(); });
+    return done;
 }
 
 NoValueCallback BackendController::StoreMultiplayerTicket(const std::string& uID, int count) {
@@ -233,8 +275,13 @@ void BackendController::StoreNewUserInfo(const std::string& uID, const UserData&
     if (Refusal({{"uid", uID}, {"username", userData.Username}})) return fail();
     UseCurrentToken();
     engine::Ref<BackendController> self = this;
-    db->Exists("users/" + uID + "/info")
-        .OnSuccess([self, uID, userData, batchedWorks = std::move(batchedWorks), fail](bool exists) {
+    db->GetJson("users/" + uID + "/info")
+        .OnSuccess([self, uID, userData, batchedWorks = std::move(batchedWorks), fail](const std::string& text) {
+            // Only a named profile is a profile: what a cut-short making left (a location, no
+            // name) is finished now rather than kept for ever.
+            auto stored = engine::Json::parse(text, nullptr, false);
+            const bool exists = stored.is_object() && stored.contains("Username") && stored["Username"].is_string() &&
+                                !stored["Username"].get<std::string>().empty();
             engine::Debug::Log(exists ? "True" : "False");
             if (exists) return;
             if (!self) {

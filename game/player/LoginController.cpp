@@ -1,5 +1,6 @@
 #include "game/player/LoginController.h"
 
+#include <cmath>
 #include <random>
 
 #include "game/menu/MenuController.h"
@@ -78,12 +79,13 @@ void LoginController::TryUpdate() {
             if (!gb) return;
             if (has) {
                 gb->GetStatistics(uid).OnSuccess([](const std::string& text) {
-                    try {
-                        Global::statistics = JsonUtility::FromJson<Statistics>(text);
-                        if (DataManager::self) DataManager::self->SaveStat(*Global::statistics);
-                    } catch (const std::exception& e) {
-                        Debug::LogError(std::string("statistics do not read: ") + e.what());
+                    auto read = ReadStatistics(text);
+                    if (!read) {
+                        Debug::LogError("statistics do not read: " + text.substr(0, 200));
+                        return;
                     }
+                    Global::statistics = *read;
+                    if (DataManager::self) DataManager::self->SaveStat(*Global::statistics);
                 });
                 return;
             }
@@ -132,21 +134,31 @@ void LoginController::RetrieveUserData() {
         self->SeasonDateStep();
         self->LoadTickets();
     };
+    // A player without a named profile (its making was cut short) has not finished the
+    // licence card: back to it, rather than a menu with no name.
+    auto toCard = [] {
+        Debug::LogWarning("the profile has no user name: back to the licence card");
+        Global::user.reset();
+        SceneManager::LoadScene("Tutorial");
+    };
     if (cache && cache->HasDataUser()) {
         Global::user = cache->GetUserData();
+        if (Global::user->Username.empty()) return toCard();
         rest();
         return;
     }
     if (!backend) return;
     try {
         backend->GetUserData(Global::zarvoUser)
-            .OnSuccess([rest](const std::string& text) {
+            .OnSuccess([rest, toCard](const std::string& text) {
+                if (text == "null") return toCard();
                 try {
                     Global::user = JsonUtility::FromJson<UserData>(text);
                 } catch (const std::exception& e) {
                     Debug::LogError(std::string("the profile does not read: ") + e.what());
                     return;
                 }
+                if (Global::user->Username.empty()) return toCard();
                 if (DataManager::self) DataManager::self->SaveUserData();
                 rest();
             })
@@ -176,7 +188,10 @@ void LoginController::LoadCoins() {
     if (!BackendController::instance) return;
     BackendController::instance->GetCoins(Uid())
         .OnSuccess([](const firebase::Value& v) {
-            Global::coins = static_cast<float>(firebase::ValueToDouble(v));
+            // Anything but a number is a failed read: it never becomes the balance.
+            auto coins = firebase::ValueAsNumber(v);
+            if (!coins) return Debug::LogError("the coins read back as no number");
+            Global::coins = static_cast<float>(*coins);
             if (DataManager::self) DataManager::self->SaveCoin(Global::coins);
             SetInfo();
         })
@@ -249,7 +264,9 @@ void LoginController::LoadTickets() {
     if (!BackendController::instance) return;
     BackendController::instance->GetMultiplayerTicket(Uid())
         .OnSuccess([](const firebase::Value& v) {
-            Global::multiplayerTicket = static_cast<int>(firebase::ValueToWhole(v));
+            auto tickets = firebase::ValueAsNumber(v);
+            if (!tickets) return Debug::LogError("the tickets read back as no number");
+            Global::multiplayerTicket = static_cast<int>(std::trunc(*tickets));
             if (DataManager::self) DataManager::self->SaveMultiplayerTicket(Global::multiplayerTicket);
         })
         .OnError(LogError);

@@ -118,19 +118,31 @@ void LicenseController::SubmitButton() {
         HideOverlay();
         self->submitting_ = false;
     };
+    auto claim = [self] {
+        if (!self) return;
+        if (!self->granted_ && self->defaultData) {
+            self->defaultData->ClaimDefaultItems();
+            self->granted_ = true;
+        }
+        if (!Global::user) Global::user = UserData{};
+        Global::user->LicenseID = GenerateLicense();
+        self->StoreNewUserData(*Global::user, [self] {
+            if (self) self->Finish();
+        });
+    };
+    const std::string uid = Global::zarvoUser ? Global::zarvoUser->UID : std::string();
     BackendController::instance->ValidateUsername(*name)
-        .OnSuccess([self, taken](bool exists) {
+        .OnSuccess([self, taken, claim, uid, name = *name](bool exists) {
             if (!self) return;
-            if (exists) return taken();
-            if (!self->granted_ && self->defaultData) {
-                self->defaultData->ClaimDefaultItems();
-                self->granted_ = true;
-            }
-            if (!Global::user) Global::user = UserData{};
-            Global::user->LicenseID = GenerateLicense();
-            self->StoreNewUserData(*Global::user, [self] {
-                if (self) self->Finish();
-            });
+            if (!exists) return claim();
+            // A name this account claimed already (an earlier try cut short) is still its own.
+            if (!BackendController::instance) return taken();
+            BackendController::instance->GetUserIdFromUsername(name)
+                .OnSuccess([taken, claim, uid](const firebase::Value& owner) {
+                    if (!uid.empty() && firebase::ValueToText(owner) == uid) return claim();
+                    taken();
+                })
+                .OnError([taken](const firebase::RequestException&) { taken(); });
         })
         // The check itself failed: the player may try again.
         .OnError([self](const firebase::RequestException& e) {
