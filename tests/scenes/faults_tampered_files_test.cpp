@@ -1,5 +1,6 @@
 // Tampered files: the local cache is a file the player can edit. What it says may be shown, but
 // it never grants a right the database does not confirm and never becomes a stored balance.
+#include "engine/core/FileUtil.h"
 #include "game/GameSettings.h"
 #include "game/headless/InputScript.h"
 #include "game/player/DataManager.h"
@@ -91,6 +92,30 @@ TEST_F(FaultFlowTest, AnEditedBusChoiceFallsBackToTheFirstNormalBusWrittenBack) 
         EXPECT_EQ(game::GlobalData::selectedBus, "bus1");
         EXPECT_TRUE(engine::Debug::Contains("is not one the player may drive"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FaultFlowTest, ACacheFileThatDoesNotReadBackEndsTheRunWithoutSpendingTheSignIn) {
+    KnownPlayer known = SignedInOnce(10);
+    const int refreshes = proxy->Count("POST", "/v1/token");
+
+    // The player changes a cache file so that it no longer reads back: the next start ends.
+    ASSERT_TRUE(engine::WriteFileAtomic(DataManager::FilePath(DataManager::kCoinFile), "{broken"));
+    // Should a refresh go out, the run ends before its reply comes.
+    proxy->Drop("POST", "/v1/token", FaultProxy::Forwarded, 1);
+    Restart();
+    ASSERT_TRUE(PumpUntil([] { return engine::Application::QuitRequested(); }));
+    EXPECT_TRUE(engine::Debug::Contains("saved data was changed outside the game. Quiting game"));
+    EXPECT_EQ(proxy->Count("POST", "/v1/token"), refreshes) << "the ending run spent the refresh token";
+
+    // The start after that signs in by itself.
+    proxy->Clear();
+    engine::Application::ClearQuit();
+    Restart();
+    ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n")) << transcript;
 }
 
 }  // namespace

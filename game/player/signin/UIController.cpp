@@ -92,6 +92,9 @@ void UIController::TryAutoLogin() {
         return;
     }
     if (clearPanel) clearPanel->SetActive(false);
+    // A run that is ending (the cache did not read back) would spend the refresh token and
+    // never store the one that replaces it: the next start signs in with it instead.
+    if (Application::QuitRequested()) return;
     ShowOverlay();
     std::string refresh = SecureStore::Get("refreshToken");
     if (refresh.empty()) {
