@@ -21,17 +21,22 @@ void MenuController::Awake() {
     MenuHooks::Call(MenuHooks::applySettings);
 }
 
+bool MenuController::RouteLoading() const { return sceneLoader && sceneLoader->LoadInFlight(); }
+
 void MenuController::CareerMode() {
+    if (RouteLoading()) return;
     GlobalData::GAME_MODE_TYPE = GameMode::Career;
     if (terminalController) terminalController->ShowTerminal(0);
 }
 
 void MenuController::FreeRoamMode() {
+    if (RouteLoading()) return;
     GlobalData::GAME_MODE_TYPE = GameMode::FreeRoaming;
     if (freeRoamController) freeRoamController->InstantiateTerminal();
 }
 
 void MenuController::RandomRouteMode(int t, int r, WeatherMode weather) {
+    if (RouteLoading()) return;
     GlobalData::GAME_MODE_TYPE = GameMode::Other;
     GlobalData::currentWeatherMode = weather;
     SelectStartTerminal(t);
@@ -40,6 +45,7 @@ void MenuController::RandomRouteMode(int t, int r, WeatherMode weather) {
 }
 
 void MenuController::MissionMode(int t, int r, int missionIndex) {
+    if (RouteLoading()) return;
     GlobalData::GAME_MODE_TYPE = GameMode::Mission;
     GlobalData::currentWeatherMode = WeatherMode::Day;
     GlobalData::missionIndex = missionIndex;
@@ -49,6 +55,7 @@ void MenuController::MissionMode(int t, int r, int missionIndex) {
 }
 
 void MenuController::SelectStartTerminal(int index) {
+    if (RouteLoading()) return;
     currentSelectedTerminal = index;
     GlobalData::SELECTED_TERMINAL = index;
     const Terminal& t = terminalData->terminals.at(static_cast<size_t>(index));
@@ -57,6 +64,7 @@ void MenuController::SelectStartTerminal(int index) {
 }
 
 void MenuController::SelectEndTerminal(int route) {
+    if (RouteLoading()) return;
     currentSelectedRoute = route;
     GlobalData::SELECTED_ROUTE = route;
     const Route& r = terminalData->terminals.at(static_cast<size_t>(currentSelectedTerminal))
@@ -89,6 +97,7 @@ void MenuController::SendHandOverEvents() {
 }
 
 void MenuController::SetTerminalInfoToGlobalDataAndLoad(int index, int route) {
+    if (RouteLoading()) return;
     GlobalData::SELECTED_TERMINAL = index;
     GlobalData::SELECTED_ROUTE = route;
     SendHandOverEvents();
