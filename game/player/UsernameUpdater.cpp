@@ -82,9 +82,11 @@ void UsernameUpdater::Btn_ChangeUsername() {
                         self->OnComplete.Invoke();
                         self->OnCompleteString.Invoke(name);
                     }
-                    Global::coins -= kPrice;
-                    if (BackendController::instance) BackendController::instance->StoreCoins(uid, Global::coins);
-                    if (auto* strip = Strip()) strip->SetCoins(Global::coins);
+                    // Taken from the stored balance, not from the device's copy.
+                    if (BackendController::instance)
+                        BackendController::instance->ChangeCoins(uid, -kPrice).OnSuccess([] {
+                            if (auto* strip = Strip()) strip->SetCoins(Global::coins);
+                        });
                     done();
                 })
                 .OnError([done](const firebase::RequestException& e) {

@@ -67,6 +67,14 @@ TEST_F(FaultFlowTest, AnEditedCoinCacheIsShownButNeverStored) {
         << Stored("users/" + known.uid + "/coins");
     ASSERT_TRUE(PumpUntil([] { return Global::coins == 20500.f; }));
     EXPECT_FLOAT_EQ(DataManager::self->GetCoin(), 20500);
+
+    // A spend that only the edited copy could pay for takes nothing the database does not hold.
+    Global::coins = 1e9f;
+    const std::string wanted = "New" + known.name.substr(3);
+    ASSERT_TRUE(Play("tap MenuCanvas/Modes/ChangeName\ntype MenuCanvas/UsernamePanel/Name " + wanted +
+                     "\nuntil-text Available\ntap MenuCanvas/UsernamePanel/Change\n")) << transcript;
+    ASSERT_TRUE(PumpUntil([] { return engine::Debug::Contains("does not cover the spend"); })) << LogWith("coin");
+    EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 20500);
 }
 
 }  // namespace
