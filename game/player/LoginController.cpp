@@ -190,12 +190,18 @@ void LoginController::LoadCoins() {
         .OnSuccess([](const firebase::Value& v) {
             // Anything but a number is a failed read: it never becomes the balance.
             auto coins = firebase::ValueAsNumber(v);
-            if (!coins) return Debug::LogError("the coins read back as no number");
+            if (!coins) {
+                Debug::LogError("the coins read back as no number");
+                return SetInfo();  // the strip shows the balance held
+            }
             Global::coins = static_cast<float>(*coins);
             if (DataManager::self) DataManager::self->SaveCoin(Global::coins);
             SetInfo();
         })
-        .OnError(LogError);
+        .OnError([](const firebase::RequestException& e) {
+            LogError(e);
+            SetInfo();
+        });
 }
 
 void LoginController::LoadBuses() {

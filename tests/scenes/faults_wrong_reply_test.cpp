@@ -83,6 +83,29 @@ TEST_F(FaultFlowTest, ARefreshAnsweredInTheWrongShapeKeepsTheCachedRecordsAndWri
     EXPECT_TRUE(Play("until-text 20.5 5\n")) << Screen();
 }
 
+TEST_F(FaultFlowTest, AFirstStartWhoseCoinReadFailsStillShowsThePlayerAndCachesNoBalance) {
+    KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 20000);
+    const std::string coins = "/users/" + known.uid + "/coins.json";
+    for (const char* reply : {"null", R"({"coins":20000})"}) {
+        proxy->Clear();
+        proxy->Answer("GET", coins, 200, reply);
+        const int applied = proxy->Applied();
+        ResetPlayerState();
+        engine::MainLoop::Reset();
+        scenes::RegisterScenes();
+        Boot();
+        ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n")) << reply << transcript;
+        ASSERT_TRUE(UntilApplied(applied + 2)) << reply;  // the first load's read and the refresh's
+        EXPECT_FALSE(DataManager::self->HasDataCoin()) << reply << ": no balance was read, none is cached";
+        EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 20000);
+    }
+    proxy->Clear();
+    DataManager::self->FetchData();
+    ASSERT_TRUE(PumpUntil([] { return DataManager::self->coinFetched; }));
+    EXPECT_FLOAT_EQ(Global::coins, 20000);
+    EXPECT_TRUE(Play("until-text 20K 5\n")) << Screen();
+}
+
 TEST_F(FaultFlowTest, AnOversizedReplyIsAFailedReadHoweverWellFormed) {
     KnownPlayer known = SignedInOnce(20000);
     const std::string coins = "/users/" + known.uid + "/coins.json";
