@@ -55,8 +55,8 @@ TEST_F(FaultFlowTest, ANameClaimedJustBeforeTheCloudDiedStaysThePlayersOwn) {
     const std::string card = "type TutorialCanvas/Form/Name " + name +
                              "\nselect TutorialCanvas/Form/Nationality Costavel\ntap TutorialCanvas/Form/Submit\n";
 
-    // The name is claimed, then the cloud dies before the rest of the profile is written.
-    proxy->DieAt("PUT", "/uids/" + p.uid, [this] { cloud().Kill(); }, FaultProxy::NotForwarded);
+    // The name is claimed, and the cloud dies before its reply: nothing else of the profile is written.
+    proxy->DieAt("PUT", "/usernames/" + name, [this] { cloud().Kill(); }, FaultProxy::Forwarded);
     Boot();
     ASSERT_TRUE(Play("until-scene Tutorial\n" + card)) << transcript;
     ASSERT_TRUE(PumpUntil([&] { return proxy->Applied() == 1; }, 20)) << transcript;

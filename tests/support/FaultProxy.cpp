@@ -124,6 +124,8 @@ FaultProxy::FaultProxy(std::string upstreamBaseUrl) : impl_(std::make_unique<Imp
     impl_->server.Patch(".*", handler);
     impl_->server.Delete(".*", handler);
     impl_->server.set_payload_max_length(64u << 20);
+    // The game keeps many connections open at once (a menu start reads a dozen kinds side by side).
+    impl_->server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
     if (impl_->port <= 0) throw std::runtime_error("the fault proxy cannot listen");
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
