@@ -2,11 +2,16 @@
 // warms it up first, then all run the game's mix (four reads to one merge, each player on their
 // own node) for a fixed time. Signed in with a player's ID token under the default rules, or with
 // the admin credential; 1, 16, 64 and 256 clients. Reports requests per second, p50 and p99.
+// Then the disk's own flush latency in the data folder, and PATCH alone from one client beside it:
+// an acknowledged write waits for one flush and should cost little more.
+#include <fcntl.h>
 #include <httplib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <latch>
 #include <mutex>
 #include <stdexcept>
@@ -145,6 +150,54 @@ BENCHMARK(BM_SteadyMix)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// A 4 KiB append and fdatasync, as a commit's log write, in the cloud's own data folder.
+std::vector<double> FlushLatencies(const std::filesystem::path& dir, int count) {
+    const std::string file = (dir / "flush-probe").string();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot open " + file);
+    const std::string block(4096, 'x');
+    std::vector<double> out;
+    for (int i = 0; i < count; ++i) {
+        if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+        const auto start = Clock::now();
+        ::fdatasync(fd);
+        out.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    ::close(fd);
+    ::unlink(file.c_str());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void BM_PatchAgainstTheDisksFlush(benchmark::State& state) {
+    Fixture& f = Shared();
+    const Player& p = f.players[0];
+    httplib::Client http("127.0.0.1", f.cloud.Port());
+    http.set_keep_alive(true);
+    http.set_tcp_nodelay(true);
+    const std::string target = "/users/" + p.uid + ".json?auth=" + p.token;
+    for (auto _ : state) {
+        const std::vector<double> flush = FlushLatencies(f.cloud.DataDir(), 300);
+        std::vector<double> patch;
+        std::int64_t errors = 0;
+        for (int i = 0; i < 300; ++i) {
+            const auto start = Clock::now();
+            auto r = http.Patch(target, json{{"coins", i}, {"statistics/trips", i}}.dump(), "application/json");
+            patch.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            if (!r || r->status != 200) ++errors;
+        }
+        std::sort(patch.begin(), patch.end());
+        state.counters["flush_p50_us"] = Percentile(flush, 0.50);
+        state.counters["flush_p99_us"] = Percentile(flush, 0.99);
+        state.counters["patch_p50_us"] = Percentile(patch, 0.50);
+        state.counters["patch_p99_us"] = Percentile(patch, 0.99);
+        state.counters["patch_per_flush"] = Percentile(patch, 0.50) / std::max(1.0, Percentile(flush, 0.50));
+        state.counters["errors"] = static_cast<double>(errors);
+    }
+}
+
+BENCHMARK(BM_PatchAgainstTheDisksFlush)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Run by hand, never by CI: the same database mix (80 % GET, 20 % PATCH, each request on one
-# player's own subtree) from wrk against citybus-cloud (player ID tokens under the default rules,
-# and the admin credential) and against a JavaScript realtime-database REST server from npm
-# (memory only, no rules), side by side in one run on this machine.
+# Run by hand, never by CI: the same database loads (GET only, and 80 % GET / 20 % PATCH, each
+# request on one player's own subtree) from wrk against citybus-cloud (player ID tokens under the
+# default rules, and the admin credential) and against a JavaScript realtime-database REST server
+# from npm (memory only, no rules), side by side in one run on this machine, each row with its
+# ratio to the peer. Then the mix on a citybus-cloud started with --threads 64 beside the default,
+# and PATCH alone from one client beside the disk's flush latency, measured in the same run by a
+# small append-and-fdatasync loop in the data folder.
 #
 #   bench/compare_peer.sh [build-dir]        # default build/main; CLIENTS="1 16 64 256" SECONDS_EACH=10
 #
@@ -60,7 +63,8 @@ key=$(python3 -c 'import secrets; print(secrets.token_hex(8))')
 mkdir -m 700 "$work/cloud"
 CITYBUS_API_KEY=$key CITYBUS_ADMIN_CREDENTIAL=$admin "${pin_server[@]}" "$cloud_bin" --data-dir "$work/cloud/data" --port 0 \
   >"$work/cloud.log" 2>&1 &
-pids+=($!)
+cloud_pid=$!
+pids+=($cloud_pid)
 for _ in $(seq 1 200); do [ -s "$work/cloud/data/port" ] && break; sleep 0.05; done
 cloud_port=$(cat "$work/cloud/data/port")
 wait_port "$cloud_port"
@@ -95,7 +99,7 @@ for line in io.lines(os.getenv("CB_PLAYERS")) do
   local uid, token = line:match("(%S+) (%S+)")
   players[#players + 1] = {uid = uid, token = token}
 end
-local mode, admin = os.getenv("CB_AUTH"), os.getenv("CB_ADMIN")
+local mode, admin, load = os.getenv("CB_AUTH"), os.getenv("CB_ADMIN"), os.getenv("CB_LOAD")
 local next_id = 0
 function setup(thread) thread:set("id", next_id); next_id = next_id + 1 end
 local n = 0
@@ -104,7 +108,7 @@ function request()
   local p = players[((id or 0) * 7919 + n) % #players + 1]
   local q = ""
   if mode == "player" then q = "?auth=" .. p.token elseif mode == "admin" then q = "?auth=" .. admin end
-  if n % 5 == 0 then
+  if load == "patch" or (load == "mix" and n % 5 == 0) then
     return wrk.format("PATCH", "/users/" .. p.uid .. ".json" .. q, {["Content-Type"] = "application/json"},
                       '{"coins":' .. n .. ',"statistics/trips":' .. n .. '}')
   end
@@ -118,21 +122,73 @@ function done(summary, latency, requests)
 end
 EOF
 
-run() {  # target-port mode clients
-  local c=$3 t=$threads
+run() {  # port auth load clients
+  local c=$4 t=$threads
   [ "$t" -gt "$c" ] && t=$c
-  CB_PLAYERS="$work/players" CB_AUTH=$2 CB_ADMIN=$admin "${pin_load[@]}" \
+  CB_PLAYERS="$work/players" CB_AUTH=$2 CB_ADMIN=$admin CB_LOAD=$3 "${pin_load[@]}" \
     wrk -t "$t" -c "$c" -d "${seconds}s" -s "$work/mix.lua" "http://127.0.0.1:$1" 2>&1 | grep '^RESULT' | cut -d' ' -f2-
 }
+ratio() { python3 -c "print('%.2f' % ($1 / $2 if $2 else 0))"; }
 
-printf "%-8s | %-34s | %-34s | %-34s\n" clients "peer: rps p50 p99 (ms) errors" "cloud admin: rps p50 p99 x-peer" \
-  "cloud player: rps p50 p99 x-peer"
-for c in $clients; do
-  read -r prps pp50 pp99 perr < <(run "$peer_port" none "$c")
-  read -r arps ap50 ap99 aerr < <(run "$cloud_port" admin "$c")
-  read -r urps up50 up99 uerr < <(run "$cloud_port" player "$c")
-  ratio() { python3 -c "print('%.2f' % ($1 / $2 if $2 else 0))"; }
-  printf "%-8s | %9s %7s %7s %5s       | %9s %7s %7s %5sx e%s | %9s %7s %7s %5sx e%s\n" "$c" \
-    "$prps" "$pp50" "$pp99" "$perr" "$arps" "$ap50" "$ap99" "$(ratio "$arps" "$prps")" "$aerr" \
-    "$urps" "$up50" "$up99" "$(ratio "$urps" "$prps")" "$uerr"
-done
+# Restarts citybus-cloud on the same data folder and port (same accounts, same signing key).
+restart_cloud() {  # extra arguments
+  kill -TERM "$cloud_pid"
+  wait "$cloud_pid" 2>/dev/null || true
+  CITYBUS_API_KEY=$key CITYBUS_ADMIN_CREDENTIAL=$admin "${pin_server[@]}" "$cloud_bin" --data-dir "$work/cloud/data" \
+    --port "$cloud_port" "$@" >>"$work/cloud.log" 2>&1 &
+  cloud_pid=$!
+  pids+=($cloud_pid)
+  wait_port "$cloud_port"
+}
+
+table() {  # load, then the client counts
+  local load=$1
+  shift
+  printf "%-12s | %-30s | %-38s | %-38s\n" "$load" "peer: rps p50 p99 (ms) err" "cloud admin: rps p50 p99 x-peer err" \
+    "cloud player: rps p50 p99 x-peer err"
+  for c in "$@"; do
+    read -r prps pp50 pp99 perr < <(run "$peer_port" none "$load" "$c")
+    read -r arps ap50 ap99 aerr < <(run "$cloud_port" admin "$load" "$c")
+    read -r urps up50 up99 uerr < <(run "$cloud_port" player "$load" "$c")
+    printf "%-12s | %9s %6s %6s %4s | %9s %6s %6s %6sx %4s | %9s %6s %6s %6sx %4s\n" "$c clients" \
+      "$prps" "$pp50" "$pp99" "$perr" "$arps" "$ap50" "$ap99" "$(ratio "$arps" "$prps")" "$aerr" \
+      "$urps" "$up50" "$up99" "$(ratio "$urps" "$prps")" "$uerr"
+  done
+  echo
+}
+
+echo "cores: $cores; servers on $server_cpus, wrk on $load_cpus; ${seconds}s a run"
+echo
+# shellcheck disable=SC2086
+table get $clients
+# shellcheck disable=SC2086
+table mix $clients
+
+# The mix on a server asked for far more threads than it has cores, beside the default.
+read -r nrps _ np99 _ < <(run "$cloud_port" player mix 64)
+read -r narps _ nap99 _ < <(run "$cloud_port" admin mix 64)
+restart_cloud --threads 64
+read -r drps _ dp99 _ < <(run "$cloud_port" player mix 64)
+read -r darps _ dap99 _ < <(run "$cloud_port" admin mix 64)
+restart_cloud
+echo "mix, 64 clients  | default threads: player $nrps rps p99 $np99 ms, admin $narps rps p99 $nap99 ms"
+echo "                 | --threads 64:    player $drps rps p99 $dp99 ms ($(ratio "$drps" "$nrps")x), admin $darps rps p99 $dap99 ms ($(ratio "$darps" "$narps")x)"
+
+# One flush of the disk under the data folder, measured now, beside PATCH alone from one client:
+# an acknowledged write waits for one.
+python3 - "$work/cloud/flush-probe" >"$work/flush" <<'EOF'
+import os, sys, time
+fd = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+block, times = b"x" * 4096, []
+for _ in range(300):
+    os.write(fd, block)
+    start = time.perf_counter()
+    os.fdatasync(fd)
+    times.append((time.perf_counter() - start) * 1000)
+os.close(fd)
+times.sort()
+print("%.3f %.3f" % (times[len(times) // 2], times[int(len(times) * 0.99)]))
+EOF
+read -r f50 f99 <"$work/flush"
+read -r qrps q50 q99 _ < <(run "$cloud_port" player patch 1)
+echo "PATCH, 1 client  | disk flush p50 $f50 p99 $f99 ms; PATCH p50 $q50 p99 $q99 ms ($(ratio "$q50" "$f50")x the flush), $qrps rps"

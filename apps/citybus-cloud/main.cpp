@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
 
         cloud::AuthService auth(bound, clock);
         cloud::WebServices web(bound);
-        cloud::RtdbService rtdb(bound, [&auth](const std::string& token) { return auth.VerifyIdToken(token); });
+        cloud::RtdbService rtdb(bound, [&auth](const std::string& token) { return auth.VerifyIdTokenShared(token); });
         auth.Register(router);
         web.Register(router);
         rtdb.Register(router);

@@ -1,7 +1,9 @@
 #include "server/cloud/HttpServer.h"
 
+#include <algorithm>
 #include <string>
 
+#include "server/common/Cores.h"
 #include "server/common/Log.h"
 #include "server/common/Reply.h"
 #include "server/common/http/Server.h"
@@ -44,15 +46,24 @@ struct HttpServer::Impl {
                  [](const Request& req, int status) {
                      // The path as it was decoded, with control characters escaped: a %0A in a
                      // request cannot start a line of its own.
-                     server::Log::Line(server::Log::Escape(req.method) + " " + server::Log::Escape(req.path) + " " +
-                                       std::to_string(status));
+                     thread_local std::string line;
+                     line.clear();
+                     server::Log::EscapeTo(line, req.method);
+                     line += ' ';
+                     server::Log::EscapeTo(line, req.path);
+                     line += ' ';
+                     line += std::to_string(status);
+                     server::Log::Line(line);
                  }) {}
 
     static server::http::ServerOptions Options(const Settings& s) {
         server::http::ServerOptions o;
         o.host = s.host;
         o.port = s.port;
-        o.threads = s.threads;
+        // Handlers never wait (reads come from memory, writes and identity requests answer from
+        // their own threads), so a thread beyond the cores would only take turns with the others.
+        const int cores = server::CoresAvailable();
+        o.threads = s.threads == 0 ? cores : std::min(s.threads, cores);
         o.headerTimeout = std::chrono::milliseconds(s.requestHeaderMillis);
         o.idleTimeout = std::chrono::milliseconds(s.idleMillis);
         o.minBodyBytesPerSecond = s.minBodyBytesPerSecond;

@@ -23,14 +23,14 @@ struct Settings {
     std::size_t maxBodyBytes = 16u * 1024u * 1024u;
     std::size_t maxValuesPerWrite = 100000;  // values (leaves and objects) in one database write request
     int idTokenSeconds = 3600;
-    int threads = 16;
+    int threads = 0;                        // request threads; 0 = one per core available, and never more
     int requestHeaderMillis = 10000;        // a request's header must be in this long after its first byte
     int idleMillis = 60000;                 // a kept-alive connection may wait this long for its next request
     std::size_t minBodyBytesPerSecond = 64 * 1024;  // after a few seconds' grace, a slower body is dropped
     // argon2id for new password hashes; a stored hash is always checked with its own parameters.
     int passwordHashMemoryKiB = 19 * 1024;
     int passwordHashPasses = 2;
-    int hashThreads = 0;                    // password hashing pool; 0 = one per core
+    int hashThreads = 0;                    // password hashing pool; 0 = one per core available
     std::size_t collectorMaxFileBytes = 64u * 1024u * 1024u;  // mp.jsonl; the one before is kept as mp.jsonl.1
     std::string publicBaseUrl;              // start of mail links ("https://example.org"); default http://host:port
     // Whole seconds added to the wall clock, read from this file on every look at the time; lets a

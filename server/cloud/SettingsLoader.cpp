@@ -77,7 +77,7 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
         throw std::invalid_argument("settings field \"publicBaseUrl\" must start with http:// or https://");
     while (!s.publicBaseUrl.empty() && s.publicBaseUrl.back() == '/') s.publicBaseUrl.pop_back();
     if (s.port < 0 || s.port > 65535) throw std::invalid_argument("settings field \"port\" must be 0 to 65535");
-    if (s.threads < 1 || s.threads > 1024) throw std::invalid_argument("settings field \"threads\" must be 1 to 1024");
+    if (s.threads < 0 || s.threads > 1024) throw std::invalid_argument("settings field \"threads\" must be 0 to 1024");
     if (s.idTokenSeconds < 1) throw std::invalid_argument("settings field \"idTokenSeconds\" must be positive");
 }
 
@@ -99,7 +99,7 @@ std::unique_ptr<CLI::App> BuildApp(CommandLine& o) {
         ->check(CLI::Range(0, 65535))
         ->type_name("N");
     app->add_option("--host", o.host, "address to bind (default 127.0.0.1)")->type_name("ADDRESS");
-    app->add_option("--threads", o.threads, "requests served in parallel (default 16)")
+    app->add_option("--threads", o.threads, "threads serving requests, at most one per core available (default: one per core)")
         ->check(CLI::Range(1, 1024))
         ->type_name("N");
     app->add_option("--settings", o.settingsFile,

@@ -1,70 +1,95 @@
 #include "server/common/Log.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <memory>
 #include <mutex>
-
-#include <spdlog/async.h>
-#include <spdlog/async_logger.h>
-#include <spdlog/sinks/base_sink.h>
+#include <string>
+#include <thread>
 
 namespace server {
 namespace {
 
-// stderr, one fwrite per line, and a flush the caller can wait for (spdlog's asynchronous flush
-// only queues it).
-class StderrSink final : public spdlog::sinks::base_sink<std::mutex> {
+// Lines are appended to a buffer under a short lock; a writer thread takes the buffer whole and
+// writes it. While lines keep coming the writer looks again after a short pause instead of being
+// woken for each one, so a request's line costs a copy and an uncontended lock, never a wake-up or
+// a write. Only a writer that found nothing and went to sleep is woken.
+class Writer {
 public:
-    void WaitForFlush(unsigned long long ticket) {
-        std::unique_lock lock(doneMutex_);
-        done_.wait(lock, [&] { return flushed_ >= ticket; });
-    }
-    unsigned long long NextTicket() {
-        std::lock_guard lock(doneMutex_);
-        return ++requested_;
+    Writer() : thread_([this] { Run(); }) {}
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();  // everything queued is written first
     }
 
-protected:
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-        spdlog::memory_buf_t line;
-        formatter_->format(msg, line);
-        std::fwrite(line.data(), 1, line.size(), stderr);
+    void Line(std::string_view text) {
+        std::unique_lock lock(mutex_);
+        // A writer that cannot keep up holds the callers back rather than dropping lines.
+        if (pending_.size() >= kMaxPending) drained_.wait(lock, [&] { return pending_.size() < kMaxPending; });
+        pending_.append(text);
+        pending_.push_back('\n');
+        ++queued_;
+        if (asleep_) {
+            asleep_ = false;
+            wake_.notify_one();
+        }
     }
-    void flush_() override {
-        std::fflush(stderr);
-        std::lock_guard lock(doneMutex_);
-        ++flushed_;
-        done_.notify_all();
+
+    void Flush() {
+        std::unique_lock lock(mutex_);
+        const unsigned long long target = queued_;
+        flushWanted_ = true;
+        asleep_ = false;
+        wake_.notify_one();
+        drained_.wait(lock, [&] { return written_ >= target; });
     }
 
 private:
-    std::mutex doneMutex_;
-    std::condition_variable done_;
-    unsigned long long requested_ = 0;
-    unsigned long long flushed_ = 0;
-};
+    static constexpr std::size_t kMaxPending = 4u << 20;
+    static constexpr auto kPause = std::chrono::milliseconds(2);
 
-struct Writer {
-    // One queue and one writer thread keep the order lines were queued in; blocking on a full queue
-    // keeps every line.
-    std::shared_ptr<spdlog::details::thread_pool> pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
-    std::shared_ptr<StderrSink> sink = std::make_shared<StderrSink>();
-    std::shared_ptr<spdlog::async_logger> logger = [this] {
-        auto l = std::make_shared<spdlog::async_logger>("server", sink, pool, spdlog::async_overflow_policy::block);
-        l->set_pattern("%v");
-        l->set_level(spdlog::level::info);
-        return l;
-    }();
-    // The pool's thread goes first, having written what is queued: the sink and logger it uses
-    // must outlive it, which the members' own order (sink and logger after the pool) would not give.
-    ~Writer() { pool.reset(); }
-};
+    void Run() {
+        std::string out;
+        std::unique_lock lock(mutex_);
+        while (true) {
+            if (pending_.empty()) {
+                if (stopping_) return;
+                asleep_ = true;
+                wake_.wait(lock, [&] { return !asleep_ || stopping_; });
+                asleep_ = false;
+                continue;
+            }
+            out.swap(pending_);
+            const unsigned long long upTo = queued_;
+            flushWanted_ = false;
+            lock.unlock();
+            drained_.notify_all();
+            std::fwrite(out.data(), 1, out.size(), stderr);
+            std::fflush(stderr);
+            out.clear();
+            lock.lock();
+            written_ = upTo;
+            drained_.notify_all();
+            // More lines are likely on their way: gather them for a moment, unless someone waits.
+            if (!stopping_ && !flushWanted_) wake_.wait_for(lock, kPause, [&] { return flushWanted_ || stopping_; });
+        }
+    }
 
-std::mutex& FlushOrder() {
-    static std::mutex m;
-    return m;
-}
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable drained_;
+    std::string pending_;
+    unsigned long long queued_ = 0;
+    unsigned long long written_ = 0;
+    bool asleep_ = false;
+    bool flushWanted_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 Writer& TheWriter() {
     static Writer writer;
@@ -73,31 +98,30 @@ Writer& TheWriter() {
 
 }  // namespace
 
-void Log::Line(std::string_view text) { TheWriter().logger->info(spdlog::string_view_t(text.data(), text.size())); }
+void Log::Line(std::string_view text) { TheWriter().Line(text); }
 
-void Log::Flush() {
-    Writer& w = TheWriter();
-    // Tickets are handed out in queue order, so waiting for ours waits for every line before it.
-    std::lock_guard order(FlushOrder());
-    const auto ticket = w.sink->NextTicket();
-    w.logger->flush();
-    w.sink->WaitForFlush(ticket);
-}
+void Log::Flush() { TheWriter().Flush(); }
 
-std::string Log::Escape(std::string_view text) {
+void Log::EscapeTo(std::string& out, std::string_view text) {
     static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c == 0x7f || c == '\\') {
+            out.append(text.data() + start, i - start);
             out += "\\x";
             out += hex[c >> 4];
             out += hex[c & 15];
-        } else {
-            out += ch;
+            start = i + 1;
         }
     }
+    out.append(text.data() + start, text.size() - start);
+}
+
+std::string Log::Escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    EscapeTo(out, text);
     return out;
 }
 

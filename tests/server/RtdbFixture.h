@@ -32,13 +32,13 @@ protected:
     }
 
     std::unique_ptr<cloud::RtdbService> MakeService() override {
-        return std::make_unique<cloud::RtdbService>(settings, [](const std::string& token) -> std::optional<cloud::AuthClaims> {
-            if (token.rfind("token-", 0) != 0) return std::nullopt;
-            cloud::AuthClaims claims;
-            claims.uid = token.substr(6);
-            claims.token = {{"sub", claims.uid}, {"firebase", {{"sign_in_provider", "password"}}}};
-            return claims;
-        });
+        return std::make_unique<cloud::RtdbService>(
+            settings, [](const std::string& token) -> std::shared_ptr<const cloud::AuthClaims> {
+                if (token.rfind("token-", 0) != 0) return nullptr;
+                const std::string uid = token.substr(6);
+                return std::make_shared<const cloud::AuthClaims>(cloud::MakeAuthClaims(
+                    uid, {{"sub", uid}, {"firebase", {{"sign_in_provider", "password"}}}}));
+            });
     }
 
     // target: "/path.json?a=b&c=d" (query values unencoded)

@@ -86,6 +86,8 @@ TEST_F(AuthAccountTest, SignUpAndSignInRefusalsUseTheServiceMessages) {
         EXPECT_EQ(r.status, 400);
         EXPECT_EQ(r.Error(), c.message);
         const json e = r.Json()["error"];
+        // The hosted envelope exactly: code, message, errors and nothing else.
+        EXPECT_EQ(e.size(), 3u) << e.dump();
         EXPECT_EQ(e["code"], 400);
         ASSERT_EQ(e["errors"].size(), 1u);
         EXPECT_EQ(e["errors"][0]["message"], c.message);
@@ -109,6 +111,7 @@ TEST_F(AuthAccountTest, EveryEndpointRefusesAMissingOrWrongKey) {
             EXPECT_EQ(r.status, 400);
             EXPECT_EQ(r.Error(), badKey);
             EXPECT_EQ(r.Json()["error"]["errors"][0]["message"], badKey);
+            EXPECT_FALSE(r.Json()["error"].contains("status"));
         }
     }
     auto r = Call("/v1/token", "grant_type=refresh_token&refresh_token=x", "nope", "application/x-www-form-urlencoded");

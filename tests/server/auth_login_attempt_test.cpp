@@ -139,7 +139,7 @@ TEST_F(LoginAttemptTest, ASignInStoresItsLoginAndRefreshTokenTogether) {
         EXPECT_EQ(store->FindByUid(uid)->lockedUntil, 0) << "the right password lifts the lock it set";
     }
     EXPECT_EQ(CountedBeforeTheLock(), kThreshold - 1);
-    auto grant = store->RotateRefreshToken("digest-1", "digest-2");
+    auto grant = store->FindRefreshToken("digest-1");
     ASSERT_TRUE(grant);
     EXPECT_EQ(grant->uid, uid);
     EXPECT_EQ(grant->signInProvider, "password");
@@ -148,7 +148,7 @@ TEST_F(LoginAttemptTest, ASignInStoresItsLoginAndRefreshTokenTogether) {
     NewAccount("revoked");
     auto stale = Reserve();
     EXPECT_FALSE(SignIn(stale, "digest-3", 8000, /*generation=*/7)) << "sessions were revoked since it was read";
-    EXPECT_FALSE(store->RotateRefreshToken("digest-3", "digest-4"));
+    EXPECT_FALSE(store->FindRefreshToken("digest-3"));
     EXPECT_EQ(store->FindByUid(uid)->lastLoginAtMs, 8000) << "the right password still counts as a login";
 }
 

@@ -117,10 +117,49 @@ TEST_F(AuthProviderTest, MintedTokensCarryTheDocumentedClaims) {
     const json claims = json::parse(*cloud::Base64UrlDecode(token.substr(dot + 1, token.rfind('.') - dot - 1)));
     EXPECT_EQ(header["alg"], "HS256");
     EXPECT_EQ(claims, (json{{"iss", "citybus-provider"}, {"aud", "apple.com"}, {"sub", "a-1"}, {"email", "e@example.com"},
-                            {"name", "N"}, {"iat", 100}, {"exp", 200}}));
+                            {"email_verified", true}, {"name", "N"}, {"iat", 100}, {"exp", 200}}));
     EXPECT_TRUE(cloud::VerifyProviderToken("s", "apple.com", token, 150));
     EXPECT_FALSE(cloud::VerifyProviderToken("s", "apple.com", token, 200));
     EXPECT_FALSE(cloud::VerifyProviderToken("t", "apple.com", token, 150));
+}
+
+// The account's address is as verified as the provider says it is, no more.
+TEST_F(AuthProviderTest, EmailVerifiedFollowsTheProvidersClaim) {
+    const auto signedWith = [&](const json& verified) {
+        json claims = {{"iss", "citybus-provider"}, {"aud", "facebook.com"}, {"sub", "fb-" + verified.dump()},
+                       {"email", "fb" + std::to_string(verified.dump().size()) + verified.type_name() + "@example.com"},
+                       {"name", "F B"}, {"iat", Now()}, {"exp", Now() + 600}};
+        if (!verified.is_null()) claims["email_verified"] = verified;
+        const std::string input = cloud::Base64UrlEncode(json{{"alg", "HS256"}, {"typ", "JWT"}}.dump()) + "." +
+                                  cloud::Base64UrlEncode(claims.dump());
+        return input + "." + cloud::Base64UrlEncode(cloud::ProviderTokenMac(kProviderSecret, input));
+    };
+    struct Case {
+        const char* what;
+        json claim;
+        bool verified;
+    };
+    const Case cases[] = {
+        {"true", true, true},
+        {"false", false, false},
+        {"as text", "true", true},
+        {"missing", nullptr, false},
+        {"a number", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = Idp("access_token=" + signedWith(c.claim) + "&providerId=facebook.com");
+        ASSERT_EQ(r.status, 200) << r.body;
+        const json j = r.Json();
+        EXPECT_EQ(j["emailVerified"], c.verified);
+        auto claims = service->VerifyIdToken(j["idToken"]);
+        ASSERT_TRUE(claims);
+        EXPECT_EQ(claims->token["email_verified"], c.verified);
+        EXPECT_EQ(Post("lookup", {{"idToken", j["idToken"]}}).Json()["users"][0]["emailVerified"], c.verified);
+    }
+    const std::string unverified = cloud::MintProviderToken(kProviderSecret, "google.com", "g-9", "g9@example.com", "G",
+                                                            Now(), Now() + 600, /*emailVerified=*/false);
+    EXPECT_EQ(Idp("id_token=" + unverified + "&providerId=google.com").Json()["emailVerified"], false);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// ID tokens (signature, algorithm, claims, expiry) and refresh tokens (rotation, revocation, the token endpoint).
+// ID tokens (signature, algorithm, claims, expiry) and refresh tokens (lifetime, revocation, the token endpoint).
 #include <sys/stat.h>
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -136,7 +137,7 @@ TEST_F(AuthTokenTest, TheSigningKeyIsPrivateAndSurvivesARestart) {
     EXPECT_TRUE(service->VerifyIdToken(account["idToken"]));
 }
 
-TEST_F(AuthTokenTest, RefreshRotatesTheRefreshTokenAndKeepsTheSession) {
+TEST_F(AuthTokenTest, RefreshKeepsTheRefreshTokenAndTheSession) {
     auto r = Refresh(account["refreshToken"]);
     ASSERT_EQ(r.status, 200) << r.body;
     const json j = r.Json();
@@ -145,35 +146,74 @@ TEST_F(AuthTokenTest, RefreshRotatesTheRefreshTokenAndKeepsTheSession) {
     EXPECT_EQ(j["user_id"], uid);
     EXPECT_EQ(j["project_id"], "citybus-test");
     EXPECT_EQ(j["access_token"], j["id_token"]);
-    EXPECT_NE(j["refresh_token"], account["refreshToken"]);
+    EXPECT_EQ(j["refresh_token"], account["refreshToken"]);
     auto claims = service->VerifyIdToken(j["id_token"]);
     ASSERT_TRUE(claims);
     EXPECT_EQ(claims->uid, uid);
     EXPECT_EQ(claims->token["firebase"]["sign_in_provider"], "password");
-
-    // The spent token is dead; the new one works, once.
-    EXPECT_EQ(Refresh(account["refreshToken"]).Error(), "INVALID_REFRESH_TOKEN");
-    auto again = Refresh(j["refresh_token"]);
-    ASSERT_EQ(again.status, 200);
-    EXPECT_EQ(Refresh(j["refresh_token"]).Error(), "INVALID_REFRESH_TOKEN");
+    // Used again, also after a restart: it lives until the sessions are revoked.
+    EXPECT_EQ(Refresh(account["refreshToken"]).status, 200);
     Open();
-    EXPECT_EQ(Refresh(again.Json()["refresh_token"]).status, 200);
+    EXPECT_EQ(Refresh(account["refreshToken"]).status, 200);
 }
 
-TEST_F(AuthTokenTest, ARefreshTokenRacedFromManyThreadsIsSpentOnce) {
+// The server refreshed but the client never heard: it still holds the token it sent, and that
+// one works until a revocation ends it together with every ID token handed out for it.
+TEST_F(AuthTokenTest, ARefreshWhoseReplyIsLostLeavesTheTokenUsableUntilRevoked) {
+    struct Revocation {
+        const char* name;
+        std::function<void(const json& signedUp)> run;
+    };
+    const Revocation revocations[] = {
+        {"password change",
+         [&](const json& up) {
+             ASSERT_EQ(Post("update", {{"idToken", up["idToken"]}, {"password", "changed-pass"}}).status, 200);
+         }},
+        {"e-mail change",
+         [&](const json& up) {
+             ASSERT_EQ(Post("update", {{"idToken", up["idToken"]}, {"email", "elsewhere-" + up["email"].get<std::string>()}})
+                           .status,
+                       200);
+         }},
+        {"password reset",
+         [&](const json& up) {
+             const std::string email = up["email"];
+             ASSERT_EQ(Post("sendOobCode", {{"requestType", "PASSWORD_RESET"}, {"email", email}}).status, 200);
+             ASSERT_EQ(Post("resetPassword", {{"oobCode", LastCode(email, "PASSWORD_RESET")}, {"newPassword", "reset-pass"}})
+                           .status,
+                       200);
+         }},
+        {"deletion", [&](const json& up) { ASSERT_EQ(Post("delete", {{"idToken", up["idToken"]}}).status, 200); }},
+    };
+    int n = 0;
+    for (const auto& revocation : revocations) {
+        SCOPED_TRACE(revocation.name);
+        const json up = SignUp("lost" + std::to_string(n++) + "@example.com").Json();
+        const std::string refreshToken = up["refreshToken"];
+        ASSERT_EQ(Refresh(refreshToken).status, 200);  // its reply is dropped
+        auto retried = Refresh(refreshToken);
+        ASSERT_EQ(retried.status, 200) << retried.body;
+        const std::string idToken = retried.Json()["id_token"];
+        ASSERT_TRUE(service->VerifyIdToken(idToken));
+
+        revocation.run(up);
+        EXPECT_EQ(Refresh(refreshToken).Error(), "INVALID_REFRESH_TOKEN");
+        EXPECT_FALSE(service->VerifyIdToken(idToken));
+    }
+}
+
+TEST_F(AuthTokenTest, ARefreshTokenUsedFromManyThreadsAtOnceServesThemAll) {
     const std::string token = account["refreshToken"];
     std::atomic<int> granted{0};
-    std::atomic<int> refused{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([&] {
             auto r = Refresh(token);
-            if (r.status == 200) ++granted;
-            else if (r.Error() == "INVALID_REFRESH_TOKEN") ++refused;
+            if (r.status == 200 && r.Json()["refresh_token"] == token && service->VerifyIdToken(r.Json()["id_token"]))
+                ++granted;
         });
     for (auto& t : threads) t.join();
-    EXPECT_EQ(granted, 1);
-    EXPECT_EQ(refused, 7);
+    EXPECT_EQ(granted, 8);
 }
 
 TEST_F(AuthTokenTest, RefreshAcceptsAJsonBodyAsTheGameSendsIt) {

@@ -1,5 +1,5 @@
 // The database file under many writers at once: each write stays whole, sees those before it,
-// and a failed one takes nothing else down with it.
+// and a failed one takes nothing else down with it; what readers see in memory is what the file holds.
 #include <unistd.h>
 
 #include <atomic>
@@ -59,6 +59,11 @@ TEST_F(RtdbStoreTest, ConcurrentWritersStayWholeAndSerial) {
             });
         }
         for (auto& t : threads) t.join();
+        store.Read([&](cloud::RtdbStore::Session& s) {
+            EXPECT_EQ(s.Get(DbPath::FromUrl("/count")), json(kWriters * kWrites - refused)) << "read from memory";
+            EXPECT_EQ(s.Get(DbPath::FromUrl("/w3/4")), json()) << "a refused write never reaches the readers";
+            EXPECT_EQ(s.Get(DbPath::FromUrl("/w3/3")), json({{"a", 3}, {"b", 3}}));
+        });
     }
     ASSERT_EQ(refused, kWriters * kWrites / 5);
 
@@ -74,6 +79,72 @@ TEST_F(RtdbStoreTest, ConcurrentWritersStayWholeAndSerial) {
     });
     EXPECT_EQ(std::filesystem::status(dir / "db.sqlite").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// At a low rate a write is committed and acknowledged on its caller's thread, with no other
+// thread to wake; its readers see it as soon as it is acknowledged.
+TEST_F(RtdbStoreTest, AWriteToAnIdleStoreIsDurableBeforeWriteAsyncReturns) {
+    cloud::RtdbStore store(dir / "db.sqlite");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        std::thread::id ranOn;
+        bool acknowledged = false;
+        store.WriteAsync([&](cloud::RtdbStore::Session& s) { s.Set(DbPath::FromUrl("/n"), json(i)); },
+                         [&](std::exception_ptr error) {
+                             EXPECT_FALSE(error);
+                             ranOn = std::this_thread::get_id();
+                             acknowledged = true;
+                         });
+        ASSERT_TRUE(acknowledged);
+        EXPECT_EQ(ranOn, std::this_thread::get_id());
+        store.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath::FromUrl("/n")), json(i)); });
+    }
+    cloud::RtdbStore reopened(dir / "db.sqlite");
+    reopened.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath::FromUrl("/n")), json(2)); });
+}
+
+// Each step is one write; after it, the tree readers get from memory must equal the one a fresh
+// open loads from the file, for the whole tree, a node and a shallow look.
+TEST_F(RtdbStoreTest, ReadersSeeWhatTheFileHoldsAfterEveryKindOfWrite) {
+    struct Step {
+        const char* what;
+        const char* path;
+        json value;
+    };
+    const Step steps[] = {
+        {"a tree", "/users/u1", {{"coins", 5}, {"info", {{"name", "Ana"}, {"level", 2}}}}},
+        {"a second branch", "/users/u2/coins", 7},
+        {"a leaf replaced", "/users/u1/coins", 6.5},
+        {"a primitive replaced by an object", "/users/u2/coins", {{"gold", 1}}},
+        {"an object replaced by a primitive", "/users/u1/info", "plain"},
+        {"below a primitive", "/users/u1/info/deeper/still", true},
+        {"a leaf deleted, its emptied parents go", "/users/u2/coins/gold", nullptr},
+        {"a subtree deleted", "/users/u1", nullptr},
+        {"the root replaced", "", {{"news", {{"n1", "hello"}}}, {"gameVersion", "1.2"}}},
+        {"everything deleted", "", nullptr},
+        {"written again", "/a/b/c", 1},
+    };
+    cloud::RtdbStore store(dir / "db.sqlite");
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        store.Write([&](cloud::RtdbStore::Session& s) { s.Set(DbPath::FromUrl(step.path), step.value); });
+        cloud::RtdbStore loaded(dir / "db.sqlite");
+        for (const char* at : {"", "/users", "/users/u1", "/users/u2/coins", "/a/b"}) {
+            SCOPED_TRACE(at);
+            json live, live2, fresh, fresh2;
+            store.Read([&](cloud::RtdbStore::Session& s) {
+                live = s.Get(DbPath::FromUrl(at));
+                live2 = s.GetShallow(DbPath::FromUrl(at));
+            });
+            loaded.Read([&](cloud::RtdbStore::Session& s) {
+                fresh = s.Get(DbPath::FromUrl(at));
+                fresh2 = s.GetShallow(DbPath::FromUrl(at));
+            });
+            EXPECT_EQ(live, fresh);
+            EXPECT_EQ(live2, fresh2);
+        }
+    }
+    store.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath()), json({{"a", {{"b", {{"c", 1}}}}}})); });
 }
 
 }  // namespace

@@ -385,20 +385,12 @@ bool AccountStore::AddRefreshTokenLocked(const std::string& digest, const Refres
     return q.Changes() > 0;
 }
 
-std::optional<RefreshGrant> AccountStore::RotateRefreshToken(const std::string& oldDigest,
-                                                            const std::string& newDigest) {
+std::optional<RefreshGrant> AccountStore::FindRefreshToken(const std::string& digest) const {
     std::lock_guard lock(mutex_);
-    Transaction tx(db_);
     Statement q(*this, "SELECT uid, auth_time, sign_in_provider FROM refresh_tokens WHERE digest = ?");
-    q.Bind(1, oldDigest);
+    q.Bind(1, digest);
     if (!q.Step()) return std::nullopt;
-    RefreshGrant grant{q.Text(0), q.Int(1), q.Text(2)};
-    Statement del(*this, "DELETE FROM refresh_tokens WHERE digest = ?");
-    del.Bind(1, oldDigest).Step();
-    Statement ins(*this, "INSERT INTO refresh_tokens (digest, uid, auth_time, sign_in_provider) VALUES (?, ?, ?, ?)");
-    ins.Bind(1, newDigest).Bind(2, grant.uid).Bind(3, grant.authTime).Bind(4, grant.signInProvider).Step();
-    tx.Commit();
-    return grant;
+    return RefreshGrant{q.Text(0), q.Int(1), q.Text(2)};
 }
 
 void AccountStore::AddOobCode(const std::string& digest, const OobGrant& grant, long long now) {

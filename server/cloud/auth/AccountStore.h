@@ -112,8 +112,8 @@ public:
     // Stores a refresh token's digest unless the account is gone or its sessions were revoked since
     // `generation` was read; false then.
     bool AddRefreshToken(const std::string& digest, const RefreshGrant& grant, long long generation);
-    // Swaps a refresh token for a new one in one step: the old one is spent, even by a racing request.
-    std::optional<RefreshGrant> RotateRefreshToken(const std::string& oldDigest, const std::string& newDigest);
+    // The grant of a live refresh token; it stays live until the account's sessions are revoked.
+    std::optional<RefreshGrant> FindRefreshToken(const std::string& digest) const;
 
     void AddOobCode(const std::string& digest, const OobGrant& grant, long long now);  // drops expired codes too
     std::optional<OobGrant> FindOobCode(const std::string& digest) const;

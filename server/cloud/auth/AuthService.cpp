@@ -28,6 +28,7 @@
 #include "server/cloud/auth/ProviderToken.h"
 #include "server/cloud/auth/Secrets.h"
 #include "server/cloud/auth/TokenSigner.h"
+#include "server/common/Cores.h"
 #include "server/common/Log.h"
 #include "server/common/Reply.h"
 
@@ -80,8 +81,7 @@ Response ErrorReply(int code, const std::string& message, const std::string& rea
     return JsonReply(code, {{"error",
                              {{"code", code},
                               {"message", message},
-                              {"errors", json::array({{{"message", message}, {"domain", "global"}, {"reason", reason}}})},
-                              {"status", code == 400 ? "INVALID_ARGUMENT" : code == 404 ? "NOT_FOUND" : "INTERNAL"}}}});
+                              {"errors", json::array({{{"message", message}, {"domain", "global"}, {"reason", reason}}})}}}});
 }
 
 Response TextReply(int status, const std::string& contentType, std::string body) {
@@ -168,7 +168,7 @@ std::string InDataDir(const Settings& s, const char* name) {
 
 int HashThreads(const Settings& s) {
     if (s.hashThreads > 0) return s.hashThreads;
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return server::CoresAvailable();
 }
 
 }  // namespace
@@ -206,9 +206,12 @@ struct AuthService::Impl {
         long long iat = 0, exp = 0;
         std::optional<long long> generation;
         std::shared_ptr<const json> claims;
+        std::shared_ptr<const AuthClaims> shared;  // what a database request is handed
     };
     mutable std::shared_mutex tokensMutex;
-    mutable std::unordered_map<std::string, CachedToken> tokens;  // by the token's digest
+    // By the token itself: a hash table's hash of it costs far less than a digest, and only tokens
+    // this server signed, still unexpired, are kept.
+    mutable std::unordered_map<std::string, std::shared_ptr<const CachedToken>> tokens;
 
     // Identity requests run here, one per core: a slow hash never holds a database request's thread.
     // Declared last, so it stops before what its jobs use.
@@ -331,7 +334,7 @@ struct AuthService::Impl {
         if (text("sub").empty() || text("sub") != text("user_id")) return std::nullopt;
         if (iat == c.end() || !iat->is_number_integer() || exp == c.end() || !exp->is_number_integer())
             return std::nullopt;
-        CachedToken t{text("sub"), iat->get<long long>(), exp->get<long long>(), std::nullopt, nullptr};
+        CachedToken t{text("sub"), iat->get<long long>(), exp->get<long long>(), std::nullopt, nullptr, nullptr};
         if (auto gen = c.find(kGenerationClaim); gen != c.end()) {
             if (!gen->is_number_integer()) return std::nullopt;
             t.generation = gen->get<long long>();
@@ -366,30 +369,32 @@ struct AuthService::Impl {
         return Verified{std::move(*account), *t->claims};
     }
 
-    // The database's check, on every request: a token seen before costs a digest and a lookup.
-    std::optional<AuthClaims> VerifyCached(const std::string& idToken) const {
-        const std::string digest = Sha256Hex(idToken);
-        std::optional<CachedToken> t;
+    // The database's check, on every request: a token seen before costs a hash-table lookup.
+    std::shared_ptr<const AuthClaims> VerifyCached(const std::string& idToken) const {
+        std::shared_ptr<const CachedToken> t;
         {
             std::shared_lock lock(tokensMutex);
-            if (auto it = tokens.find(digest); it != tokens.end()) t = it->second;
+            if (auto it = tokens.find(idToken); it != tokens.end()) t = it->second;
         }
         if (!t) {
             std::string fault;
-            t = Decode(idToken, fault);
-            if (!t) return std::nullopt;
+            auto decoded = Decode(idToken, fault);
+            if (!decoded) return nullptr;
+            auto entry = std::make_shared<CachedToken>(std::move(*decoded));
+            entry->shared = std::make_shared<const AuthClaims>(MakeAuthClaims(entry->uid, *entry->claims));
+            t = entry;
             std::unique_lock lock(tokensMutex);
             if (tokens.size() >= kMaxCachedTokens) {
                 const long long now = NowSeconds();
-                std::erase_if(tokens, [now](const auto& entry) { return entry.second.exp <= now; });
+                std::erase_if(tokens, [now](const auto& e) { return e.second->exp <= now; });
                 if (tokens.size() >= kMaxCachedTokens) tokens.clear();
             }
-            tokens.emplace(digest, *t);
+            tokens.emplace(idToken, t);
         }
-        if (t->exp <= NowSeconds()) return std::nullopt;
+        if (t->exp <= NowSeconds()) return nullptr;
         const SessionState state = StateOf(t->uid);
-        if (!state.exists || Revoked(*t, state.generation, state.validSince)) return std::nullopt;
-        return AuthClaims{t->uid, *t->claims};
+        if (!state.exists || Revoked(*t, state.generation, state.validSince)) return nullptr;
+        return t->shared;
     }
 
     Account RequireAccount(const json& body) const {
@@ -563,7 +568,7 @@ struct AuthService::Impl {
                       {"federatedId", federatedId},
                       {"providerId", providerId},
                       {"email", identity->email},
-                      {"emailVerified", true},
+                      {"emailVerified", identity->emailVerified},
                       {byAccessToken ? "oauthAccessToken" : "oauthIdToken", token},
                       {"rawUserInfo",
                        json{{"sub", identity->sub}, {"email", identity->email}, {"name", identity->name}}.dump()}};
@@ -585,7 +590,7 @@ struct AuthService::Impl {
             a.uid = RandomUid();
             a.email = identity->email;
             a.displayName = identity->name;
-            a.emailVerified = !identity->email.empty();
+            a.emailVerified = identity->emailVerified && !identity->email.empty();
             a.createdAtMs = a.lastLoginAtMs = nowMs;
             a.validSince = nowMs / 1000;
             a.providers.push_back({providerId, federatedId, identity->email, identity->name});
@@ -731,8 +736,9 @@ struct AuthService::Impl {
         if (grantType.empty()) throw AuthError("MISSING_GRANT_TYPE");
         if (grantType != "refresh_token") throw AuthError("INVALID_GRANT_TYPE");
         if (refreshToken.empty()) throw AuthError("MISSING_REFRESH_TOKEN");
-        const std::string next = RandomUrlToken(32);
-        auto grant = store.RotateRefreshToken(Sha256Hex(refreshToken), Sha256Hex(next));
+        // A refresh token lives until the account's sessions are revoked: a client that never heard
+        // the reply still holds a good one.
+        auto grant = store.FindRefreshToken(Sha256Hex(refreshToken));
         if (!grant) throw AuthError("INVALID_REFRESH_TOKEN");
         auto account = store.FindByUid(grant->uid);
         if (!account) throw AuthError("USER_NOT_FOUND");
@@ -740,7 +746,7 @@ struct AuthService::Impl {
         return {{"access_token", idToken},
                 {"expires_in", ExpiresIn()},
                 {"token_type", "Bearer"},
-                {"refresh_token", next},
+                {"refresh_token", refreshToken},
                 {"id_token", idToken},
                 {"user_id", account->uid},
                 {"project_id", settings.projectId}};
@@ -871,12 +877,31 @@ void AuthService::Register(Router& router) {
     }));
 }
 
+AuthClaims MakeAuthClaims(std::string uid, json token) {
+    AuthClaims c;
+    c.uid = std::move(uid);
+    c.token = std::move(token);
+    c.rulesAuth = json{{"uid", c.uid}, {"token", c.token}};
+    if (c.token.is_object()) {
+        auto firebase = c.token.find("firebase");
+        if (firebase != c.token.end() && firebase->is_object() && firebase->contains("sign_in_provider"))
+            c.rulesAuth["provider"] = (*firebase)["sign_in_provider"];
+    }
+    return c;
+}
+
 std::optional<AuthClaims> AuthService::VerifyIdToken(const std::string& idToken) const {
+    auto shared = VerifyIdTokenShared(idToken);
+    if (!shared) return std::nullopt;
+    return *shared;
+}
+
+std::shared_ptr<const AuthClaims> AuthService::VerifyIdTokenShared(const std::string& idToken) const {
     try {
         return impl_->VerifyCached(idToken);
     } catch (const std::exception& e) {
         server::Log::Line(std::string("citybus-cloud: token check failed: ") + e.what());
-        return std::nullopt;
+        return nullptr;
     }
 }
 

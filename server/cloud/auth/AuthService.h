@@ -15,7 +15,11 @@ namespace cloud {
 struct AuthClaims {
     std::string uid;         // the token's "sub"
     nlohmann::json token;    // every claim of the verified token
+    nlohmann::json rulesAuth;  // what database rules see as auth: uid, provider, and the claims as token
 };
+
+// Claims with their rulesAuth filled in.
+AuthClaims MakeAuthClaims(std::string uid, nlohmann::json token);
 
 class AuthService {
 public:
@@ -32,6 +36,8 @@ public:
 
     // A valid, unexpired ID token of this server: its claims. Anything else: nullopt.
     std::optional<AuthClaims> VerifyIdToken(const std::string& idToken) const;
+    // The same check, sharing the remembered claims instead of copying them; null for a bad token.
+    std::shared_ptr<const AuthClaims> VerifyIdTokenShared(const std::string& idToken) const;
 
 private:
     struct Impl;

@@ -55,7 +55,10 @@ void RegisterLocalProvider(Router& router, const Settings& settings) {
         name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
         const long long now =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-        const std::string token = MintProviderToken(secret, provider, identity, email, name, now, now + kTokenSeconds);
+        // As the real ones do: Google and Apple vouch for the address, Facebook does not.
+        const bool verified = provider != "facebook.com";
+        const std::string token =
+            MintProviderToken(secret, provider, identity, email, name, now, now + kTokenSeconds, verified);
         return JsonAnswer(200, {{"token", token}, {"email", email}, {"name", name}});
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Identity tokens of the local provider sign-in stand-in (Google, Facebook, Apple): HS256 JWTs signed with
-// the shared provider secret, claims iss "citybus-provider", aud = provider id, sub, email, name, iat, exp.
+// the shared provider secret, claims iss "citybus-provider", aud = provider id, sub, email, email_verified,
+// name, iat, exp.
 // Header-only so the stand-in and tests can mint tokens without the rest of the server (needs libcrypto).
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -21,6 +22,7 @@ struct ProviderIdentity {
     std::string providerId;  // "google.com", "facebook.com" or "apple.com"
     std::string sub;         // the provider's user id
     std::string email;
+    bool emailVerified = false;  // what the provider vouches for; no claim vouches for nothing
     std::string name;
 };
 
@@ -33,10 +35,12 @@ inline std::string ProviderTokenMac(const std::string& secret, const std::string
 }
 
 inline std::string MintProviderToken(const std::string& secret, const std::string& providerId, const std::string& sub,
-                                     const std::string& email, const std::string& name, long long iat, long long exp) {
+                                     const std::string& email, const std::string& name, long long iat, long long exp,
+                                     bool emailVerified = true) {
     const nlohmann::json header = {{"alg", "HS256"}, {"typ", "JWT"}};
     const nlohmann::json claims = {{"iss", kProviderTokenIssuer}, {"aud", providerId}, {"sub", sub},
-                                   {"email", email}, {"name", name}, {"iat", iat}, {"exp", exp}};
+                                   {"email", email}, {"email_verified", emailVerified}, {"name", name},
+                                   {"iat", iat}, {"exp", exp}};
     const std::string input = Base64UrlEncode(header.dump()) + "." + Base64UrlEncode(claims.dump());
     return input + "." + Base64UrlEncode(ProviderTokenMac(secret, input));
 }
@@ -74,7 +78,10 @@ inline std::optional<ProviderIdentity> VerifyProviderToken(const std::string& se
     const auto iat = number("iat");
     if (text("iss") != kProviderTokenIssuer || text("aud") != providerId || text("sub").empty()) return std::nullopt;
     if (!exp || !iat || *exp <= now || *iat > now + 300) return std::nullopt;
-    return ProviderIdentity{providerId, text("sub"), text("email"), text("name")};
+    // Some providers send the flag as text.
+    const auto verified = claims.find("email_verified");
+    const bool emailVerified = verified != claims.end() && (*verified == true || *verified == "true");
+    return ProviderIdentity{providerId, text("sub"), text("email"), emailVerified, text("name")};
 }
 
 }  // namespace cloud

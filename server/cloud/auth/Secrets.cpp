@@ -1,5 +1,7 @@
 #include "server/cloud/auth/Secrets.h"
 
+#include <openssl/crypto.h>
+#include <openssl/sha.h>
 #include <sodium.h>
 
 #include <stdexcept>
@@ -28,24 +30,28 @@ std::string RandomUid() {
     return uid;
 }
 
+// OpenSSL's SHA-256 uses the processor's SHA instructions where it has them: an ID token's digest
+// is taken on every database request that carries one.
 std::string Sha256Hex(const std::string& data) {
-    EnsureSodium();
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    char hex[crypto_hash_sha256_BYTES * 2 + 1];
-    sodium_bin2hex(hex, sizeof(hex), digest, sizeof(digest));
-    return hex;
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest);
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out(SHA256_DIGEST_LENGTH * 2, '\0');
+    for (std::size_t i = 0; i < SHA256_DIGEST_LENGTH; ++i) {
+        out[2 * i] = hex[digest[i] >> 4];
+        out[2 * i + 1] = hex[digest[i] & 15];
+    }
+    return out;
 }
 
 bool SecretEquals(const std::string& given, const std::string& expected) {
     if (expected.empty()) return false;
-    EnsureSodium();
     // Digests have equal lengths, so the comparison time says nothing about the secret's length or content.
-    unsigned char a[crypto_hash_sha256_BYTES];
-    unsigned char b[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(a, reinterpret_cast<const unsigned char*>(given.data()), given.size());
-    crypto_hash_sha256(b, reinterpret_cast<const unsigned char*>(expected.data()), expected.size());
-    return sodium_memcmp(a, b, sizeof(a)) == 0;
+    unsigned char a[SHA256_DIGEST_LENGTH];
+    unsigned char b[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(given.data()), given.size(), a);
+    SHA256(reinterpret_cast<const unsigned char*>(expected.data()), expected.size(), b);
+    return CRYPTO_memcmp(a, b, sizeof(a)) == 0;
 }
 
 }  // namespace cloud

@@ -46,6 +46,25 @@ void SetBelow(json& root, const std::vector<std::string>& keys, std::size_t inde
 
 }  // namespace
 
+const json* FindInTree(const json& tree, const DbPath& path) {
+    const json* node = &tree;
+    for (const auto& key : path.Keys()) {
+        if (!node->is_object()) return nullptr;
+        auto it = node->find(key);
+        if (it == node->end()) return nullptr;
+        node = &*it;
+    }
+    return node->is_null() ? nullptr : node;
+}
+
+void SetInTree(json& tree, const DbPath& path, const json& canonical) {
+    if (path.IsRoot()) {
+        tree = canonical;
+        return;
+    }
+    SetBelow(tree, path.Keys(), 0, canonical);
+}
+
 json CachedView::Get(const DbPath& path) {
     const std::string key = path.StorageKey();
     auto it = cache_.find(key);

@@ -18,6 +18,12 @@ public:
     virtual nlohmann::json Get(const DbPath& path) = 0;
 };
 
+// The node at path inside a stored-form tree, or nullptr when absent.
+const nlohmann::json* FindInTree(const nlohmann::json& tree, const DbPath& path);
+// Replaces the node at path in a stored-form tree as storage does: primitives on the way become
+// objects, and objects a delete leaves empty disappear (null for the whole tree when nothing is left).
+void SetInTree(nlohmann::json& tree, const DbPath& path, const nlohmann::json& canonical);
+
 // Remembers what it read: a rule set may look at the same node many times in one request.
 class CachedView : public DataView {
 public:

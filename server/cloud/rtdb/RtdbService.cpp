@@ -77,7 +77,11 @@ struct Namespace {
 
 struct Caller {
     bool admin = false;
-    json auth;  // null when signed out
+    std::shared_ptr<const AuthClaims> claims;  // null when signed out
+    const json& Auth() const {
+        static const json signedOut;
+        return claims ? claims->rulesAuth : signedOut;
+    }
 };
 
 }  // namespace
@@ -112,17 +116,12 @@ struct RtdbService::Impl {
             caller.admin = true;
             return caller;
         }
-        std::optional<AuthClaims> claims = verifier ? verifier(token) : std::nullopt;
+        std::shared_ptr<const AuthClaims> claims = verifier ? verifier(token) : nullptr;
         if (!claims || claims->uid.empty()) {
             guesses.Failed(req.remoteAddr);
             throw RtdbError(401, RtdbError::kPermissionDenied);
         }
-        caller.auth = json{{"uid", claims->uid}, {"token", claims->token}};
-        if (claims->token.is_object()) {
-            auto firebase = claims->token.find("firebase");
-            if (firebase != claims->token.end() && firebase->is_object() && firebase->contains("sign_in_provider"))
-                caller.auth["provider"] = (*firebase)["sign_in_provider"];
-        }
+        caller.claims = std::move(claims);
         return caller;
     }
 
@@ -131,7 +130,7 @@ struct RtdbService::Impl {
         ns.store->Read([&](RtdbStore::Session& session) {
             if (!caller.admin) {
                 CachedView data(session);
-                if (!ns.rules.CanRead(path, caller.auth, data, NowMillis()))
+                if (!ns.rules.CanRead(path, caller.Auth(), data, NowMillis()))
                     throw RtdbError(401, RtdbError::kPermissionDenied);
             }
             value = shallow ? session.GetShallow(path) : session.Get(path);
@@ -150,7 +149,7 @@ struct RtdbService::Impl {
                     PendingView newData(data, writes);
                     const double now = NowMillis();
                     for (const auto& [path, value] : writes) {
-                        if (!rules->CanWrite(path, caller.auth, data, newData, now))
+                        if (!rules->CanWrite(path, caller.Auth(), data, newData, now))
                             throw RtdbError(401, RtdbError::kPermissionDenied);
                     }
                 }

@@ -11,8 +11,8 @@
 
 namespace cloud {
 
-// Turns ?auth=<ID token> into its claims; nullopt for a token that is forged, expired or garbage.
-using TokenVerifier = std::function<std::optional<AuthClaims>(const std::string& idToken)>;
+// Turns ?auth=<ID token> into its claims; null for a token that is forged, expired or garbage.
+using TokenVerifier = std::function<std::shared_ptr<const AuthClaims>(const std::string& idToken)>;
 
 class RtdbService {
 public:

@@ -8,6 +8,7 @@
 #include <future>
 #include <limits>
 #include <optional>
+#include <shared_mutex>
 #include <stdexcept>
 #include <string>
 
@@ -108,13 +109,25 @@ struct RtdbStore::Connection {
     }
 };
 
+RtdbStore::TreeLock::TreeLock() {
+    pthread_rwlockattr_t attr;
+    pthread_rwlockattr_init(&attr);
+    pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+    pthread_rwlock_init(&lock_, &attr);
+    pthread_rwlockattr_destroy(&attr);
+}
+
+RtdbStore::TreeLock::~TreeLock() { pthread_rwlock_destroy(&lock_); }
+
 RtdbStore::RtdbStore(const std::filesystem::path& file) : file_(file) {
     // Created private before SQLite opens it; the -wal and -shm files take its mode.
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) throw std::runtime_error("cannot open " + file.string());
     ::fchmod(fd, 0600);
     ::close(fd);
-    writer_ = Open(true);
+    writer_ = Open();
+    Writes unused;
+    tree_ = Session(*writer_, unused).GetStored(DbPath());
     committer_ = std::thread([this] { CommitLoop(); });
 }
 
@@ -127,27 +140,23 @@ RtdbStore::~RtdbStore() {
     committer_.join();  // what was queued is committed first
 }
 
-std::unique_ptr<RtdbStore::Connection> RtdbStore::Open(bool writer) const {
+std::unique_ptr<RtdbStore::Connection> RtdbStore::Open() const {
     auto c = std::make_unique<Connection>();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file_.string().c_str(), &c->db, flags, nullptr) != SQLITE_OK) Fail(c->db, "open");
     sqlite3_busy_timeout(c->db, 10000);
-    if (writer) {
-        Exec(c->db, "PRAGMA journal_mode=WAL");
-        // FULL syncs the log on every commit: an acknowledged write outlives a kill or a crash.
-        Exec(c->db, "PRAGMA synchronous=FULL");
-        Exec(c->db,
-             "CREATE TABLE IF NOT EXISTS nodes (path TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
-             "WITHOUT ROWID");
-        c->deleteExact = std::make_unique<Statement>(c->db, "DELETE FROM nodes WHERE path = ?1");
-        c->deleteRange = std::make_unique<Statement>(c->db, "DELETE FROM nodes WHERE path >= ?1 AND path < ?2");
-        c->insert = std::make_unique<Statement>(c->db, "INSERT OR REPLACE INTO nodes (path, type, value) VALUES (?1, ?2, ?3)");
-        c->savepoint = std::make_unique<Statement>(c->db, "SAVEPOINT one_write");
-        c->release = std::make_unique<Statement>(c->db, "RELEASE one_write");
-        c->rollbackTo = std::make_unique<Statement>(c->db, "ROLLBACK TO one_write");
-    } else {
-        Exec(c->db, "PRAGMA query_only=1");
-    }
+    Exec(c->db, "PRAGMA journal_mode=WAL");
+    // FULL syncs the log on every commit: an acknowledged write outlives a kill or a crash.
+    Exec(c->db, "PRAGMA synchronous=FULL");
+    Exec(c->db,
+         "CREATE TABLE IF NOT EXISTS nodes (path TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
+         "WITHOUT ROWID");
+    c->deleteExact = std::make_unique<Statement>(c->db, "DELETE FROM nodes WHERE path = ?1");
+    c->deleteRange = std::make_unique<Statement>(c->db, "DELETE FROM nodes WHERE path >= ?1 AND path < ?2");
+    c->insert = std::make_unique<Statement>(c->db, "INSERT OR REPLACE INTO nodes (path, type, value) VALUES (?1, ?2, ?3)");
+    c->savepoint = std::make_unique<Statement>(c->db, "SAVEPOINT one_write");
+    c->release = std::make_unique<Statement>(c->db, "RELEASE one_write");
+    c->rollbackTo = std::make_unique<Statement>(c->db, "ROLLBACK TO one_write");
     c->selectExact = std::make_unique<Statement>(c->db, "SELECT type, value FROM nodes WHERE path = ?1");
     c->selectRange =
         std::make_unique<Statement>(c->db, "SELECT path, type, value FROM nodes WHERE path >= ?1 AND path < ?2 ORDER BY path");
@@ -158,37 +167,45 @@ std::unique_ptr<RtdbStore::Connection> RtdbStore::Open(bool writer) const {
     return c;
 }
 
-void RtdbStore::Read(const std::function<void(Session&)>& fn) {
-    std::unique_ptr<Connection> c;
-    {
-        std::lock_guard lock(poolMutex_);
-        if (!idleReaders_.empty()) {
-            c = std::move(idleReaders_.back());
-            idleReaders_.pop_back();
-        }
-    }
-    if (!c) c = Open(false);
-    Exec(c->db, "BEGIN");
-    try {
-        Session session(*c, false);
-        fn(session);
-        Exec(c->db, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        std::lock_guard lock(poolMutex_);
-        idleReaders_.push_back(std::move(c));
-        throw;
-    }
-    std::lock_guard lock(poolMutex_);
-    idleReaders_.push_back(std::move(c));
+void RtdbStore::Read(const std::function<void(Session&)>& fn) const {
+    std::shared_lock lock(treeMutex_);
+    Session session(tree_);
+    fn(session);
 }
 
+// A write that finds the store idle commits on the caller's own thread, so at a low rate a write
+// costs its flush and no wake-up of another thread; writes that arrive during a commit queue for
+// the committing thread, which takes them all into its next transaction.
 void RtdbStore::WriteAsync(std::function<void(Session&)> fn, Done done) {
-    {
-        std::lock_guard lock(queueMutex_);
-        queue_.push_back({std::move(fn), std::move(done), nullptr});
+    std::unique_lock lock(queueMutex_);
+    if (committing_ || !queue_.empty() || stopping_) {
+        queue_.push_back({std::move(fn), std::move(done), nullptr, {}});
+        lock.unlock();
+        queued_.notify_one();
+        return;
     }
-    queued_.notify_one();
+    committing_ = true;
+    lock.unlock();
+    std::vector<PendingWrite> batch;
+    batch.push_back({std::move(fn), std::move(done), nullptr, {}});
+    CommitBatch(batch);
+    lock.lock();
+    committing_ = false;
+    const bool more = !queue_.empty();
+    lock.unlock();
+    if (more) queued_.notify_one();
+    Acknowledge(batch);
+}
+
+void RtdbStore::Acknowledge(std::vector<PendingWrite>& batch) {
+    for (auto& w : batch) {
+        try {
+            w.done(w.error);
+        } catch (...) {
+            // a caller's reply failing must not stop everyone else's commits
+        }
+    }
+    batch.clear();
 }
 
 void RtdbStore::Write(const std::function<void(Session&)>& fn) {
@@ -206,19 +223,16 @@ void RtdbStore::CommitLoop() {
     std::vector<PendingWrite> batch;
     std::unique_lock lock(queueMutex_);
     while (true) {
-        queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        queued_.wait(lock, [this] { return (stopping_ && !committing_) || (!queue_.empty() && !committing_); });
         if (queue_.empty()) return;
         batch.swap(queue_);
+        committing_ = true;
         lock.unlock();
         CommitBatch(batch);
-        for (auto& w : batch) {
-            try {
-                w.done(w.error);
-            } catch (...) {
-                // a caller's reply failing must not stop everyone else's commits
-            }
-        }
-        batch.clear();
+        lock.lock();
+        committing_ = false;
+        lock.unlock();
+        Acknowledge(batch);
         lock.lock();
     }
 }
@@ -236,13 +250,14 @@ void RtdbStore::CommitBatch(std::vector<PendingWrite>& batch) {
         try {
             c.savepoint->Reset();
             c.savepoint->Step();
-            Session session(c, true);
+            Session session(c, w.applied);
             w.fn(session);
             c.release->Reset();
             c.release->Step();
             anyKept = true;
         } catch (...) {
             w.error = std::current_exception();
+            w.applied.clear();
             // Undoes this write alone; the others in the batch stand.
             sqlite3_exec(c.db, "ROLLBACK TO one_write; RELEASE one_write", nullptr, nullptr, nullptr);
         }
@@ -258,6 +273,14 @@ void RtdbStore::CommitBatch(std::vector<PendingWrite>& batch) {
         const auto failed = std::current_exception();
         for (auto& w : batch)
             if (!w.error) w.error = failed;
+        return;
+    }
+    // Synced: now readers may see it, before anyone hears it was stored.
+    std::unique_lock lock(treeMutex_);
+    for (auto& w : batch) {
+        if (w.error) continue;
+        for (const auto& [path, value] : w.applied) SetInTree(tree_, path, value);
+        w.applied.clear();
     }
 }
 
@@ -273,9 +296,29 @@ std::optional<json> RtdbStore::Session::Leaf(Connection& c, const std::string& k
 }
 
 json RtdbStore::Session::Get(const DbPath& path) {
+    if (!connection_) {
+        const json* node = FindInTree(*tree_, path);
+        return node ? *node : json();
+    }
+    return GetStored(path);
+}
+
+json RtdbStore::Session::GetShallow(const DbPath& path) {
+    if (!connection_) {
+        const json* node = FindInTree(*tree_, path);
+        if (!node) return json();
+        if (!node->is_object()) return *node;
+        json result = json::object();
+        for (const auto& [key, child] : node->items()) result[key] = child.is_object() ? json(true) : child;
+        return result;
+    }
+    return GetShallowStored(path);
+}
+
+json RtdbStore::Session::GetStored(const DbPath& path) {
     const std::string base = path.StorageKey();
-    if (auto leaf = Leaf(connection_, base)) return *leaf;
-    Statement& range = *connection_.selectRange;
+    if (auto leaf = Leaf(*connection_, base)) return *leaf;
+    Statement& range = *connection_->selectRange;
     range.Reset();
     range.BindText(1, base + "/");
     range.BindText(2, base + "0");  // '0' follows '/': the range holds exactly the keys below base
@@ -299,16 +342,16 @@ json RtdbStore::Session::Get(const DbPath& path) {
     return result;
 }
 
-json RtdbStore::Session::GetShallow(const DbPath& path) {
+json RtdbStore::Session::GetShallowStored(const DbPath& path) {
     const std::string base = path.StorageKey();
-    if (auto leaf = Leaf(connection_, base)) return *leaf;
+    if (auto leaf = Leaf(*connection_, base)) return *leaf;
     // One seek per child: after a child object, the next seek starts past all of its keys.
     const std::string end = base + "0";
     std::string from = base + "/";
     bool after = false;
     json result;
     while (true) {
-        Statement& first = after ? *connection_.selectAfter : *connection_.selectFirst;
+        Statement& first = after ? *connection_->selectAfter : *connection_->selectFirst;
         first.Reset();
         first.BindText(1, from);
         first.BindText(2, end);
@@ -332,9 +375,10 @@ json RtdbStore::Session::GetShallow(const DbPath& path) {
 }
 
 void RtdbStore::Session::Set(const DbPath& path, const json& canonical) {
-    if (!writable_) throw std::logic_error("write through a read session");
+    if (!connection_) throw std::logic_error("write through a read session");
+    log_->emplace_back(path, canonical);
     const std::string base = path.StorageKey();
-    Connection& c = connection_;
+    Connection& c = *connection_;
     c.deleteExact->Reset();
     c.deleteExact->BindText(1, base);
     c.deleteExact->Step();

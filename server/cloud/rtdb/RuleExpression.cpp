@@ -272,20 +272,29 @@ struct Snapshot {
     DataView* view;
     DbPath path;
 };
+// An object value: borrowed from the scope or the rules (keep empty), or owned by what is kept.
 struct Object {
-    json value;
+    std::shared_ptr<const json> keep;
+    const json* value;
 };
 struct List {
     std::vector<std::string> items;
 };
 using Value = std::variant<std::monostate, bool, double, std::string, Object, Snapshot, List>;
 
-Value FromJson(const json& j) {
+// j must outlive the value, or be held by keep.
+Value FromJson(const json& j, std::shared_ptr<const json> keep = nullptr) {
     if (j.is_null()) return std::monostate{};
     if (j.is_boolean()) return j.get<bool>();
     if (j.is_number()) return j.get<double>();
     if (j.is_string()) return j.get<std::string>();
-    return Object{j};
+    return Object{std::move(keep), &j};
+}
+
+Value FromOwnedJson(json j) {
+    if (!j.is_object() && !j.is_array()) return FromJson(j);
+    auto kept = std::make_shared<const json>(std::move(j));
+    return FromJson(*kept, kept);
 }
 
 bool AsBool(const Value& v) {
@@ -307,7 +316,7 @@ bool Equal(const Value& a, const Value& b) {
     if (const bool* x = std::get_if<bool>(&a)) return *x == std::get<bool>(b);
     if (const double* x = std::get_if<double>(&a)) return *x == std::get<double>(b);
     if (const auto* x = std::get_if<std::string>(&a)) return *x == std::get<std::string>(b);
-    return std::get<Object>(a).value == std::get<Object>(b).value;
+    return *std::get<Object>(a).value == *std::get<Object>(b).value;
 }
 
 bool Compare(const std::string& op, const Value& a, const Value& b) {
@@ -351,9 +360,9 @@ public:
             case Node::Kind::Member: {
                 Value target = Eval(*n.kids[0]);
                 const auto* object = std::get_if<Object>(&target);
-                if (!object || !object->value.is_object()) throw EvalError{};
-                auto it = object->value.find(n.name);
-                return it == object->value.end() ? Value{} : FromJson(*it);
+                if (!object || !object->value->is_object()) throw EvalError{};
+                auto it = object->value->find(n.name);
+                return it == object->value->end() ? Value{} : FromJson(*it, object->keep);
             }
             case Node::Kind::Call:
                 return Call(n);
@@ -379,7 +388,7 @@ private:
     Value Variable(const std::string& name) const {
         if (name == "auth") {
             if (!scope_.auth || scope_.auth->is_null()) return std::monostate{};
-            return Object{*scope_.auth};
+            return Object{nullptr, scope_.auth};
         }
         if (name == "now") return scope_.now;
         if (!scope_.data) throw EvalError{};
@@ -412,7 +421,7 @@ private:
         };
         if (m == "val") {
             arity(0);
-            return FromJson(snap->view->Get(snap->path));
+            return FromOwnedJson(snap->view->Get(snap->path));
         }
         if (m == "exists") {
             arity(0);

@@ -46,16 +46,24 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     BodyLimit bodyLimit;
     Refusal refusal;
     Log log;
-    std::unique_ptr<asio::io_context> io;
+    // One event loop per thread, each serving its own connections from start to end: a request
+    // is read, handled and answered on one thread, with no hand-off between threads.
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
     std::unique_ptr<tcp::acceptor> acceptor;
+    std::size_t nextLoop = 0;  // used by the accepting loop only
     std::atomic<std::size_t> connections{0};
     std::atomic<bool> stopped{false};
     bool bound = false;
 
     Impl(ServerOptions o, Handler h, BodyLimit b, Refusal r, Log l)
-        : options(std::move(o)), handler(std::move(h)), bodyLimit(std::move(b)), refusal(std::move(r)), log(std::move(l)),
-          io(std::make_unique<asio::io_context>(std::max(1, options.threads))),
-          acceptor(std::make_unique<tcp::acceptor>(*io)) {}
+        : options(std::move(o)), handler(std::move(h)), bodyLimit(std::move(b)), refusal(std::move(r)), log(std::move(l)) {
+        for (int i = 0; i < std::max(1, options.threads); ++i) {
+            loops.push_back(std::make_unique<asio::io_context>(1));
+            keepRunning.push_back(asio::make_work_guard(*loops.back()));
+        }
+        acceptor = std::make_unique<tcp::acceptor>(*loops.front());
+    }
 
     void Accept();
 };
@@ -74,6 +82,7 @@ public:
     ~Connection() { --server_->connections; }
 
     void Start() { WaitForRequest(); }
+    auto Executor() { return stream_.get_executor(); }
 
 private:
     const ServerOptions& Options() const { return server_->options; }
@@ -217,9 +226,10 @@ private:
         stream_.expires_never();  // the handler may take its time; the client waits
         auto self = shared_from_this();
         auto answered = std::make_shared<std::atomic<bool>>(false);
+        // Answered on the connection's own thread at once; from another thread, queued to it.
         Reply reply = [self, answered](Response res) {
             if (answered->exchange(true)) return;
-            asio::post(self->stream_.get_executor(), [self, res = std::move(res)]() mutable { self->Write(std::move(res)); });
+            asio::dispatch(self->stream_.get_executor(), [self, res = std::move(res)]() mutable { self->Write(std::move(res)); });
         };
         try {
             server_->handler(std::move(request_), reply);
@@ -312,7 +322,9 @@ private:
 }  // namespace
 
 void Server::Impl::Accept() {
-    acceptor->async_accept(asio::make_strand(*io), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+    asio::io_context& loop = *loops[nextLoop];
+    nextLoop = (nextLoop + 1) % loops.size();
+    acceptor->async_accept(loop, [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !self->acceptor->is_open()) return;
         if (!ec) {
             if (++self->connections > self->options.maxConnections) {
@@ -320,7 +332,10 @@ void Server::Impl::Accept() {
                 beast::error_code ignored;
                 socket.close(ignored);
             } else {
-                std::make_shared<Connection>(std::move(socket), self)->Start();
+                // Started on the loop that owns it.
+                auto connection = std::make_shared<Connection>(std::move(socket), self);
+                auto executor = connection->Executor();
+                asio::post(executor, [connection] { connection->Start(); });
             }
         }
         self->Accept();
@@ -336,7 +351,9 @@ Server::~Server() {
     // Connections waiting on the context go with it; a reply still owed from another thread must
     // have been given (or its thread joined) before this.
     impl_->acceptor.reset();
-    impl_->io.reset();
+    impl_->keepRunning.clear();
+    // The accepting loop first: its pending accept refers to the loop the next connection was for.
+    for (auto& loop : impl_->loops) loop.reset();
 }
 
 int Server::Bind() {
@@ -360,14 +377,15 @@ void Server::Run() {
     if (!impl_->bound || impl_->stopped) return;
     impl_->Accept();
     std::vector<std::thread> threads;
-    for (int i = 1; i < std::max(1, impl_->options.threads); ++i) threads.emplace_back([this] { impl_->io->run(); });
-    impl_->io->run();
+    for (std::size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->loops[i]->run(); });
+    impl_->loops.front()->run();
     for (auto& t : threads) t.join();
 }
 
 void Server::Stop() {
     impl_->stopped = true;
-    if (impl_->io) impl_->io->stop();
+    for (const auto& loop : impl_->loops)
+        if (loop) loop->stop();
 }
 
 }  // namespace server::http

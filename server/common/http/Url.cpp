@@ -18,20 +18,21 @@ int HexValue(char c) {
 std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '%') {
-            if (i + 2 >= text.size()) return std::nullopt;
-            const int hi = HexValue(text[i + 1]);
-            const int lo = HexValue(text[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
-            out.push_back(static_cast<char>(hi * 16 + lo));
-            i += 2;
-        } else if (c == '+' && plusIsSpace) {
-            out.push_back(' ');
-        } else {
-            out.push_back(c);
-        }
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Runs without escapes (an ID token is one) are copied whole.
+        const std::size_t next = std::min(text.find('%', i), text.size());
+        const std::size_t from = out.size();
+        out.append(text.data() + i, next - i);
+        if (plusIsSpace) std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), '+', ' ');
+        i = next;
+        if (i == text.size()) break;
+        if (i + 2 >= text.size()) return std::nullopt;
+        const int hi = HexValue(text[i + 1]);
+        const int lo = HexValue(text[i + 2]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 3;
     }
     return out;
 }
