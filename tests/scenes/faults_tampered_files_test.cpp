@@ -117,7 +117,9 @@ TEST_F(FaultFlowTest, ACacheFileThatDoesNotReadBackEndsTheRunWithoutSpendingTheS
     Restart();
     ASSERT_TRUE(PumpUntil([] { return engine::Application::QuitRequested(); }));
     EXPECT_TRUE(engine::Debug::Contains("saved data was changed outside the game. Quiting game"));
-    EXPECT_EQ(proxy->Count("POST", "/v1/token"), refreshes) << "the ending run spent the refresh token";
+    // A request already handed to the network would still go out as the process ends.
+    EXPECT_FALSE(PumpUntil([&] { return proxy->Count("POST", "/v1/token") > refreshes; }, 2))
+        << "the ending run spent the refresh token";
 
     // The start after that signs in by itself.
     proxy->Clear();
