@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/Engine.h"
+#include "engine/ui/EventSystem.h"
 #include "game/driving/GameController.h"
 #include "game/driving/TimeScaleOwner.h"
 #include "game/driving/TripDriver.h"
@@ -55,6 +56,9 @@ void BM_CareerTrip(benchmark::State& state) {
         PlayerPrefs::SetString("bs", "bus1");
         scenes::RegisterScenes();
         SceneManager::RegisterScene("Menu", [](Scene) {});
+        GameObject* events = GameObject::Create("EventSystem");  // the start-up scene's, which taps need
+        events->AddComponent<EventSystem>();
+        Object::DontDestroyOnLoad(events);
         SelectRoute(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
         SceneManager::LoadScene(GlobalData::SELECTED_MOTHER_SCENE_NAME);
         MainLoop::Step(3);

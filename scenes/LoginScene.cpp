@@ -55,12 +55,6 @@ void BuildLoginScreens() {
         game::GameSettings::GetString("providerTokenUrl", c->config.identityToolkitUrl + "/provider/token");
     canvas->AddComponent<game::AuthApple>();
 
-    GameObject* clear = ui::Panel("ClearPanel", canvas, false);
-    ui::Label("Message", clear, "A new version is installed. Its first start clears the old data of this device.");
-    auto* clearer = clear->AddComponent<game::updateNclear>();
-    ui::Button("Continue", clear, "Clear and close", [clearer] { clearer->UpdateAndClear(); });
-    c->clearPanel = clear;
-
     GameObject* signIn = ui::Panel("SignInPanel", canvas);
     GameObject* signUp = SlidingPanel("SignUpPanel", canvas);
     GameObject* reset = SlidingPanel("ResetPanel", canvas);
@@ -131,6 +125,14 @@ void BuildLoginScreens() {
     c->totalGameText = ui::Label("TotalGames", profile);
     c->gamesText = ui::Label("Games", profile);
     c->zarvoProfile = profile;
+
+    // Over the sign-in panels, opaque: until its button is pressed nothing behind it is used.
+    GameObject* clear = ui::Panel("ClearPanel", canvas, false);
+    clear->AddComponent<Image>()->color = Color(0.05f, 0.07f, 0.1f, 1.f);
+    ui::Label("Message", clear, "A new version is installed. Its first start clears the old data of this device.");
+    auto* clearer = clear->AddComponent<game::updateNclear>();
+    ui::Button("Continue", clear, "Clear and close", [clearer] { clearer->UpdateAndClear(); });
+    c->clearPanel = clear;
 
     Image* spinner = ui::Picture("Spinner", canvas);
     spinner->gameObject()->AddComponent<game::Rotator>();

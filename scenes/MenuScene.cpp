@@ -4,6 +4,7 @@
 #include "engine/media/Texture2D.h"
 #include "game/driving/SceneLoader.h"
 #include "game/menu/MenuController.h"
+#include "game/menu/MoneyPopup.h"
 #include "game/menu/TerminalController.h"
 #include "game/menu/TerminalView.h"
 #include "game/menu/tutorial/AvatarController.h"
@@ -105,6 +106,31 @@ void BuildStrip(GameObject* canvas, MenuController* hub) {
     s->coinFullAmountText = ui::Label("Amount", coinFull);
     ui::Button("Close", coinFull, "Close", [coinFull] { coinFull->SetActive(false); });
     hub->menuUIController = s;
+}
+
+// The purchase panels and the gold and cash popup; the shop fills them.
+void BuildPurchasePanels(GameObject* canvas, MenuController* hub) {
+    hub->coin = NamedSprite("coin", Color(0.95f, 0.78f, 0.2f, 1.f));
+    hub->cash = NamedSprite("cash", Color(0.3f, 0.8f, 0.4f, 1.f));
+    GameObject* error = ui::Panel("IapError", canvas, false);
+    ui::Label("Message", error, "The purchase did not go through.");
+    ui::Button("Close", error, "Close", [error] { error->SetActive(false); });
+    hub->iapErrorPanel = error;
+    GameObject* success = ui::Panel("IapSuccess", canvas, false);
+    hub->itemIcon = ui::Picture("Icon", success);
+    hub->textMsg = ui::Label("Message", success);
+    ui::Button("Close", success, "Close", [success] { success->SetActive(false); });
+    hub->iapSuccess = success;
+
+    GameObject* money = ui::Panel("MoneyPopup", canvas, false);
+    auto* popup = money->AddComponent<MoneyPopup>();
+    popup->goldSprite = hub->coin;
+    popup->cashSprite = hub->cash;
+    popup->massage = {"Congratulations!", "You got"};
+    popup->moneyIcon = ui::Picture("Icon", money);
+    const char* lines[] = {"Line1", "Line2", "Amount", "Currency"};
+    for (size_t i = 0; i < popup->textComponents.size(); ++i) popup->textComponents[i] = ui::Label(lines[i], money);
+    ui::Button("Close", money, "Close", [money] { money->SetActive(false); });
 }
 
 void BuildSelection(GameObject* canvas, MenuController* hub, const std::shared_ptr<TerminalObject>& terminals) {
@@ -261,6 +287,12 @@ void BuildMenuScene() {
     hub->busSpawner = spawner;
     hub->seasonPassManager = BuildSeason(canvas);
     BuildUsernameChange(canvas);
+    // The strip's popups stand over the screens beside them, opaque, as popups do.
+    for (const char* name : {"PrivacyNotice", "CoinFull"}) {
+        GameObject* popup = FindChild(canvas, name);
+        popup->AddComponent<Image>()->color = Color(0.05f, 0.07f, 0.1f, 1.f);
+        popup->transform()->SetAsLastSibling();
+    }
     GameObject* loading = ui::Panel("LoadingPanel", canvas, false);
     GameObject* bar = ui::Panel("Bar", loading);
     ui::FixedHeight(bar, 24);
@@ -268,6 +300,7 @@ void BuildMenuScene() {
     hub->loadingTxt = ui::Label("Text", loading);
     hub->sceneLoadingPanel = loading;
     hub->sceneLoader = canvas->AddComponent<SceneLoader>();
+    BuildPurchasePanels(canvas, hub);
     BuildGate(canvas, loader);
 }
 

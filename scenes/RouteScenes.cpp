@@ -277,7 +277,17 @@ void LayOutDriveUI(GameObject* canvas) {
             }
         }
     }
-    for (const char* label : {"StartButton/Text", "PauseButton/Text", "ChatButton/Text", "MuteButton/Text"}) {
+    // The trip-complete popup's lines, switches and buttons one under another, none over another.
+    if (GameObject* win = FindChild(canvas, "Popups/MissionWinPopup")) {
+        auto* column = win->AddComponent<VerticalLayoutGroup>();
+        column->padding = 12;
+        column->spacing = 6;
+        column->controlChildSize = true;
+        for (Transform* item : win->transform()->children())
+            if (auto* rt = item->gameObject()->GetComponent<RectTransform>()) rt->set_sizeDelta({rt->sizeDelta().x, 32});
+    }
+    for (const char* label : {"StartButton/Text", "PauseButton/Text", "ChatButton/Text", "MuteButton/Text",
+                              "Popups/MissionWinPopup/MenuButton/Text", "Popups/MissionWinPopup/DoubleCoinsButton/Text"}) {
         if (auto* t = FindChildComponent<Text>(canvas, label)) {
             t->GetComponent<RectTransform>()->FillParent();
             t->alignment = TextAnchor::MiddleCenter;

@@ -1,8 +1,12 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/CanvasLayout.h"
 
 namespace engine {
+
+// A screen size set by game code re-flows every canvas, headless as in the window.
+Canvas::Canvas() { CanvasLayout::WatchScreen(); }
 
 bool Canvas::isRootCanvas() const {
     for (Transform* t = transform()->parent(); t; t = t->parent())

@@ -10,6 +10,8 @@ public:
     // Canvas units per screen pixel are 1 / scaleFactor; a CanvasScaler keeps it for the screen.
     float scaleFactor = 1.f;
 
+    Canvas();
+
     bool isRootCanvas() const;
     Canvas* rootCanvas();
 };

@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainLoop.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -62,13 +63,20 @@ std::vector<Graphic*> CanvasLayout::DrawOrder(Canvas* root) {
     return out;
 }
 
-Rect CanvasLayout::ClipRect(const Graphic* graphic) {
+namespace {
+
+// The screen cut down to the viewports of the scroll views above `t`.
+Rect ClipAbove(const Transform* t) {
     Rect clip{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
-    for (const Transform* t = graphic->transform()->parent(); t; t = t->parent())
+    for (t = t->parent(); t; t = t->parent())
         if (auto* scroll = t->gameObject()->GetComponent<ScrollRect>(); scroll && scroll->enabled())
-            if (auto* rt = t->gameObject()->GetComponent<RectTransform>()) clip = Intersect(clip, ScreenRect(rt));
+            if (auto* rt = t->gameObject()->GetComponent<RectTransform>()) clip = Intersect(clip, CanvasLayout::ScreenRect(rt));
     return clip;
 }
+
+}  // namespace
+
+Rect CanvasLayout::ClipRect(const Graphic* graphic) { return ClipAbove(graphic->transform()); }
 
 GameObject* CanvasLayout::Raycast(Vector2 p) {
     auto roots = RootCanvases();
@@ -81,6 +89,21 @@ GameObject* CanvasLayout::Raycast(Vector2 p) {
         }
     }
     return nullptr;
+}
+
+bool CanvasLayout::IsWithin(const GameObject* hit, const GameObject* target) {
+    if (!hit || !target) return false;
+    for (const Transform* t = hit->transform(); t; t = t->parent())
+        if (t->gameObject() == target) return true;
+    return false;
+}
+
+std::optional<Vector2> CanvasLayout::TouchPoint(const GameObject* target) {
+    auto* rt = target ? target->GetComponent<RectTransform>() : nullptr;
+    if (!rt) return std::nullopt;
+    Rect shown = Intersect(ScreenRect(rt), ClipAbove(target->transform()));
+    if (shown.width <= 0 || shown.height <= 0) return std::nullopt;
+    return Vector2{shown.x + shown.width * 0.5f, shown.y + shown.height * 0.5f};
 }
 
 std::vector<Rect> CanvasLayout::OptionRows(const Dropdown* d) {
@@ -97,7 +120,38 @@ std::vector<Rect> CanvasLayout::OptionRows(const Dropdown* d) {
     return rows;
 }
 
+namespace {
+
+// The screen size the canvases stand laid out for; none until the first canvas after a reset.
+std::optional<Resolution>& LaidOutFor() {
+    static std::optional<Resolution> size;
+    return size;
+}
+
+}  // namespace
+
+bool CanvasLayout::FollowScreen() {
+    auto& laid = LaidOutFor();
+    if (!laid) {
+        laid = Screen::currentResolution();
+        return false;
+    }
+    if (laid->width == Screen::width && laid->height == Screen::height) return false;
+    int w = Screen::width, h = Screen::height;
+    Screen::width = laid->width;
+    Screen::height = laid->height;
+    ResizeScreen(w, h);
+    return true;
+}
+
+void CanvasLayout::WatchScreen() {
+    if (!LaidOutFor()) LaidOutFor() = Screen::currentResolution();
+    MainLoop::AddHook(LoopStage::EndOfFrame, "canvas screen size", 0, [](float) { FollowScreen(); });
+    MainLoop::AddResetHook("canvas screen size", [] { LaidOutFor().reset(); });
+}
+
 void CanvasLayout::ResizeScreen(int width, int height) {
+    LaidOutFor() = Resolution{width, height};
     std::vector<std::pair<RectTransform*, Vector2>> keep;
     for (RectTransform* rt : FindObjectsOfType<RectTransform>(true)) keep.emplace_back(rt, rt->anchoredPosition());
     Screen::width = width;

@@ -1,10 +1,13 @@
 #include "engine/ui/CanvasScaler.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -23,20 +26,30 @@ float CanvasScaler::ComputeScaleFactor() const {
     return std::exp2(Mathf::LerpUnclamped(std::log2(sx), std::log2(sy), t));
 }
 
+namespace {
+
+// A new scale changes the canvas's size in its own units: every rect below keeps its anchored
+// position, so anchored children stay where their anchors put them.
+void Rescale(Canvas& canvas, float f) {
+    if (canvas.scaleFactor == f) return;
+    std::vector<std::pair<RectTransform*, Vector2>> keep;
+    for (RectTransform* rt : canvas.gameObject()->GetComponentsInChildren<RectTransform>(true))
+        if (rt->gameObject() != canvas.gameObject()) keep.emplace_back(rt, rt->anchoredPosition());
+    canvas.scaleFactor = f;
+    canvas.transform()->set_localScale({f, f, f});
+    for (auto& [rt, pos] : keep) rt->set_anchoredPosition(pos);
+}
+
+}  // namespace
+
 void CanvasScaler::Apply() {
     Canvas* canvas = GetComponent<Canvas>();
     if (!canvas || !canvas->isRootCanvas()) return;
-    float f = ComputeScaleFactor();
-    if (canvas->scaleFactor == f) return;
-    canvas->scaleFactor = f;
-    transform()->set_localScale({f, f, f});
+    Rescale(*canvas, ComputeScaleFactor());
 }
 
 void CanvasScaler::OnDisable() {
-    if (Canvas* canvas = GetComponent<Canvas>()) {
-        canvas->scaleFactor = 1.f;
-        transform()->set_localScale(Vector3::one());
-    }
+    if (Canvas* canvas = GetComponent<Canvas>()) Rescale(*canvas, 1.f);
 }
 
 }  // namespace engine

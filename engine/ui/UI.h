@@ -6,6 +6,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
+#include "engine/ui/Finger.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/IEventSystemHandler.h"
 #include "engine/ui/Image.h"

@@ -33,6 +33,13 @@ GameObject* FindChild(GameObject* root, const std::string& path) {
     return at;
 }
 
+std::string PathOf(const GameObject* go) {
+    std::string path;
+    for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
+        path = path.empty() ? t->gameObject()->name : t->gameObject()->name + "/" + path;
+    return path;
+}
+
 namespace {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }

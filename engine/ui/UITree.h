@@ -10,6 +10,9 @@ namespace engine {
 // path is `root` itself. Nullptr when a step is missing.
 GameObject* FindChild(GameObject* root, const std::string& path);
 
+// The names from `go`'s root object down to it, joined by "/" (the way FindChild reads them).
+std::string PathOf(const GameObject* go);
+
 template <class T>
 T* FindChildComponent(GameObject* root, const std::string& path) {
     GameObject* go = FindChild(root, path);

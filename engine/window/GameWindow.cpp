@@ -223,11 +223,7 @@ void GameWindow::PointerUp(float x, float y) {
         return;
     }
     // A click needs the release over what was pressed (or something inside it), as a tap does.
-    GameObject* under = CanvasLayout::Raycast(p);
-    bool same = false;
-    for (Transform* t = under ? under->transform() : nullptr; t && keep.get(); t = t->parent())
-        if (t->gameObject() == pressed) same = true;
-    if (same && keep.get()) {
+    if (keep.get() && CanvasLayout::IsWithin(CanvasLayout::Raycast(p), pressed)) {
         es->Click(pressed, p);
         if (Dropdown* d = keep.get() ? InSelfOrAbove<Dropdown>(pressed) : nullptr) d->Show();
     }
@@ -241,15 +237,14 @@ void GameWindow::PumpEvents() {
         return sel ? sel->GetComponent<InputField>() : nullptr;
     };
     if (Screen::width != impl_->laidOutWidth || Screen::height != impl_->laidOutHeight) {
-        // Game code chose a resolution: the layout re-flows from the size it was laid out for,
-        // and the window follows (its own size arrives with the resize event).
+        // Game code chose a resolution: the layout re-flows from the size it was laid out for
+        // (unless the last frame's end did so already), and the window follows (its own size
+        // arrives with the resize event).
         int w = Screen::width, h = Screen::height;
-        Screen::width = impl_->laidOutWidth;
-        Screen::height = impl_->laidOutHeight;
-        if (w > 0 && h > 0) {
-            Relayout(w, h);
-            SDL_SetWindowSize(impl_->window, w, h);
-        }
+        CanvasLayout::FollowScreen();
+        impl_->laidOutWidth = w;
+        impl_->laidOutHeight = h;
+        if (w > 0 && h > 0) SDL_SetWindowSize(impl_->window, w, h);
     }
     while (SDL_PollEvent(&e)) {
         switch (e.type) {

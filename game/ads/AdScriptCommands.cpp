@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Finger.h"
 #include "game/ads/house/Root.h"
 #include "game/headless/InputScript.h"
 #include "packages/ads/AdNetwork.h"
@@ -24,10 +25,11 @@ bool AdOnScreen() { return ads::AdNetwork::Showing() || HousePanel(); }
 bool TapClose() {
     if (auto ad = ads::AdNetwork::Showing()) {
         if (ad->format() == ads::AdFormat::Rewarded) return false;  // watched for its reward
-        return ad->Close();
+        engine::GameObject* close = ad->closeButton();
+        return close && engine::Finger::Tap(close);
     }
     houseads::View* view = HousePanel();
-    return view && view->closeButtonShown() && view->closeBtn->Click();
+    return view && view->closeButtonShown() && engine::Finger::Tap(view->closeBtn->gameObject());
 }
 
 void RegisterAdScriptCommands(std::ostream& transcript) {

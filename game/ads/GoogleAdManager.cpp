@@ -64,7 +64,7 @@ void GoogleAdManager::LoadRewardedAdForSpecificType(AdType adType) {
 void GoogleAdManager::LoadRewardSlot(AdType adType) {
     RewardSlot s = Slot(adType);
     const int i = Index(s.type);
-    if (backOff_[i] || *s.processing) return;
+    if (backOff_[i] || *s.processing || onScreen_ == i) return;
     if (*s.retries < maxRewardRetires) {
         if (*s.ad && (*s.ad)->CanShowAd()) return;
     } else {
@@ -116,7 +116,7 @@ Routine GoogleAdManager::LoadRewardAdAfterOneMinute(AdType adType) {
 
 void GoogleAdManager::CreateAndLoadInterstitialAd() {
     const int i = Index(AdType::Interstitial);
-    if (backOff_[i] || processingInterstitialAd) return;
+    if (backOff_[i] || processingInterstitialAd || onScreen_ == i) return;
     if (interstitialRetries >= maxInterstitialRetries) {
         StartCoroutine(LoadInterstitialAdAfterSpecificTime());
         return;
@@ -140,12 +140,14 @@ void GoogleAdManager::CreateAndLoadInterstitialAd() {
             self->interstitialAd = ad;
             ad->closed += [self] {
                 if (!self) return;
+                self->LeaveScreen(AdType::Interstitial);
                 FullScreenAdHold::Release();
                 self->interstitialRetries = 0;
                 self->CreateAndLoadInterstitialAd();
             };
             ad->failedToShow += [self](const ads::AdError&) {
                 if (!self) return;
+                self->LeaveScreen(AdType::Interstitial);
                 FullScreenAdHold::Release();
                 self->SendAdFailed(AdType::Interstitial);
                 self->CreateAndLoadInterstitialAd();
@@ -194,7 +196,18 @@ void GoogleAdManager::ShowFuelRewardAd(Action grant, Action failed, Action extra
     ShowRewardSlot(AdType::FuelReward, std::move(grant), std::move(failed), std::move(extra));
 }
 
+bool GoogleAdManager::RefusedWhileShowing(const char* request) const {
+    if (onScreen_ < 0) return false;
+    Debug::LogWarning(std::string("ad request refused: an ad is on screen (") + request + ")");
+    return true;
+}
+
+void GoogleAdManager::LeaveScreen(AdType adType) {
+    if (onScreen_ == Index(adType)) onScreen_ = -1;
+}
+
 void GoogleAdManager::ShowRewardSlot(AdType adType, Action grant, Action failed, Action extra) {
+    if (RefusedWhileShowing(ToString(adType))) return;
     RewardSlot s = Slot(adType);
     *s.grant = grant;
     *s.failed = failed;
@@ -202,6 +215,7 @@ void GoogleAdManager::ShowRewardSlot(AdType adType, Action grant, Action failed,
         if (s.type == AdType::Reward) Debug::Log("entered");
         const int i = Index(s.type);
         pending_[i] = {std::move(grant), std::move(failed), std::move(extra), true};
+        onScreen_ = i;
         FullScreenAdHold::Hold();
         Ref<GoogleAdManager> self(this);
         (*s.ad)->Show([self, i](const ads::Reward&) {
@@ -228,6 +242,7 @@ void GoogleAdManager::PayWithoutAd(AdType adType, const Action& grant, const Act
 }
 
 void GoogleAdManager::OnRewardClosed(AdType adType) {
+    LeaveScreen(adType);
     FullScreenAdHold::Release();
     pending_[Index(adType)] = {};  // closed before the reward: nothing is paid
     *Slot(adType).retries = 0;
@@ -236,6 +251,7 @@ void GoogleAdManager::OnRewardClosed(AdType adType) {
 
 // A ready ad that fails to show still pays, once, the way a request with no ad does.
 void GoogleAdManager::OnRewardFailedToShow(AdType adType) {
+    LeaveScreen(adType);
     FullScreenAdHold::Release();
     const int i = Index(adType);
     PendingReward request = std::move(pending_[i]);
@@ -253,7 +269,9 @@ void GoogleAdManager::OnRewardFailedToShow(AdType adType) {
 }
 
 void GoogleAdManager::ShowInterstitialAd() {
+    if (RefusedWhileShowing("Interstitial")) return;
     if (interstitialAd && interstitialAd->CanShowAd()) {
+        onScreen_ = Index(AdType::Interstitial);
         FullScreenAdHold::Hold();
         interstitialAd->Show();
         return;

@@ -70,6 +70,9 @@ public:
 
     // A slot's back-off is running: it starts no loads until it ends.
     bool IsBackingOff(AdType adType) const { return backOff_[Index(adType)]; }
+    // A network ad is on screen. Requests wait for none: one made meanwhile is refused, so the
+    // shown ad keeps its slot until it closes and pays.
+    bool AdOnScreen() const { return onScreen_ >= 0; }
 
 private:
     struct RewardSlot {
@@ -97,6 +100,11 @@ private:
     void OnRewardFailedToShow(AdType adType);
     void SendAdFailed(AdType adType) const;
 
+    // A request meets an ad on screen: refused, logged.
+    bool RefusedWhileShowing(const char* request) const;
+    void LeaveScreen(AdType adType);
+
+    int onScreen_ = -1;  // the slot whose ad is on screen
     bool backOff_[4] = {false, false, false, false};
     PendingReward pending_[3];
 };

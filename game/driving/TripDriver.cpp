@@ -2,6 +2,9 @@
 
 #include <sstream>
 
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Finger.h"
+#include "engine/ui/Toggle.h"
 #include "game/driving/BusUiController.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameUIController.h"
@@ -19,6 +22,13 @@ namespace game {
 
 using namespace engine;
 
+namespace {
+
+// A finger's tap on `go` would land on it now.
+bool Tappable(GameObject* go) { return EventSystem::current() && Finger::At(go).reached; }
+
+}  // namespace
+
 TripDriver* TripDriver::Attach() {
     auto* gc = GameController::instance.get();
     if (!gc) return nullptr;
@@ -28,26 +38,26 @@ TripDriver* TripDriver::Attach() {
 
 void TripDriver::Begin() {
     auto* gc = GameController::instance.get();
-    auto* ui = gc->gameUIController.get();
-    ui->busStartBtn->Click();
     auto world = RouteWorld::ForMotherScene(GlobalData::SELECTED_MOTHER_SCENE_NAME);
     float limit = gc->speedChecker ? static_cast<float>(gc->speedChecker->maximumSpeedLimit) : 50.f;
     auto* pilot = gameObject()->AddComponent<vehicle::Autopilot>();
     pilot->controls = gc->carUiMobileBtns ? gc->carUiMobileBtns.get() : FindObjectOfType<vehicle::MobileControls>();
     Ref<GameController> hub(gc);
     auto handler = [hub]() -> PassengerHandler* { return hub ? hub->passengerHandler.get() : nullptr; };
-    pilot->setDoor = [hub](bool open) {
-        if (hub && hub->busUiController && hub->busUiController->doorToggle)
-            if (hub->busUiController->doorToggle->isOn() != open) hub->busUiController->doorToggle->Click();
+    // The door button is tapped as a finger would, so the pilot waits while something covers it.
+    auto door = [hub]() -> Toggle* {
+        return hub && hub->busUiController ? hub->busUiController->doorToggle.get() : nullptr;
     };
-    pilot->doorUsable = [handler] {
+    pilot->setDoor = [door](bool open) {
+        if (Toggle* t = door(); t && t->isOn() != open) Finger::Tap(t->gameObject());
+    };
+    auto canTapDoor = [handler, door] {
         auto* h = handler();
-        return h && h->canUseDoorBtn && !h->processingPassengers;
+        Toggle* t = door();
+        return h && h->canUseDoorBtn && !h->processingPassengers && t && t->CanBeUsed() && Tappable(t->gameObject());
     };
-    pilot->passengersDone = [handler] {
-        auto* h = handler();
-        return h && h->canUseDoorBtn && !h->processingPassengers;
-    };
+    pilot->doorUsable = canTapDoor;
+    pilot->passengersDone = canTapDoor;
     pilot->Begin(world->OutboundPath(limit));
     autopilot = pilot;
     stage_ = Stage::Driving;
@@ -65,7 +75,7 @@ void TripDriver::Update() {
         case Stage::WaitingForBus: {
             bool ready = GlobalData::busSpawned && gc->inGameMenuController && gc->inGameMenuController->targetedVehicle &&
                          ui && ui->busStartBtn && ui->busStartBtn->CanBeUsed();
-            if (ready) Begin();
+            if (ready && Finger::Tap(ui->busStartBtn->gameObject())) Begin();
             break;
         }
         case Stage::Driving:
@@ -74,7 +84,8 @@ void TripDriver::Update() {
         case Stage::AtPopup:
             // The popup opens while the door is still open; the menu waits until it has closed.
             if (autopilot && autopilot->phase() != vehicle::Autopilot::Phase::Finished) break;
-            if (pressMenuAtEnd && ui->menuBtn && ui->menuBtn->Click()) stage_ = Stage::LeavingForMenu;
+            if (pressMenuAtEnd && ui->menuBtn && ui->menuBtn->CanBeUsed() && Finger::Tap(ui->menuBtn->gameObject()))
+                stage_ = Stage::LeavingForMenu;
             break;
         case Stage::LeavingForMenu:
         case Stage::Aborted:

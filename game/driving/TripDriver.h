@@ -2,6 +2,8 @@
 // Drives a career trip without a person: once the bus stands at the spawn it presses the start
 // button and hands the bus to the autopilot along the route's outbound lane, which opens the
 // door at the stops and waits for the passengers; at the end it presses the popup's menu button.
+// Its presses of the start, door and menu buttons are a finger's taps (engine::Finger): while
+// something covers a button, the driver waits.
 // The headless input script's `drive`, the trip tests and the trip benchmark use it.
 #include <string>
 

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/CanvasLayout.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Finger.h"
 #include "engine/ui/RectTransform.h"
 #include "game/headless/InputScript.h"
 #include "packages/vehicle/MobileControls.h"
@@ -36,30 +37,32 @@ engine::Vector2 CentreOf(engine::GameObject* go) {
     return {};
 }
 
-// Holds a finger on the object at `path` for `seconds` of game time: pointer down, then up.
+// Holds a finger on the object at `path` for `seconds` of game time: pointer down where a finger
+// would touch it (waiting while something stands in front of it), then up.
 InputScript::Step Hold(std::string path, double seconds) {
     auto start = std::make_shared<double>(-1);
     auto until = std::make_shared<double>(-1);
-    auto target = std::make_shared<engine::Ref<engine::GameObject>>();
+    auto pressed = std::make_shared<engine::Ref<engine::GameObject>>();
+    auto at = std::make_shared<engine::Vector2>();
     return [=]() -> StepStatus {
         if (*start < 0) *start = InputScript::RealNow();
-        engine::EventSystem* events = engine::EventSystem::current();
         if (*until < 0) {
             engine::GameObject* go = InputScript::FindActive(path);
-            if (!go || !events || !events->PointerDown(go, CentreOf(go))) {
+            std::string why = "no shown object at " + path;
+            engine::GameObject* down = go ? engine::Finger::Down(go, &why) : nullptr;
+            if (!down) {
                 if (InputScript::RealNow() - *start > InputScript::widgetLimitSeconds)
-                    return StepStatus::Failed(!go       ? "no shown object at " + path
-                                              : !events ? "no event system takes the finger"
-                                                        : path + " takes no finger");
+                    return StepStatus::Failed(go ? path + ": " + why : why);
                 return StepStatus::Running();
             }
-            *target = go;
+            *pressed = down;
+            *at = engine::CanvasLayout::TouchPoint(go).value_or(engine::Vector2{});
             *until = engine::Time::time + seconds;
             return StepStatus::Running();
         }
-        engine::GameObject* go = target->get();
+        engine::GameObject* go = pressed->get();
         if (go && engine::Time::time < *until) return StepStatus::Running();
-        if (go && events) events->PointerUp(go, CentreOf(go));
+        if (go) engine::Finger::Up(go, *at);
         return StepStatus::Done();
     };
 }
@@ -103,6 +106,7 @@ void RegisterControlScriptCommands() {
             if (seconds < 0) throw ScriptError("wheel: the seconds cannot be negative");
             auto until = std::make_shared<double>(-1);
             auto wheel = std::make_shared<engine::Ref<vehicle::SteeringWheel>>();
+            auto pressedAt = std::make_shared<engine::Ref<engine::GameObject>>();
             return [=]() -> StepStatus {
                 engine::EventSystem* events = engine::EventSystem::current();
                 if (*until < 0) {
@@ -117,16 +121,19 @@ void RegisterControlScriptCommands() {
                         float rad = deg * engine::Mathf::Deg2Rad;
                         return centre + engine::Vector2{std::cos(rad), std::sin(rad)} * radius;
                     };
-                    events->PointerDown(w->gameObject(), rim(at));
+                    std::string why;
+                    engine::GameObject* down = engine::Finger::Down(w->gameObject(), rim(at), &why);
+                    if (!down) return StepStatus::Failed("the steering wheel: " + why);
                     int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(degrees) / 30.f)));
-                    for (int i = 1; i <= steps; ++i) events->Drag(w->gameObject(), rim(at - degrees * i / steps));
+                    for (int i = 1; i <= steps; ++i) events->Drag(down, rim(at - degrees * i / steps));
                     *wheel = w;
+                    *pressedAt = down;
                     *until = engine::Time::time + seconds;
                     return StepStatus::Running();
                 }
                 vehicle::SteeringWheel* w = wheel->get();
                 if (w && engine::Time::time < *until) return StepStatus::Running();
-                if (w && events) events->PointerUp(w->gameObject(), CentreOf(w->gameObject()));
+                if (w && pressedAt->get()) engine::Finger::Up(pressedAt->get(), CentreOf(w->gameObject()));
                 return StepStatus::Done();
             };
         });

@@ -10,7 +10,9 @@
 #include "engine/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/Finger.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UITree.h"
 
@@ -57,27 +59,41 @@ std::string WhyNotUsable(const std::string& path) {
     return "\"" + path + "\" cannot be used now";
 }
 
-template <class Widget>
-Widget* UsableWidget(const std::string& path) {
-    GameObject* go = InputScript::FindActive(path);
-    if (!go) return nullptr;
-    auto* w = go->GetComponent<Widget>();
-    return w && w->CanBeUsed() ? w : nullptr;
+// Whether a finger can reach `go` (the object at `path`); else why not, for the failure line.
+bool InReach(GameObject* go, const std::string& path, std::string& why) {
+    Reach reach = Finger::At(go);
+    if (reach.reached) return true;
+    why = "\"" + path + "\" " + (reach.why.starts_with("covered") ? "is " : "cannot be reached: ") + reach.why;
+    return false;
 }
 
-// Waits (real time) for the widget at `path` to be usable, then acts on it once.
+// The shown, usable widget at `path` that a finger can reach; else none, with the reason in `why`.
+template <class Widget>
+Widget* ReachableWidget(const std::string& path, std::string& why) {
+    GameObject* go = InputScript::FindActive(path);
+    auto* w = go ? go->GetComponent<Widget>() : nullptr;
+    if (!w || !w->CanBeUsed()) {
+        why = WhyNotUsable(path);
+        return nullptr;
+    }
+    return InReach(go, path, why) ? w : nullptr;
+}
+
+// Waits (real time) for the widget at `path` to be usable and within a finger's reach, taps it
+// and then acts on it once.
 template <class Widget>
 InputScript::Step OnWidget(const ScriptCommand& cmd, std::function<std::string(Widget&)> act) {
     std::string path = cmd.args.at(0);
     auto start = std::make_shared<double>(-1);
     return [path, start, act]() -> StepStatus {
         if (*start < 0) *start = InputScript::RealNow();
-        if (Widget* w = UsableWidget<Widget>(path)) {
+        std::string why;
+        if (Widget* w = ReachableWidget<Widget>(path, why)) {
+            if (!Finger::Tap(w->gameObject(), &why)) return StepStatus::Failed("\"" + path + "\": " + why);
             std::string error = act(*w);
             return error.empty() ? StepStatus::Done() : StepStatus::Failed(error);
         }
-        if (InputScript::RealNow() - *start > InputScript::widgetLimitSeconds)
-            return StepStatus::Failed(WhyNotUsable(path));
+        if (InputScript::RealNow() - *start > InputScript::widgetLimitSeconds) return StepStatus::Failed(why);
         return StepStatus::Running();
     };
 }
@@ -249,24 +265,52 @@ void InputScript::RegisterBuiltins() {
         if (!r.count(name)) r[name] = CommandInfo{std::move(usage), std::move(help), std::move(f)};
     };
 
-    add("tap", "tap PATH", "clicks the shown, usable button or toggle at PATH (waits for it)",
+    add("tap", "tap PATH", "taps the shown, usable button or toggle at PATH where a finger would (waits for it)",
         [](const ScriptCommand& cmd, InputScript&) -> Step {
             NeedArgs(cmd, 1, 1);
             std::string path = cmd.args[0];
             auto start = std::make_shared<double>(-1);
             return [path, start]() -> StepStatus {
                 if (*start < 0) *start = RealNow();
-                if (auto* b = UsableWidget<Button>(path)) {
-                    b->Click();
+                std::string why;
+                GameObject* go = FindActive(path);
+                Selectable* widget = nullptr;
+                if (go)
+                    for (Selectable* w : {static_cast<Selectable*>(go->GetComponent<Button>()),
+                                          static_cast<Selectable*>(go->GetComponent<Toggle>())})
+                        if (!widget && w && w->CanBeUsed()) widget = w;
+                if (!widget)
+                    why = WhyNotUsable(path);
+                else if (!InReach(go, path, why))
+                    widget = nullptr;
+                if (widget) {
+                    if (!Finger::Tap(widget->gameObject(), &why)) return StepStatus::Failed("\"" + path + "\": " + why);
                     return StepStatus::Done();
                 }
-                if (auto* t = UsableWidget<Toggle>(path)) {
-                    t->Click();
-                    return StepStatus::Done();
-                }
-                if (RealNow() - *start > widgetLimitSeconds) return StepStatus::Failed(WhyNotUsable(path));
+                if (RealNow() - *start > widgetLimitSeconds) return StepStatus::Failed(why);
                 return StepStatus::Running();
             };
+        });
+
+    add("until-tappable", "until-tappable PATH [SECONDS]",
+        "waits until the shown, usable control at PATH is within a finger's reach, nothing in front of it",
+        [](const ScriptCommand& cmd, InputScript&) -> Step {
+            NeedArgs(cmd, 1, 2);
+            std::string path = cmd.args[0];
+            double limit = ParseSeconds(cmd, 1, kDefaultLimitSeconds);
+            auto why = std::make_shared<std::string>();
+            return Until(
+                [path, why] {
+                    GameObject* go = FindActive(path);
+                    auto* widget = go ? go->GetComponent<Selectable>() : nullptr;
+                    if (!go || (widget && !widget->CanBeUsed())) {
+                        *why = WhyNotUsable(path);
+                        return false;
+                    }
+                    return InReach(go, path, *why);
+                },
+                limit,
+                         [why] { return *why; });
         });
 
     add("type", "type PATH TEXT", "replaces the text of the input field at PATH, typing TEXT key by key",

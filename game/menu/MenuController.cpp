@@ -1,5 +1,6 @@
 #include "game/menu/MenuController.h"
 
+#include "engine/core/NumberFormat.h"
 #include "game/ads/AdManager.h"
 #include "game/driving/SceneLoader.h"
 #include "game/menu/MenuHooks.h"
@@ -7,6 +8,7 @@
 #include "game/player/BackendController.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
+#include "game/shared/CurrencyController.h"
 
 namespace game {
 
@@ -110,14 +112,28 @@ void MenuController::CoinIncreaseAdsBtn() {
     if (!AdManager::instance) return;
     Ref<MenuController> self = this;
     AdManager::instance->ShowGoogleRewardAd([self] {
-        if (!BackendController::instance || !Global::zarvoUser) return;
-        BackendController::instance->ChangeCoins(Global::zarvoUser->UID, static_cast<float>(kAdCoins)).OnSuccess([self] {
-            const float total = Global::coins;
-            if (self && self->menuUIController) self->menuUIController->SetCoins(total);
-            Debug::Log("Rewarded! Player got " + std::to_string(kAdCoins) + " coins. Now have " +
-                       std::to_string(static_cast<long long>(total)));
-        });
+        if (self) self->OnRewardCoinIncrease();
     });
+}
+
+void MenuController::OnRewardCoinIncrease() {
+    if (!BackendController::instance || !Global::zarvoUser) return;
+    Ref<MenuController> self = this;
+    // Paid onto the stored balance, not the device's copy.
+    BackendController::instance->ChangeCoins(Global::zarvoUser->UID, static_cast<float>(kAdCoins)).OnSuccess([self] {
+        const float total = Global::coins;
+        if (self && self->menuUIController) self->menuUIController->SetCoins(total);
+        Debug::Log(NumberFormat::Composite("Rewarded! Player got {0} coins. Now have {1}", kAdCoins, total));
+    });
+}
+
+void MenuController::ShowSuccessIAP(const std::string& id, float amount) {
+    const bool coins = id == "coin";
+    if (textMsg)
+        textMsg->text = coins ? CurrencyController::CacualateToShort(amount) + " coins has been added to your account successfully!"
+                              : NumberFormat::Composite("{0}", amount) + " cash has been added to your account successfully!";
+    if (itemIcon) itemIcon->sprite = coins ? coin : cash;
+    if (iapSuccess) iapSuccess->SetActive(true);
 }
 
 void MenuController::Btn_LoadCustomSkins() {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/media/Sprite.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/menu/MenuBusSpawner.h"
@@ -35,6 +37,11 @@ public:
     engine::Ref<MainDatabaseController> mainDBController;
     engine::Ref<SeasonPassManager> seasonPassManager;
     engine::Ref<MenuBusSpawner> busSpawner;
+    // The purchase panels: an error panel, and a success panel with an icon and a line.
+    engine::Ref<engine::GameObject> iapErrorPanel, iapSuccess;
+    engine::Ref<engine::Image> itemIcon;
+    engine::Ref<engine::Text> textMsg;
+    std::shared_ptr<engine::Sprite> cash, coin;
     int currentSelectedTerminal = 0;
     int currentSelectedRoute = 0;
     engine::Ref<engine::GameObject> sceneLoadingPanel;
@@ -59,7 +66,12 @@ public:
     void CoinIncreaseAdsBtn();
     void Btn_LoadCustomSkins();
     void Btn_ResetGlobalData();
+    // Fills and shows the purchase success panel: "coin" in short form with the coin icon, any
+    // other id as it is with the cash icon.
+    void ShowSuccessIAP(const std::string& id, float amount);
     void ShowInterstatialAds() {}
+    // The coin ad's grant: 500 coins more, shown once stored.
+    void OnRewardCoinIncrease();
 
     static constexpr int kAdCoins = 500;
 

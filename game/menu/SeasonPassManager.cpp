@@ -1,5 +1,6 @@
 #include "game/menu/SeasonPassManager.h"
 
+#include "engine/core/NumberFormat.h"
 #include <algorithm>
 
 #include "game/menu/MenuController.h"
@@ -101,6 +102,12 @@ void SeasonPassManager::CheckSeasonpass() {
         over);
 }
 
+void SeasonPassManager::SeasonDateUnknown() {
+    if (MenuController::instance && MenuController::instance->busSpawner) MenuController::instance->busSpawner->SpawnBus();
+    HideOverlay();
+    Debug::LogWarning("the season's end date could not be read; the season is checked at the next menu start");
+}
+
 void SeasonPassManager::CheckSeasonPassDateExtend(std::function<void()> action) {
     Debug::Log("checking extend date");
     if (!BackendController::instance) {
@@ -110,8 +117,10 @@ void SeasonPassManager::CheckSeasonPassDateExtend(std::function<void()> action) 
     }
     BackendController::instance->GetSeasonPassExpireDate()
         .OnSuccess([action](const std::string& text) {
-            Global::seasonPassExpireDate = text == "null" ? kFallbackExpiry : Unquoted(text);
-            if (text != "null" && DataManager::self) DataManager::self->SaveSeasonExpireDate(Global::seasonPassExpireDate);
+            // An empty date is no date: taken as one, the check would fetch it again for ever.
+            std::string date = text == "null" ? std::string() : Unquoted(text);
+            Global::seasonPassExpireDate = date.empty() ? kFallbackExpiry : date;
+            if (!date.empty() && DataManager::self) DataManager::self->SaveSeasonExpireDate(date);
             if (action) action();
         })
         .OnError([action](const firebase::RequestException&) {
@@ -166,7 +175,7 @@ void SeasonPassManager::ShowPurchased() {
 
 void SeasonPassManager::Continue() {
     long long days = Calendar::WholeDays(currentDateTime, expireDate);
-    if (ui && ui->timeLeftText) ui->timeLeftText->text = days != 0 ? std::to_string(days) + " Days" : "Expires today";
+    if (ui && ui->timeLeftText) ui->timeLeftText->text = days != 0 ? NumberFormat::Composite("{0} Days", days) : "Expires today";
     if (ui) {
         if (Global::hasSeasonPass) {
             ShowPurchased();

@@ -50,6 +50,9 @@ public:
     void Awake() override;
 
     void CheckSeasonpass();
+    // The season's end date could not be read: the menu comes up without deciding the season;
+    // the next menu start asks again.
+    void SeasonDateUnknown();
     void CheckSeasonPassDateExtend(std::function<void()> action);
     void ValidateSeasonPass();
     void LoadConfigData();

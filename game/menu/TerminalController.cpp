@@ -1,10 +1,12 @@
 #include "game/menu/TerminalController.h"
 
+#include "engine/core/NumberFormat.h"
 #include "game/menu/MenuController.h"
 #include "game/menu/TerminalView.h"
 #include "game/player/BackendController.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
+#include "game/player/PreferenceKeys.h"
 #include "game/shared/CurrencyController.h"
 
 namespace game {
@@ -83,7 +85,7 @@ TerminalView* TerminalController::InstantiateRoute(const Route& route, const std
 
 void TerminalController::UpdateXpCoinText(int xp, int coin) {
     if (xpCoinText)
-        xpCoinText->text = "XP: " + std::to_string(xp) + "    COIN: " + CurrencyController::CacualateToShort(static_cast<float>(coin));
+        xpCoinText->text = NumberFormat::Composite("XP: {0}    COIN: {1}", xp, CurrencyController::CacualateToShort(static_cast<float>(coin)));
 }
 
 void TerminalController::ShowUnlockPopUp(const std::string& message, int terminalIndex, int routeIndex, GameObject* lockIcon) {
@@ -145,15 +147,27 @@ void TerminalController::UnlockRoute(int index) {
     });
 }
 
+namespace {
+
+// The terminal id is the flag's key: one that names a preference of the game's own is refused.
+bool UsableKey(const std::string& id) {
+    if (!PreferenceKeys::IsReserved(id)) return true;
+    Debug::LogError("Refused preference key: the terminal id \"" + id + "\" is empty or names one of the game's own preferences");
+    return false;
+}
+
+}  // namespace
+
 bool TerminalController::IsDownloadedTerminal() const {
     if (!terminalData) return false;
     const std::string& id = terminalData->terminals.at(static_cast<size_t>(currentSelectedTerminalIndex)).terminalId;
-    return PlayerPrefs::GetInt(id, 0) == 1;
+    return UsableKey(id) && PlayerPrefs::GetInt(id, 0) == 1;
 }
 
 void TerminalController::DownloadTerminalBtn() {
     if (!terminalData) return;
-    PlayerPrefs::SetInt(terminalData->terminals.at(static_cast<size_t>(currentSelectedTerminalIndex)).terminalId, 1);
+    const std::string& id = terminalData->terminals.at(static_cast<size_t>(currentSelectedTerminalIndex)).terminalId;
+    if (UsableKey(id)) PlayerPrefs::SetInt(id, 1);
 }
 
 void FreeRoamController::InstantiateTerminal() {

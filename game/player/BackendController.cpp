@@ -89,7 +89,16 @@ Callback BackendController::Checked(const Segments& segments, Send send) {
 NoValueCallback BackendController::StoreCoins(const std::string& uID, float coins) {
     Global::coins = coins;
     if (DataManager::self) DataManager::self->SaveCoin(coins);
-    return Checked<NoValueCallback>({{"uid", uID}}, [&](auto& d) { return d.MergeKey("users/" + uID, "coins", coins); });
+    auto store = Checked<NoValueCallback>({{"uid", uID}}, [&](auto& d) { return d.MergeKey("users/" + uID, "coins", coins); });
+    if (store.isDone()) return store;
+    ++coinStoresSent_;
+    ++coinStoresInFlight_;
+    engine::Ref<BackendController> self = this;
+    auto answered = [self] {
+        if (self) --self->coinStoresInFlight_;
+    };
+    store.OnSuccess(answered).OnError([answered](const firebase::RequestException&) { answered(); });
+    return store;
 }
 
 NoValueCallback BackendController::ChangeCoins(const std::string& uID, float delta) {
@@ -209,9 +218,13 @@ NoValueCallback BackendController::StoreSeasonPass(const std::string& uID, const
 }
 
 NoValueCallback BackendController::StorePremiumUser(const std::string& uID, const std::string& id) {
-    if (DataManager::self) DataManager::self->SavePremiumUser(true, id);
-    return Checked<NoValueCallback>({{"uid", uID}, {"season id", id}},
-                                    [&](auto& d) { return d.Replace("users/" + uID + "/seasons/" + id, 1); });
+    auto store = Checked<NoValueCallback>({{"uid", uID}, {"season id", id}},
+                                          [&](auto& d) { return d.Replace("users/" + uID + "/seasons/" + id, 1); });
+    // A holder only once the purchase is stored: a cached flag would outlive a failed write.
+    store.OnSuccess([id] {
+        if (DataManager::self) DataManager::self->SavePremiumUser(true, id);
+    });
+    return store;
 }
 
 NoValueCallback BackendController::StoreNewSeason(const std::string& uID, const std::string& id) {
@@ -253,11 +266,18 @@ NoValueCallback BackendController::StoreUsername(const std::string& uID, const s
                 firebase::WhenAll({db.Replace("uids/" + uID, Text(username)),
                                    db.Replace("users/" + uID + "/info/DisplayName", Text(username)),
                                    db.Replace("users/" + uID + "/info/Username", Text(username))})
-                    .OnSuccess([self, done, fail, oldUsername] {
+                    .OnSuccess([self, done, uID, username, oldUsername] {
+                        // The cached profile names what the records now name.
+                        if (Global::user) {
+                            Global::user->Username = username;
+                            Global::user->DisplayName = username;
+                        }
                         if (DataManager::self) DataManager::self->SaveUserData();
                         if (oldUsername.empty() || !self) return done.Succeed();
-                        self->UseCurrentToken();
-                        self->db->Remove("usernames/" + oldUsername).OnSuccess([done] { done.Succeed(); }).OnError(fail);
+                        // The change stands once the records name the new one; an old name
+                        // that could not be let go is let go at a later menu start.
+                        self->ReleaseUsername(uID, oldUsername);
+                        done.Succeed();
                     })
                     .OnError(fail);
             })
@@ -266,33 +286,77 @@ NoValueCallback BackendController::StoreUsername(const std::string& uID, const s
     });
 }
 
+void BackendController::ReleaseUsername(const std::string& uID, const std::string& name) {
+    // Written down first, so a menu start while the release is on its way tries it again.
+    engine::PlayerPrefs::SetString(kPendingReleaseKey, name);
+    engine::PlayerPrefs::SetString(kPendingReleaseUidKey, uID);
+    UseCurrentToken();
+    db->Remove("usernames/" + name)
+        .OnSuccess([name] {
+            if (engine::PlayerPrefs::GetString(kPendingReleaseKey) != name) return;
+            engine::PlayerPrefs::DeleteKey(kPendingReleaseKey);
+            engine::PlayerPrefs::DeleteKey(kPendingReleaseUidKey);
+        })
+        .OnError([name](const firebase::RequestException& e) {
+            engine::Debug::LogWarning("the old user name " + name + " is still held: " + e.what());
+            // Refused: the name is no longer this player's to let go.
+            if (e.isHttpError() && (e.statusCode() == 401 || e.statusCode() == 403) &&
+                engine::PlayerPrefs::GetString(kPendingReleaseKey) == name) {
+                engine::PlayerPrefs::DeleteKey(kPendingReleaseKey);
+                engine::PlayerPrefs::DeleteKey(kPendingReleaseUidKey);
+            }
+        });
+}
+
+void BackendController::ReleasePendingUsername() {
+    const std::string name = engine::PlayerPrefs::GetString(kPendingReleaseKey);
+    const std::string uid = engine::PlayerPrefs::GetString(kPendingReleaseUidKey);
+    if (name.empty()) return;
+    if (!Global::zarvoUser || Global::zarvoUser->UID != uid || Refusal({{"old username", name}})) {
+        engine::PlayerPrefs::DeleteKey(kPendingReleaseKey);
+        engine::PlayerPrefs::DeleteKey(kPendingReleaseUidKey);
+        return;
+    }
+    ReleaseUsername(uid, name);
+}
+
 void BackendController::StoreNewUserInfo(const std::string& uID, const UserData& userData,
-                                         std::function<void()> batchedWorks, std::function<void()> failed) {
-    auto fail = [failed] {
-        if (failed) failed();
+                                         std::function<void()> batchedWorks, std::function<void(NewUserFailure)> failed) {
+    auto fail = [failed](NewUserFailure why) {
+        if (failed) failed(why);
     };
     // Checked up front so a bad name cannot leave a profile without its name records.
-    if (Refusal({{"uid", uID}, {"username", userData.Username}})) return fail();
+    if (Refusal({{"uid", uID}, {"username", userData.Username}})) return fail(NewUserFailure::NotStored);
     UseCurrentToken();
     engine::Ref<BackendController> self = this;
     db->GetJson("users/" + uID + "/info")
         .OnSuccess([self, uID, userData, batchedWorks = std::move(batchedWorks), fail](const std::string& text) {
-            // Only a named profile is a profile: what a cut-short making left (a location, no
-            // name) is finished now rather than kept for ever.
-            auto stored = engine::Json::parse(text, nullptr, false);
-            const bool exists = stored.is_object() && stored.contains("Username") && stored["Username"].is_string() &&
-                                !stored["Username"].get<std::string>().empty();
+            engine::Json stored = engine::Json::parse(text, nullptr, false);
+            const bool exists = !stored.is_null();
             engine::Debug::Log(exists ? "True" : "False");
-            if (exists) return;
+            // What an earlier claim of this player wrote before its profile failed to follow
+            // holds the name fields only: no profile yet, and its name is let go for the new one.
+            std::string leftover;
+            if (exists) {
+                // A location the menu stored for a player it then sent back to the licence card
+                // is no profile either.
+                bool namesOnly = stored.is_object();
+                if (namesOnly)
+                    for (const auto& [key, value] : stored.items())
+                        namesOnly = namesOnly && (key == "DisplayName" || key == "Username" || key == "GeoData");
+                if (!namesOnly) return fail(NewUserFailure::ProfileExists);
+                if (stored.contains("Username") && stored["Username"].is_string()) leftover = stored["Username"];
+                if (leftover == userData.Username) leftover.clear();
+            }
             if (!self) {
                 engine::Debug::LogError("Something wrong happened, error - the database gateway is gone");
-                return fail();
+                return fail(NewUserFailure::NotStored);
             }
             // The name is claimed before the profile is written: a name taken meanwhile leaves
             // no profile behind that names it.
-            self->StoreUsername(uID, userData.Username, "")
+            self->StoreUsername(uID, userData.Username, leftover)
                 .OnSuccess([self, uID, userData, batchedWorks, fail] {
-                    if (!self) return fail();
+                    if (!self) return fail(NewUserFailure::NotStored);
                     UserData profile = userData;
                     profile.DisplayName = profile.Username;
                     self->UseCurrentToken();
@@ -302,17 +366,19 @@ void BackendController::StoreNewUserInfo(const std::string& uID, const UserData&
                         })
                         .OnError([fail](const firebase::RequestException& e) {
                             engine::Debug::LogError(std::string("Something wrong happened, error - ") + e.what());
-                            fail();
+                            fail(NewUserFailure::NotStored);
                         });
                 })
                 .OnError([fail](const firebase::RequestException& e) {
                     engine::Debug::LogError(std::string("the user name was not claimed: ") + e.what());
-                    fail();
+                    // The rules refuse a claim of a name that someone holds.
+                    bool refused = e.isHttpError() && (e.statusCode() == 401 || e.statusCode() == 403);
+                    fail(refused ? NewUserFailure::NameTaken : NewUserFailure::NotStored);
                 });
         })
         .OnError([fail](const firebase::RequestException& e) {
             engine::Debug::LogError(std::string("Something wrong happened, error - ") + e.what());
-            fail();
+            fail(NewUserFailure::NotStored);
         });
 }
 

@@ -54,6 +54,18 @@ public:
     firebase::NoValueCallback ChangeCoins(const std::string& uID, float delta);
     bool HasPendingCoins() const { return pendingCoins_ > 0; }
     firebase::NoValueCallback PayPendingCoins(const std::string& uID) { return ChangeCoins(uID, 0); }
+    // Coin stores sent so far, and those not yet answered: a coin read sent while one is in
+    // flight, or answered after a later one was sent, may carry a balance older than the store.
+    // Lets go of an old user name a change could not release, when it still belongs to the
+    // signed-in player; kept for a later try while the network fails.
+    void ReleasePendingUsername();
+    // Lets go of `name`; kept for a later menu start when the network fails.
+    void ReleaseUsername(const std::string& uID, const std::string& name);
+    static constexpr const char* kPendingReleaseKey = "usernameToRelease";
+    static constexpr const char* kPendingReleaseUidKey = "usernameToReleaseUid";
+
+    int CoinStoresSent() const { return coinStoresSent_; }
+    int CoinStoresInFlight() const { return coinStoresInFlight_; }
     firebase::NoValueCallback StoreMultiplayerTicket(const std::string& uID, int count);
     firebase::NoValueCallback StoreSpin(const std::string& uID, int count);
     firebase::NoValueCallback StoreValueQIRO(const std::string& uID, const std::string& value);
@@ -80,10 +92,12 @@ public:
                                             const std::string& oldUsername);
     // A new player's profile: never overwrites an existing one. The name is claimed first
     // (StoreUsername), then the profile is written with that name as its display name;
-    // batchedWorks runs once it is. `failed` runs when a write is refused or does not arrive
-    // (a name taken meanwhile), not when a profile already exists.
+    // batchedWorks runs once it is. `failed` says why it was not: the name was taken meanwhile,
+    // a profile is already stored, or a write or the check did not arrive. The name fields an
+    // earlier claim left without a profile are no profile: the claim and the write go on.
+    enum class NewUserFailure { NameTaken, ProfileExists, NotStored };
     void StoreNewUserInfo(const std::string& uID, const UserData& userData, std::function<void()> batchedWorks,
-                          std::function<void()> failed = {});
+                          std::function<void(NewUserFailure)> failed = {});
     firebase::NoValueCallback StoreMPStatus(const std::string& uID, const std::string& userName);
     firebase::NoValueCallback RemoveMPStatus(const std::string& uID);
     firebase::NoValueCallback StoreVersion(const GameVersion& gv);
@@ -126,6 +140,8 @@ public:
     static bool IsValidKey(const std::string& segment);
 
 private:
+    int coinStoresSent_ = 0;
+    int coinStoresInFlight_ = 0;
     // One outside path segment and what it stands for, named in the refusal.
     struct Segment {
         std::string role;

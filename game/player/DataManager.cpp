@@ -9,6 +9,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/NumberFormat.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Utf8.h"
 #include "game/GameSettings.h"
@@ -364,10 +365,11 @@ void DataManager::FetchData() {
     if (!backend) return;
     const std::string uid = FetchUid();
     engine::Ref<DataManager> self = this;
+    // Answers that come after a log-out or another sign-in belong to nobody on this device.
     if (!userDataFetched && Global::zarvoUser) {
         try {
-            backend->GetUserData(Global::zarvoUser).OnSuccess([self](const std::string& text) {
-                if (!self || text == "null") return;
+            backend->GetUserData(Global::zarvoUser).OnSuccess([self, uid](const std::string& text) {
+                if (!self || FetchUid() != uid || text == "null") return;
                 Global::user = engine::JsonUtility::FromJson<UserData>(text);
                 self->SaveUserData();
                 self->userDataFetched = true;
@@ -377,8 +379,8 @@ void DataManager::FetchData() {
         }
     }
     if (!statisticsFetched) {
-        backend->GetStatistics(uid).OnSuccess([self](const std::string& text) {
-            if (!self || text == "null") return;
+        backend->GetStatistics(uid).OnSuccess([self, uid](const std::string& text) {
+            if (!self || FetchUid() != uid || text == "null") return;
             auto read = ReadStatistics(text);
             if (!read) return engine::Debug::LogError("statistics do not read: " + text.substr(0, 200));
             Global::statistics = *read;
@@ -387,8 +389,16 @@ void DataManager::FetchData() {
         });
     }
     if (!coinFetched) {
+        // A balance read while a coin store is on its way may be the one before it.
+        const int storesBefore = backend->CoinStoresInFlight() > 0 ? -1 : backend->CoinStoresSent();
         backend->GetCoins(uid)
-            .OnSuccess([self](const firebase::Value& v) {
+            .OnSuccess([self, storesBefore, uid](const firebase::Value& v) {
+                if (FetchUid() != uid) return;
+                BackendController* b = BackendController::instance;
+                if (storesBefore < 0 || (b && b->CoinStoresSent() != storesBefore)) {
+                    engine::Debug::Log("the coin refresh is older than a coin store; the next menu load reads again");
+                    return;
+                }
                 // A reply that is no number keeps the balance held and asks again next time.
                 auto coins = firebase::ValueAsNumber(v);
                 if (!coins) return engine::Debug::LogError("the coins read back as no number");
@@ -409,7 +419,8 @@ void DataManager::FetchData() {
     }
     if (!multiplayerTicketFetched) {
         backend->GetMultiplayerTicket(uid)
-            .OnSuccess([self](const firebase::Value& v) {
+            .OnSuccess([self, uid](const firebase::Value& v) {
+                if (FetchUid() != uid) return;
                 auto tickets = firebase::ValueAsNumber(v);
                 if (!tickets) return engine::Debug::LogError("the tickets read back as no number");
                 Global::multiplayerTicket = static_cast<int>(std::trunc(*tickets));
@@ -421,6 +432,7 @@ void DataManager::FetchData() {
     }
     if (!busDataFetched) {
         backend->GetBuses(uid, false).OnSuccess([self, uid](const firebase::KeyedTable<OwnBus>& normal) {
+            if (FetchUid() != uid) return;
             for (const auto& [key, bus] : normal) Global::AddBus(bus);
             auto finish = [self] {
                 if (!self) return;
@@ -429,11 +441,14 @@ void DataManager::FetchData() {
             };
             if (!BackendController::instance) return finish();
             BackendController::instance->GetBuses(uid, true)
-                .OnSuccess([finish](const firebase::KeyedTable<OwnBus>& premium) {
+                .OnSuccess([finish, uid](const firebase::KeyedTable<OwnBus>& premium) {
+                    if (FetchUid() != uid) return;
                     for (const auto& [key, bus] : premium) Global::AddPremiumBus(bus);
                     finish();
                 })
-                .OnError([finish](const firebase::RequestException&) { finish(); });
+                .OnError([finish, uid](const firebase::RequestException&) {
+                    if (FetchUid() == uid) finish();
+                });
         });
     }
     struct Kind {
@@ -450,7 +465,8 @@ void DataManager::FetchData() {
     };
     for (const Kind& k : kinds) {
         if (this->*k.fetched) continue;
-        backend->GetProps(uid, k.category).OnSuccess([self, k](const firebase::KeyedTable<Props>& items) {
+        backend->GetProps(uid, k.category).OnSuccess([self, k, uid](const firebase::KeyedTable<Props>& items) {
+            if (FetchUid() != uid) return;
             for (const auto& [key, item] : items) Global::AddItem(item, *k.list);
             if (!self) return;
             (self.get()->*k.save)();
@@ -459,15 +475,15 @@ void DataManager::FetchData() {
     }
     if (!seasonExpireDateFetched) {
         backend->GetSeasonPassExpireDate().OnSuccess([self](const std::string& text) {
-            if (!self || text == "null") return;
+            if (!self || text == "null" || WithoutQuotes(text).empty()) return;
             Global::seasonPassExpireDate = WithoutQuotes(text);
             self->SaveSeasonExpireDate(Global::seasonPassExpireDate);
             self->seasonExpireDateFetched = true;
         });
     }
     if (!seasonPassDataFetched) {
-        backend->GetSeasonPass(uid).OnSuccess([self](const std::string& text) {
-            if (!self) return;
+        backend->GetSeasonPass(uid).OnSuccess([self, uid](const std::string& text) {
+            if (!self || FetchUid() != uid) return;
             SeasonPassConfigForDatabase record;
             if (text != "null") record = engine::JsonUtility::FromJson<SeasonPassConfigForDatabase>(text);
             self->SaveSeasonPassData(record);
@@ -495,9 +511,9 @@ void DataManager::FetchEventData(int index) {
             static_cast<size_t>(MenuHooks::seasonalEventCount ? std::max(0, MenuHooks::seasonalEventCount()) : 0), false);
     size_t size = seasonalEventDataFetched.data.size();
     bool known = index >= 0 && static_cast<size_t>(index) < size;
-    engine::Debug::Log("size: " + std::to_string(index) + "/" + std::to_string(size));
-    engine::Debug::Log("value: " + std::to_string(index) + "/" +
-                       (known && seasonalEventDataFetched.data[static_cast<size_t>(index)] ? "True" : "False"));
+    engine::Debug::Log(engine::NumberFormat::Composite("size: {0}/{1}", index, static_cast<long long>(size)));
+    engine::Debug::Log(engine::NumberFormat::Composite(
+        "value: {0}/{1}", index, known && seasonalEventDataFetched.data[static_cast<size_t>(index)] ? "True" : "False"));
     if (!known || seasonalEventDataFetched.data[static_cast<size_t>(index)] || !BackendController::instance) return;
     engine::Ref<DataManager> self = this;
     BackendController::instance->GetEvent(FetchUid(), std::to_string(index)).OnSuccess([self, index](const std::string& text) {

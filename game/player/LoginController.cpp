@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "engine/core/NumberFormat.h"
 #include "game/menu/MenuController.h"
 #include "game/menu/SeasonPassManager.h"
 #include "game/player/BackendController.h"
@@ -51,6 +52,7 @@ void LoginController::TryUpdate() {
     }
     DataManager* cache = DataManager::self;
     BackendController* backend = BackendController::instance;
+    if (backend) backend->ReleasePendingUsername();
     if (Global::user) {
         if (LoadingScreen::instance) LoadingScreen::instance->Hide();
         SetInfo();
@@ -78,7 +80,8 @@ void LoginController::TryUpdate() {
             BackendController* gb = BackendController::instance;
             if (!gb) return;
             if (has) {
-                gb->GetStatistics(uid).OnSuccess([](const std::string& text) {
+                gb->GetStatistics(uid).OnSuccess([uid](const std::string& text) {
+                    if (Uid() != uid) return;
                     auto read = ReadStatistics(text);
                     if (!read) {
                         Debug::LogError("statistics do not read: " + text.substr(0, 200));
@@ -126,7 +129,7 @@ void LoginController::RetrieveUserData() {
     Ref<LoginController> self = this;
     auto rest = [self] {
         if (!self) return;
-        self->LoadTerminals();
+        self->GetTerminal();
         self->LoadCoins();
         self->LoadBuses();
         self->LoadProps();
@@ -148,9 +151,11 @@ void LoginController::RetrieveUserData() {
         return;
     }
     if (!backend) return;
+    const std::string uid = Uid();
     try {
         backend->GetUserData(Global::zarvoUser)
-            .OnSuccess([rest, toCard](const std::string& text) {
+            .OnSuccess([rest, toCard, uid](const std::string& text) {
+                if (Uid() != uid) return;
                 if (text == "null") return toCard();
                 try {
                     Global::user = JsonUtility::FromJson<UserData>(text);
@@ -168,7 +173,7 @@ void LoginController::RetrieveUserData() {
     }
 }
 
-void LoginController::LoadTerminals() {
+void LoginController::GetTerminal() {
     if (!Global::ownedTerminals.empty()) {
         if (LoadingScreen::instance) LoadingScreen::instance->Hide();
         return;
@@ -186,8 +191,10 @@ void LoginController::LoadCoins() {
         return;
     }
     if (!BackendController::instance) return;
-    BackendController::instance->GetCoins(Uid())
-        .OnSuccess([](const firebase::Value& v) {
+    const std::string uid = Uid();
+    BackendController::instance->GetCoins(uid)
+        .OnSuccess([uid](const firebase::Value& v) {
+            if (Uid() != uid) return;
             // Anything but a number is a failed read: it never becomes the balance.
             auto coins = firebase::ValueAsNumber(v);
             if (!coins) {
@@ -214,15 +221,17 @@ void LoginController::LoadBuses() {
     GlobalData::customSkins.clear();
     const std::string uid = Uid();
     BackendController::instance->GetBuses(uid, false).OnSuccess([uid](const firebase::KeyedTable<OwnBus>& normal) {
+        if (Uid() != uid) return;
         for (const auto& [key, bus] : normal) Global::AddBus(bus);
         if (!BackendController::instance) return;
         BackendController::instance->GetBuses(uid, true)
-            .OnSuccess([](const firebase::KeyedTable<OwnBus>& premium) {
+            .OnSuccess([uid](const firebase::KeyedTable<OwnBus>& premium) {
+                if (Uid() != uid) return;
                 for (const auto& [key, bus] : premium) Global::AddPremiumBus(bus);
                 if (DataManager::self) DataManager::self->SaveBus();
             })
-            .OnError([](const firebase::RequestException&) {
-                if (DataManager::self) DataManager::self->SaveBus();
+            .OnError([uid](const firebase::RequestException&) {
+                if (Uid() == uid && DataManager::self) DataManager::self->SaveBus();
             });
     });
 }
@@ -253,8 +262,10 @@ void LoginController::LoadProps() {
         if (!k.list->empty() || !BackendController::instance) continue;
         auto list = k.list;
         auto save = k.save;
-        BackendController::instance->GetProps(Uid(), k.category)
-            .OnSuccess([list, save](const firebase::KeyedTable<Props>& items) {
+        const std::string uid = Uid();
+        BackendController::instance->GetProps(uid, k.category)
+            .OnSuccess([list, save, uid](const firebase::KeyedTable<Props>& items) {
+                if (Uid() != uid) return;
                 for (const auto& [key, item] : items) Global::AddItem(item, *list);
                 if (DataManager::self) (DataManager::self.get()->*save)();
             });
@@ -268,8 +279,10 @@ void LoginController::LoadTickets() {
         return;
     }
     if (!BackendController::instance) return;
-    BackendController::instance->GetMultiplayerTicket(Uid())
-        .OnSuccess([](const firebase::Value& v) {
+    const std::string uid = Uid();
+    BackendController::instance->GetMultiplayerTicket(uid)
+        .OnSuccess([uid](const firebase::Value& v) {
+            if (Uid() != uid) return;
             auto tickets = firebase::ValueAsNumber(v);
             if (!tickets) return Debug::LogError("the tickets read back as no number");
             Global::multiplayerTicket = static_cast<int>(std::trunc(*tickets));
@@ -291,21 +304,29 @@ void LoginController::SeasonDateStep() {
     }
     BackendController::instance->GetSeasonPassExpireDate()
         .OnSuccess([](const std::string& text) {
-            if (text != "null") {
-                Global::seasonPassExpireDate = Unquoted(text);
-                if (DataManager::self) DataManager::self->SaveSeasonExpireDate(Global::seasonPassExpireDate);
+            std::string date = text == "null" ? std::string() : Unquoted(text);
+            if (!date.empty()) {
+                Global::seasonPassExpireDate = date;
+                if (DataManager::self) DataManager::self->SaveSeasonExpireDate(date);
             }
             CheckSeason();
         })
-        .OnError([](const firebase::RequestException&) { CheckSeason(); });
+        // A failed read decides nothing: the placeholder date would end the season.
+        .OnError([](const firebase::RequestException& e) {
+            Debug::LogError(std::string("season end date: ") + e.what());
+            if (MenuController::instance && MenuController::instance->seasonPassManager)
+                MenuController::instance->seasonPassManager->SeasonDateUnknown();
+        });
 }
 
 void LoginController::LoadScene(const std::string& sceneID) { SceneManager::LoadScene(sceneID); }
 
 std::string LoginController::GenerateLicense() {
     static std::mt19937 rng{std::random_device{}()};
-    std::string stamp = calendar::Calendar::Format(calendar::Calendar::LocalNow(), "ddMM HHmm ss");
-    std::string license = stamp + std::to_string(std::uniform_int_distribution<int>(0, 99)(rng));
+    auto now = calendar::Calendar::LocalNow();
+    auto part = [&](const char* pattern) { return calendar::Calendar::Format(now, pattern); };
+    std::string license = NumberFormat::Composite("{0}{1} {2}{3} {4}{5}", part("dd"), part("MM"), part("HH"), part("mm"),
+                                                  part("ss"), std::uniform_int_distribution<int>(0, 99)(rng));
     Debug::Log(license);
     return license;
 }

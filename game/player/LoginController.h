@@ -26,7 +26,7 @@ public:
 
 private:
     void SeasonDateStep();
-    void LoadTerminals();
+    void GetTerminal();
     void LoadCoins();
     void LoadBuses();
     void LoadProps();

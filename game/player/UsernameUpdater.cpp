@@ -73,6 +73,8 @@ void UsernameUpdater::Btn_ChangeUsername() {
         .OnSuccess([self, uid, old, name = *name, done](bool taken) {
             if (self) self->ShowAnswer(!taken);
             if (taken || !BackendController::instance) return done();
+            // The coins may have gone while the name was checked.
+            if (Global::coins < kPrice) return done();
             BackendController::instance->StoreUsername(uid, name, old)
                 .OnSuccess([self, uid, name, done] {
                     if (!Global::user) Global::user = UserData{};
@@ -82,11 +84,19 @@ void UsernameUpdater::Btn_ChangeUsername() {
                         self->OnComplete.Invoke();
                         self->OnCompleteString.Invoke(name);
                     }
-                    // Taken from the stored balance, not from the device's copy.
-                    if (BackendController::instance)
-                        BackendController::instance->ChangeCoins(uid, -kPrice).OnSuccess([] {
-                            if (auto* strip = Strip()) strip->SetCoins(Global::coins);
-                        });
+                    // Checked again as they are taken, and taken from the stored balance, not
+                    // from the device's copy: a balance never goes below nothing.
+                    if (Global::coins >= kPrice) {
+                        if (BackendController::instance)
+                            BackendController::instance->ChangeCoins(uid, -kPrice).OnSuccess([] {
+                                if (auto* strip = Strip()) strip->SetCoins(Global::coins);
+                            });
+                        else
+                            Global::coins -= kPrice;
+                    } else {
+                        Debug::LogError("username change: the balance no longer covers its price; nothing is taken");
+                    }
+                    if (auto* strip = Strip()) strip->SetCoins(Global::coins);
                     done();
                 })
                 .OnError([done](const firebase::RequestException& e) {

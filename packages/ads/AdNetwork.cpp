@@ -383,6 +383,12 @@ float FullScreenAd::closeAfterSeconds() const {
     return format_ == AdFormat::Interstitial ? kInterstitialCloseSeconds : 0.f;
 }
 
+engine::GameObject* FullScreenAd::closeButton() const {
+    if (state_ != State::Showing || !overlay_ || !overlay_->view) return nullptr;
+    GameObject* button = overlay_->view->closeButton.get();
+    return button && button->activeInHierarchy() ? button : nullptr;
+}
+
 bool FullScreenAd::Close() {
     if (state_ != State::Showing || !overlay_ || !overlay_->view) return false;
     if (overlay_->view->shownFor < closeAfterSeconds()) return false;

@@ -18,6 +18,10 @@
 
 #include "engine/media/Delegate.h"
 
+namespace engine {
+class GameObject;
+}
+
 namespace ads {
 
 struct AdError {
@@ -119,6 +123,8 @@ public:
     bool Close();
     // Real seconds the player must watch before the close button appears.
     float closeAfterSeconds() const;
+    // The overlay's close button while it shows; none for a scripted ad or before it appears.
+    engine::GameObject* closeButton() const;
 
     struct Overlay;  // the on-screen part of an inventory ad
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -31,18 +32,36 @@ TEST_F(AdFacade, TheTestSwitchPaysAndCountsWithoutAskingTheNetwork) {
     StartAds();
     GlobalData::isTesting = true;
     const int loadsBefore = ads::AdNetwork::TotalLoads();
-    int general = 0, skin = 0, skinExtra = 0, fuel = 0;
-    manager->ShowGoogleRewardAd([&] { ++general; });
-    manager->ShowSkinGoogleRewardAd([&] { ++skin; }, {}, [&] { ++skinExtra; });
-    manager->ShowFuelGoogleRewardAd([&] { ++fuel; });
+    // Each request by itself: its own grant once, the caller's extra action only where the
+    // request keeps it (the others count the seasonal ad instead).
+    struct Case {
+        const char* request;
+        std::function<void(AdManager&, AdManager::Action grant, AdManager::Action extra)> ask;
+        int extras;
+        int counted;
+    };
+    const Case cases[] = {
+        {"general", [](AdManager& m, auto grant, auto extra) { m.ShowGoogleRewardAd(grant, {}, extra); }, 0, 1},
+        {"skin", [](AdManager& m, auto grant, auto extra) { m.ShowSkinGoogleRewardAd(grant, {}, extra); }, 1, 0},
+        {"fuel", [](AdManager& m, auto grant, auto extra) { m.ShowFuelGoogleRewardAd(grant, {}, extra); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Debug::Clear();
+        int grants = 0, extras = 0;
+        const int countedBefore = events->count;
+        c.ask(*manager, [&] { ++grants; }, [&] { ++extras; });
+        EXPECT_EQ(grants, 1) << c.request << ": the grant runs once, inside the call";
+        EXPECT_EQ(extras, c.extras) << c.request;
+        EXPECT_EQ(events->count - countedBefore, c.counted) << c.request;
+        EXPECT_TRUE(Debug::ContainsExact("ads skipped. in test mode")) << c.request;
+    }
+    Debug::Clear();
     manager->ShowGoogleInterstitialAd();
-    EXPECT_EQ(general + skin + fuel + skinExtra, 4) << "every grant runs inside the call";
-    EXPECT_EQ(events->count, 2) << "general and fuel count, the skin never";
+    EXPECT_FALSE(Debug::Contains("ads skipped")) << "an interstitial in test mode does nothing at all";
     MainLoop::Step(5);
     EXPECT_EQ(ads::AdNetwork::TotalLoads(), loadsBefore);
     EXPECT_TRUE(ads::AdNetwork::Shows().empty());
     EXPECT_FALSE(HouseView()->isShowing());
-    EXPECT_TRUE(Debug::ContainsExact("ads skipped. in test mode"));
 }
 
 // Which ad a request shows and whether it counts, by the slots that hold an ad.
@@ -170,8 +189,11 @@ TEST_P(AdBackOff, ThreeFailuresWaitOutTheBreakOnRealTime) {
 
     game::TimeScaleOwner::Hold(game::TimeScaleOwner::kPause);  // paused: the break still runs out
     MainLoop::RunFor(c.seconds - 1.f);
-    for (int i = 0; i < 3; ++i) Request();
-    MainLoop::Step(2);
+    // One at a time, as a player asks: a fuel request may show the general ad meanwhile.
+    for (int i = 0; i < 3; ++i) {
+        Request();
+        MainLoop::Step(2);
+    }
     EXPECT_EQ(ads::AdNetwork::LoadCount(c.unit), 3) << "no load while the break runs";
     if (c.slot != AdType::Interstitial) {
         EXPECT_EQ(grants, 4) << "a rewarded request still pays";

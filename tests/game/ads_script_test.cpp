@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "engine/ui/EventSystem.h"
 #include "game/ads/AdScriptCommands.h"
 #include "game/headless/InputScript.h"
 #include "tests/game/ads_support.h"
@@ -16,6 +17,7 @@ class AdScript : public AdsTest {
 protected:
     void SetUp() override {
         AdsTest::SetUp();
+        GameObject::Create("EventSystem")->AddComponent<EventSystem>();  // takes the taps on close buttons
         game::RegisterAdScriptCommands(out);
     }
     void TearDown() override {
@@ -54,6 +56,29 @@ TEST_F(AdScript, CloseAdWaitsForTheAdAndClosesItOnceAllowed) {
 
     EXPECT_FALSE(Play("close-ad 0.2\n"));
     EXPECT_NE(out.str().find("no ad came up"), std::string::npos);
+}
+
+TEST_F(AdScript, ATapUnderAFullScreenAdIsRefusedNamingItAndLandsOnceTheAdIsClosed) {
+    GameObject* screen = GameObject::Create("Screen");
+    screen->AddComponent<RectTransform>();
+    screen->AddComponent<Canvas>();
+    GameObject* go = GameObject::Create("Play", screen->transform());
+    go->AddComponent<RectTransform>()->set_sizeDelta({300, 80});
+    go->AddComponent<Image>();
+    int taps = 0;
+    go->AddComponent<Button>()->onClick.AddListener([&] { ++taps; });
+
+    ads::AdNetwork::Script(kInterstitialUnit, {.fill = false});
+    SeedHouseVideo("0_cachedVidInterstatial.mp4");
+    StartAds();
+    manager->ShowGoogleInterstitialAd();
+    game::InputScript::widgetLimitSeconds = 0.3;
+    EXPECT_FALSE(Play("until-text \"\" 1\nwait 0.1\ntap Screen/Play\n"));
+    game::InputScript::widgetLimitSeconds = game::InputScript::kDefaultLimitSeconds;
+    EXPECT_NE(out.str().find("tap: \"Screen/Play\" is covered by AdsManager/Canvas/"), std::string::npos) << out.str();
+    EXPECT_EQ(taps, 0);
+    ASSERT_TRUE(Play("close-ad 5\ntap Screen/Play\n")) << out.str();
+    EXPECT_EQ(taps, 1);
 }
 
 }  // namespace

@@ -183,8 +183,9 @@ TEST_F(BackendRequestTest, StoreUsernameClaimsTheNewNameFirstAndReleasesTheOldOn
         size_t requests;
         bool succeeds;
     };
+    // Once the records name the new name the change stands, whatever becomes of the release.
     for (const Case& c : {Case{"", 5, true}, Case{claim, 1, false}, Case{"/uids/u1", 4, false},
-                          Case{release, 5, false}}) {
+                          Case{release, 5, true}}) {
         SCOPED_TRACE("refused: " + c.failing);
         server.emplace([c](const HttpExchange& ex) {
             return Node(ex) == c.failing ? ServerReply{401, R"({"error":"Permission denied"})"} : ServerReply{200, "null"};
@@ -195,7 +196,7 @@ TEST_F(BackendRequestTest, StoreUsernameClaimsTheNewNameFirstAndReleasesTheOldOn
         gateway->StoreUsername("u1", "New Name", "Old Name")
             .OnSuccess([&] { ++successes; })
             .OnError([&](const firebase::RequestException&) { ++failures; });
-        ASSERT_TRUE(PumpUntil([&] { return successes + failures > 0; }));
+        ASSERT_TRUE(PumpUntil([&] { return successes + failures > 0 && server->Requests().size() >= c.requests; }));
         engine::MainLoop::Step(5);
         EXPECT_EQ(successes, c.succeeds ? 1 : 0);
         EXPECT_EQ(failures, c.succeeds ? 0 : 1);

@@ -176,7 +176,7 @@ TEST_F(BackendStoreTest, OfflineStoresKeepTheirLocalChangeAndFailThroughOnError)
     EXPECT_EQ(dataManager->GetCoin(), 77.f);
     EXPECT_EQ(dataManager->GetMultiplayerTicket(), 5);
     EXPECT_EQ(dataManager->GetStat().level, 9);
-    EXPECT_TRUE(dataManager->GetIsPremium());
+    EXPECT_FALSE(dataManager->GetIsPremium()) << "a purchase that was not stored makes no holder";
     EXPECT_TRUE(Stored("users/" + uid).is_null());
 }
 

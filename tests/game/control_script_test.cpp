@@ -52,6 +52,7 @@ protected:
         auto* rt = go->AddComponent<RectTransform>();
         rt->set_sizeDelta({200, 200});
         rt->set_anchoredPosition(at);
+        go->AddComponent<Image>();  // what a finger lands on
         return go->AddComponent<T>();
     }
 

@@ -25,6 +25,7 @@ protected:
         citybus::test::ResetPlayerState();
         scenes::RegisterScenes();
         SceneManager::RegisterScene("Menu", [](Scene) {});
+        KeepEventSystem();
         PlayerPrefs::SetString("bs", "bus5");
         Select(6, 1);
         SceneManager::LoadScene(GlobalData::SELECTED_MOTHER_SCENE_NAME);

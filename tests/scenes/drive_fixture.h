@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/ui/EventSystem.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameSaveLoad.h"
 #include "game/driving/TimeScaleOwner.h"
@@ -29,6 +30,13 @@ protected:
         scenes::RegisterScenes();
         engine::SceneManager::RegisterScene("Menu", [](engine::Scene) { engine::GameObject::Create("MenuRoot"); });
         game::Global::ownedBuses = {game::OwnBus{"bus1", "", "-a"}, game::OwnBus{"bus5", "", "-b"}};
+        KeepEventSystem();
+    }
+    // The start-up scene's event system, kept across loads, takes the player's taps.
+    static void KeepEventSystem() {
+        engine::GameObject* events = engine::GameObject::Create("EventSystem");
+        events->AddComponent<engine::EventSystem>();
+        engine::Object::DontDestroyOnLoad(events);
     }
     void TearDown() override {
         game::TimeScaleOwner::ReleaseAll();

@@ -96,7 +96,7 @@ TEST_F(GameFlowTest, ANewPlayerSignsUpVerifiesFillsTheCardAndChoosesARoute) {
     EXPECT_EQ(Stored("users/" + uid + "/props").size(), 7u);
 
     ASSERT_TRUE(Play("tap TutorialCanvas/Finished/GoToMenu\nuntil-scene Menu\nuntil-text \"29 Days\"\n"
-                     "tap MenuCanvas/Modes/Career\ntap MenuCanvas/CareerPanel/Terminals/bry\n"
+                     "tap MenuCanvas/PrivacyNotice/Accept\ntap MenuCanvas/Modes/Career\ntap MenuCanvas/CareerPanel/Terminals/bry\n"
                      "tap MenuCanvas/CareerPanel/Routes/qel\nuntil-text \"XP: 160    COIN: 30K\"\n")) << transcript;
     ASSERT_TRUE(Play("tap MenuCanvas/CareerPanel/Play\nuntil-scene BrynhollowToQuellport 60\n")) << transcript;
     EXPECT_EQ(GlobalData::GAME_MODE_TYPE, game::GameMode::Career);

@@ -5,6 +5,7 @@
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
 #include "game/player/signin/APIHelper.h"
+#include "game/player/signin/Alert.h"
 #include "tests/scenes/SignInFixture.h"
 
 using namespace citybus::test;
@@ -95,11 +96,22 @@ TEST_F(GameFlowTest, AnAccountDatabaseIdentifierTheDatabaseWouldRefuseSendsNothi
 TEST_F(GameFlowTest, ProviderSignInsEndAsTheirProviderSays) {
     const std::string alice = "alice" + std::to_string(Pid());
     Boot();
-    // Cancelled and failed sign-ins leave the player on the sign-in panels with no toast.
-    ASSERT_TRUE(Play("until-text \"Sign in\"\nprovider google cancel\ntap LoginCanvas/SignInPanel/Google\nwait 1\n"
-                     "provider facebook fail\ntap LoginCanvas/SignInPanel/Facebook\nwait 1\n")) << transcript;
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Login");
-    EXPECT_FALSE(engine::Debug::Contains("toast "));
+    // Cancelled and failed sign-ins leave the player on the sign-in panels, in reach again once
+    // the overlay is gone, with no toast.
+    struct Case {
+        const char* provider;
+        const char* button;
+        const char* outcome;
+    };
+    for (const Case& c : {Case{"google", "Google", "cancel"}, Case{"facebook", "Facebook", "fail"}}) {
+        const std::string path = std::string("LoginCanvas/SignInPanel/") + c.button;
+        ASSERT_TRUE(Play("until-tappable " + path + "\nprovider " + c.provider + " " + c.outcome + "\ntap " + path +
+                         "\nwait 1\nuntil-tappable " + path + " 5\n"))
+            << c.provider << transcript;
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Login") << c.provider;
+        ASSERT_TRUE(game::Alert::instance);
+        EXPECT_FALSE(game::Alert::instance->gameObject()->activeSelf()) << c.provider << ": no toast\n" << transcript;
+    }
     EXPECT_TRUE(engine::Debug::ContainsExact("Cancelled"));
 
     // A first Google sign-in makes the account record from the provider's name.
@@ -127,7 +139,12 @@ TEST_F(GameFlowTest, OnTheIPhoneANewAppleAccountAsksForAName) {
     const std::string carol = "carol" + std::to_string(Pid());
     Boot();
     ASSERT_TRUE(Play("until-text \"Sign in with Apple\"\nprovider apple cancel\ntap LoginCanvas/SignInPanel/Apple\n"
-                     "until-text Canceled\nuntil-text \"Something went wrong\"\n"
+                     "until-text Canceled\nuntil-text \"Something went wrong\"\n")) << transcript;
+    // A new start for the second attempt: after a cancel the overlay stays up over the panels.
+    engine::MainLoop::Reset();
+    scenes::RegisterScenes();
+    Boot();
+    ASSERT_TRUE(Play("until-text \"Sign in with Apple\"\n"
                      "provider apple done " + carol + "\ntap LoginCanvas/SignInPanel/Apple\nuntil-text \"Your name\"\n"
                      "tap LoginCanvas/NameInputPanel/Confirm\nuntil-text \"Name is required to continue\"\n"
                      "type LoginCanvas/NameInputPanel/Name \"Carol Quay\"\ntap LoginCanvas/NameInputPanel/Confirm\n"
@@ -189,6 +206,7 @@ TEST_F(GameFlowTest, TheSeasonEndsWhenTheServersDateIsPastTheExpiry) {
 }
 
 TEST_F(GameFlowTest, AUsernameChangeCostsExactlyItsPriceAndClaimsBeforeItReleases) {
+    engine::PlayerPrefs::SetInt("pp", 1);  // this device accepted the privacy notice before
     for (float coins : {49999.f, 50000.f}) {
         KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), coins);
         ResetPlayerState();
@@ -216,19 +234,23 @@ TEST_F(GameFlowTest, AUsernameChangeCostsExactlyItsPriceAndClaimsBeforeItRelease
 
 TEST_F(GameFlowTest, FreeRoamListsOwnedTerminalsAndTheirOwnedEntries) {
     KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
+    engine::SceneManager::RegisterScene("TalvecrossFreeRoam", [](engine::Scene) { engine::GameObject::Create("StandIn"); });
     Boot();
     ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n")) << transcript;
     // Every non-exclusive terminal is owned, and with "tal" two of its free-roam routes.
     EXPECT_EQ(Global::ownedTerminals.size(), 7u);
     Global::AddTerminal(game::TerminalRouteObject{"qel", "qel"});
-    ASSERT_TRUE(Play("tap MenuCanvas/Modes/FreeRoam\nuntil-text \"Talvecross North\"\n"
+    ASSERT_TRUE(Play("tap MenuCanvas/PrivacyNotice/Accept\ntap MenuCanvas/Modes/FreeRoam\nuntil-text \"Talvecross North\"\n"
                      "tap \"MenuCanvas/FreeRoamPanel/Terminals/tal-TalvecrossFreeRoam_North\"\n"
                      "tap MenuCanvas/FreeRoamPanel/Play\n")) << transcript;
     EXPECT_EQ(game::GlobalData::GAME_MODE_TYPE, game::GameMode::FreeRoaming);
     EXPECT_EQ(game::GlobalData::SELECTED_TERMINAL_ID, "tal");
     EXPECT_EQ(game::GlobalData::DEFAULT_SUBSCENE, "TalvecrossFreeRoam_North");
-    // The free-roam scenes are not in this build: the loader was asked for it and says so.
-    ASSERT_TRUE(PumpUntil([] { return engine::Debug::Contains("SceneLoader: could not load TalvecrossFreeRoam"); }));
+    // The free-roam worlds are not in this build: a stand-in under the mother scene's name shows
+    // that the play button loads that scene and nothing else.
+    ASSERT_TRUE(Play("until-scene TalvecrossFreeRoam 30\n")) << transcript;
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "TalvecrossFreeRoam");
+    EXPECT_FALSE(engine::Debug::Contains("SceneLoader: could not load"));
 }
 
 }  // namespace

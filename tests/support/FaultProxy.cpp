@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -12,7 +14,7 @@ namespace citybus::test {
 
 namespace {
 
-enum class Kind { Answer, Drop, Die };
+enum class Kind { Answer, Drop, Die, Fault };
 
 struct Rule {
     std::string method;
@@ -22,8 +24,18 @@ struct Rule {
     std::string body;
     FaultProxy::Passing passing = FaultProxy::NotForwarded;
     std::function<void()> die;
+    std::chrono::milliseconds delay{0};
+    bool holdAnswer = false;
     int times = -1;
 };
+
+// Headers of one connection, not of the exchange: the proxy's own connections set them.
+bool HopByHop(const std::string& name) {
+    std::string n;
+    for (char c : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return n == "host" || n == "content-length" || n == "connection" || n == "accept-encoding" ||
+           n == "transfer-encoding" || n == "content-encoding" || n == "keep-alive" || n == "content-type";
+}
 
 std::string PathOf(const std::string& target) { return target.substr(0, target.find('?')); }
 
@@ -48,12 +60,23 @@ struct FaultProxy::Impl {
     mutable std::mutex mutex;
     std::vector<Rule> rules;
     std::vector<std::string> seen;
+    std::vector<bool> answered;  // by the index in `seen`
     int applied = 0;
+    std::condition_variable wake;
+    bool stopping = false;
+
+    // False when the proxy stops first.
+    bool WaitOrStop(std::chrono::milliseconds delay) {
+        std::unique_lock lock(mutex);
+        return !wake.wait_for(lock, delay, [this] { return stopping; });
+    }
 
     // The rule for this request, its use counted; none passes the request on.
-    std::optional<Rule> Take(const std::string& method, const std::string& target) {
+    std::optional<Rule> Take(const std::string& method, const std::string& target, size_t& index) {
         std::lock_guard lock(mutex);
+        index = seen.size();
         seen.push_back(method + " " + target);
+        answered.push_back(false);
         const std::string path = PathOf(target);
         for (Rule& rule : rules) {
             if (rule.times == 0 || !Matches(method, path, rule.method, rule.path)) continue;
@@ -75,10 +98,13 @@ struct FaultProxy::Impl {
         out.method = req.method;
         out.path = req.target;
         out.body = req.body;
-        if (req.has_header("Content-Type")) out.set_header("Content-Type", req.get_header_value("Content-Type"));
+        for (const auto& [name, value] : req.headers)
+            if (!HopByHop(name)) out.headers.emplace(name, value);
         auto result = client.send(out);
         if (!result) return false;
         res.status = result->status;
+        for (const auto& [name, value] : result->headers)
+            if (!HopByHop(name)) res.headers.emplace(name, value);
         res.set_content(result->body, result->get_header_value("Content-Type").empty()
                                           ? "application/json"
                                           : result->get_header_value("Content-Type").c_str());
@@ -86,7 +112,16 @@ struct FaultProxy::Impl {
     }
 
     void Handle(const httplib::Request& req, httplib::Response& res) {
-        std::optional<Rule> rule = Take(req.method, req.target);
+        size_t index = 0;
+        std::optional<Rule> rule = Take(req.method, req.target, index);
+        struct Done {
+            Impl* impl;
+            size_t index;
+            ~Done() {
+                std::lock_guard lock(impl->mutex);
+                impl->answered[index] = true;
+            }
+        } done{this, index};
         if (!rule) {
             if (!Forward(req, res)) CutShort(res);
             return;
@@ -111,6 +146,19 @@ struct FaultProxy::Impl {
                 if (rule->die) rule->die();
                 CutShort(res);
                 return;
+            case Kind::Fault:
+                if (!rule->holdAnswer && !WaitOrStop(rule->delay)) {
+                    res.status = 503;
+                    return;
+                }
+                if (rule->status != 0) {
+                    res.status = rule->status;
+                    res.set_content(R"({"error":"injected fault"})", "application/json");
+                    return;
+                }
+                if (!Forward(req, res)) return CutShort(res);
+                if (rule->holdAnswer && !WaitOrStop(rule->delay)) res.status = 503;
+                return;
         }
     }
 };
@@ -133,6 +181,11 @@ FaultProxy::FaultProxy(std::string upstreamBaseUrl) : impl_(std::make_unique<Imp
 }
 
 FaultProxy::~FaultProxy() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->wake.notify_all();
     impl_->server.stop();
     if (impl_->thread.joinable()) impl_->thread.join();
 }
@@ -176,6 +229,19 @@ void FaultProxy::DieAt(const std::string& method, const std::string& path, std::
     impl_->rules.push_back(std::move(rule));
 }
 
+void FaultProxy::Add(Fault fault) {
+    std::lock_guard lock(impl_->mutex);
+    Rule rule;
+    rule.method = std::move(fault.method);
+    rule.path = std::move(fault.path);
+    rule.kind = Kind::Fault;
+    rule.status = fault.status;
+    rule.delay = fault.delay;
+    rule.holdAnswer = fault.holdAnswer;
+    rule.times = fault.times;
+    impl_->rules.push_back(std::move(rule));
+}
+
 void FaultProxy::Clear() {
     std::lock_guard lock(impl_->mutex);
     impl_->rules.clear();
@@ -192,6 +258,17 @@ int FaultProxy::Count(const std::string& method, const std::string& path) const 
     for (const std::string& line : impl_->seen) {
         auto space = line.find(' ');
         if (Matches(line.substr(0, space), PathOf(line.substr(space + 1)), method, path)) ++n;
+    }
+    return n;
+}
+
+int FaultProxy::Answered(const std::string& method, const std::string& path) const {
+    std::lock_guard lock(impl_->mutex);
+    int n = 0;
+    for (size_t i = 0; i < impl_->seen.size(); ++i) {
+        const std::string& line = impl_->seen[i];
+        auto space = line.find(' ');
+        if (impl_->answered[i] && Matches(line.substr(0, space), PathOf(line.substr(space + 1)), method, path)) ++n;
     }
     return n;
 }

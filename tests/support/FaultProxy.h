@@ -10,12 +10,14 @@
 //   proxy.Drop("PUT", "/statistics.json", FaultProxy::Forwarded, 1);      // written, reply lost, once
 //   proxy.DieAt("POST", "accounts:signUp", [&] { cloud.Kill(); }, FaultProxy::Forwarded);
 //   ... point the game at proxy.BaseUrl() ...
+//   proxy.Add({.method = "PATCH", .path = "/user/", .delay = std::chrono::milliseconds(2500)});
 //   proxy.Clear();                                                        // the fault is lifted
 //
 // A rule matches a request whose method is `method` (empty: any) and whose path (the target
 // before "?", as sent, percent-encoding kept) contains `path`. The first matching rule with uses
 // left applies; `times` < 0 applies for ever. A dropped or dying request gets the reply's headers
 // and then a closed connection, so the client sees its exchange cut short.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +29,16 @@ class FaultProxy {
 public:
     // Whether the request reaches the cloud before the fault strikes.
     enum Passing { NotForwarded, Forwarded };
+
+    // A delay, an error status, or both; applied like the rules below.
+    struct Fault {
+        std::string method;  // empty: any method
+        std::string path;    // a part of the request's path
+        int status = 0;      // 0: forwarded (after the delay); otherwise answered with this status
+        std::chrono::milliseconds delay{0};  // before the forward or the answer
+        bool holdAnswer = false;  // forwarded at once, its answer held back for the delay
+        int times = -1;      // uses left; -1: every matching request
+    };
 
     explicit FaultProxy(std::string upstreamBaseUrl);  // "http://127.0.0.1:<port>"
     ~FaultProxy();
@@ -43,6 +55,7 @@ public:
     // `die` runs at the matching request (before or after it is passed on: kill the cloud there);
     // the request then gets no reply. Applies once.
     void DieAt(const std::string& method, const std::string& path, std::function<void()> die, Passing passing);
+    void Add(Fault fault);
     // Every rule removed: requests pass on unchanged again.
     void Clear();
 
@@ -50,6 +63,8 @@ public:
     std::vector<std::string> Seen() const;
     // How many requests seen so far match method and path.
     int Count(const std::string& method, const std::string& path) const;
+    // Of those, the ones answered (passed on, failed or cut short) so far.
+    int Answered(const std::string& method, const std::string& path) const;
     // How many times rules have applied so far.
     int Applied() const;
 

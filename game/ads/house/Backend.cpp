@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/FileUtil.h"
+#include "engine/core/NumberFormat.h"
 #include "engine/net/WebRequest.h"
 #include "game/GameSettings.h"
 
@@ -33,8 +34,16 @@ const std::string& Backend::FileName(AdType adType) const {
     }
 }
 
+namespace {
+
+std::string SlotFileName(int slot, const std::string& kindFile) {
+    return engine::NumberFormat::Composite("{0}_{1}", slot, kindFile);
+}
+
+}  // namespace
+
 std::string Backend::SlotPath(AdType adType, int slot) const {
-    return (fs::path(Application::persistentDataPath()) / (std::to_string(slot) + "_" + FileName(adType))).string();
+    return (fs::path(Application::persistentDataPath()) / SlotFileName(slot, FileName(adType))).string();
 }
 
 std::vector<Backend::AdData>& Backend::Slots(AdType adType) {
@@ -82,7 +91,7 @@ bool Backend::ParseState(const std::string& text, Data& out) const {
             const std::string name = fs::path(path->get<std::string>()).filename().string();
             int index = -1;
             for (int i = 0; i < kSlots; ++i)
-                if (name == std::to_string(i) + "_" + FileName(kind)) index = i;
+                if (name == SlotFileName(i, FileName(kind))) index = i;
             if (index < 0 || !seen.insert(index).second) return false;
             slots.push_back({kind, SlotPath(kind, index), count->get<int>()});
         }

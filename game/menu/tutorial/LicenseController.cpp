@@ -118,31 +118,22 @@ void LicenseController::SubmitButton() {
         HideOverlay();
         self->submitting_ = false;
     };
-    auto claim = [self] {
-        if (!self) return;
-        if (!self->granted_ && self->defaultData) {
-            self->defaultData->ClaimDefaultItems();
-            self->granted_ = true;
-        }
-        if (!Global::user) Global::user = UserData{};
-        Global::user->LicenseID = GenerateLicense();
-        self->StoreNewUserData(*Global::user, [self] {
-            if (self) self->Finish();
-        });
-    };
     const std::string uid = Global::zarvoUser ? Global::zarvoUser->UID : std::string();
-    BackendController::instance->ValidateUsername(*name)
-        .OnSuccess([self, taken, claim, uid, name = *name](bool exists) {
+    // A name this player's own earlier try claimed is still theirs to take.
+    BackendController::instance->GetUserIdFromUsername(*name)
+        .OnSuccess([self, taken, uid](const firebase::Value& owner) {
             if (!self) return;
-            if (!exists) return claim();
-            // A name this account claimed already (an earlier try cut short) is still its own.
-            if (!BackendController::instance) return taken();
-            BackendController::instance->GetUserIdFromUsername(name)
-                .OnSuccess([taken, claim, uid](const firebase::Value& owner) {
-                    if (!uid.empty() && firebase::ValueToText(owner) == uid) return claim();
-                    taken();
-                })
-                .OnError([taken](const firebase::RequestException&) { taken(); });
+            if (!std::holds_alternative<std::monostate>(owner) && (uid.empty() || firebase::ValueToText(owner) != uid))
+                return taken();
+            if (!self->granted_ && self->defaultData) {
+                self->defaultData->ClaimDefaultItems();
+                self->granted_ = true;
+            }
+            if (!Global::user) Global::user = UserData{};
+            Global::user->LicenseID = GenerateLicense();
+            self->StoreNewUserData(*Global::user, [self] {
+                if (self) self->Finish();
+            });
         })
         // The check itself failed: the player may try again.
         .OnError([self](const firebase::RequestException& e) {
@@ -157,11 +148,24 @@ void LicenseController::StoreNewUserData(UserData tmpUser, std::function<void()>
     auto store = [self, batchedWorks](UserData profile) {
         if (Global::user) Global::user->GeoData = profile.GeoData;
         if (!BackendController::instance || !Global::zarvoUser) return;
-        BackendController::instance->StoreNewUserInfo(Global::zarvoUser->UID, profile, batchedWorks, [self] {
+        using Failure = BackendController::NewUserFailure;
+        BackendController::instance->StoreNewUserInfo(Global::zarvoUser->UID, profile, batchedWorks, [self](Failure why) {
             if (!self) return;
-            self->CommonError("Username already exists, please choose another username", kErrorSeconds);
             HideOverlay();
             self->submitting_ = false;
+            switch (why) {
+                case Failure::NameTaken:
+                    self->CommonError("Username already exists, please choose another username", kErrorSeconds);
+                    break;
+                case Failure::ProfileExists:
+                    // Never overwritten: the menu loads the stored one.
+                    self->CommonError("A licence is already stored for this account", kErrorSeconds);
+                    if (self->lastStep) self->lastStep->SetActive(true);
+                    break;
+                case Failure::NotStored:
+                    self->CommonError("The licence could not be stored, please try again", kErrorSeconds);
+                    break;
+            }
         });
     };
     NetworkUtils::GetGeoInfo(

@@ -285,10 +285,14 @@ void APIHelper::UpdateData(const std::string& child, const std::string& identifi
         .Catch([](const std::exception& e) { LogFailure("account merge", e); });
 }
 
-void APIHelper::LogOut() {
+void APIHelper::ForgetTokens() {
     ++RefreshGeneration();
     engine::SecureStore::Set("idToken", "");
     engine::SecureStore::Set("refreshToken", "");
+}
+
+void APIHelper::LogOut() {
+    ForgetTokens();
     Global::ResetData();
     HideOverlay();
 }

@@ -69,7 +69,8 @@ public:
 
     static constexpr double kTimeout = 10;
     static constexpr double kReadTimeout = 20;
-    static constexpr double kMergeTimeout = 1;
+    // A merge is as safe to wait for as any other write.
+    static constexpr double kMergeTimeout = kTimeout;
 
     void AutoLogin(const std::string& refreshToken, TextAction responseTxt) const;
     void HandleEmailPassword(const std::string& email, const std::string& password, bool isSignUp,
@@ -91,6 +92,8 @@ public:
                           double expiresInSeconds = 3600) const;
     // Blank tokens, the player state and local cache reset, the overlay hidden. Needs no scene.
     static void LogOut();
+    // Blank tokens and no background refresh planned.
+    static void ForgetTokens();
 
     // Seconds before the ID token's end at which the background refresh runs.
     static constexpr double kRefreshMargin = 300;

@@ -81,10 +81,11 @@ void Authentication::GoogleLogin(TextAction data) {
 }
 
 void Authentication::AppleLogin(TextAction data) {
-    if (!AuthApple::instance) return;
+    // A sign-in that never starts, is cancelled or fails gives the sign-in panels back.
+    if (!AuthApple::instance) return HideOverlay();
     APIHelper helper = api;
     AuthApple::instance->SignIn([helper, data](std::optional<signin::AppleIDCredential> credential) {
-        if (!credential) return;
+        if (!credential) return HideOverlay();
         std::string token(credential->IdentityToken.begin(), credential->IdentityToken.end());
         helper.LoginWithProvider(Provider::Apple, token, data);
     });

@@ -384,6 +384,8 @@ void UIController::ToMenu(const std::string& verifiedUid) {
 
 void updateNclear::UpdateAndClear() {
     PlayerPrefs::DeleteAll();
+    // The old version's sign-in goes with its data: the next start offers the sign-in panels.
+    APIHelper::ForgetTokens();
     PlayerPrefs::SetString(Application::version, "android");
     Resolution r = Screen::currentResolution();
     std::string stored = std::to_string(r.width) + "x" + std::to_string(r.height);
