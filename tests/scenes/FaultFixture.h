@@ -21,6 +21,7 @@ protected:
         game::GameSettings::Set("gameDatabaseUrl", base + "?ns=" + CloudSession::kGameNamespace);
         for (const char* key : {"identityToolkitUrl", "secureTokenUrl", "webLookupUrl"}) game::GameSettings::Set(key, base);
         game::GameSettings::Set("authDatabaseUrl", base + "?ns=accounts");
+        engine::PlayerPrefs::SetInt("pp", 1);  // this device accepted the privacy notice before
     }
 
     void TearDown() override {
