@@ -42,6 +42,7 @@ struct Server {
 
 struct Player {
     ENetPeer* peer = nullptr;
+    const std::string* token = nullptr;
     int room = 0;
     bool creator = false;
     enum class Step { Connecting, Hello, Joining, InRoom } step = Step::Connecting;
@@ -80,6 +81,7 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
     rooms::ServiceLimits limits;
     limits.peerTimeoutMs = 30000;
     limits.helloTimeoutMs = 60000;
+    limits.maxUnwelcomedPeers = 4000;  // every player of a server connects at once, all from loopback
     for (int i = 0; i < servers; ++i) {
         auto s = std::make_unique<Server>();
         rooms::JwksSettings js;
@@ -90,6 +92,7 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
         s->directory = rooms::MakeInProcessDirectory();
         rooms::EnetSettings es;
         es.maxPeers = 4000;
+        es.maxPeersPerAddress = 4000;
         es.tickMs = 1;
         s->net = std::make_unique<rooms::EnetServer>(es);
         s->service = std::make_unique<rooms::RoomService>(
@@ -100,7 +103,9 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
         farm.push_back(std::move(s));
     }
 
-    const std::string token = tokens.Token("bench-player");
+    // Each player its own account, as the service holds only a few connections per account.
+    std::vector<std::string> playerTokens(kPlayers);
+    for (int i = 0; i < kPlayers; ++i) playerTokens[i] = tokens.Token("bench-player-" + std::to_string(i));
     std::vector<Swarm> swarms(kSwarms);
     for (int w = 0; w < kSwarms; ++w) {
         swarms[w].host = enet_host_create(nullptr, kPlayers / kSwarms + 1, kChannelCount, 0, 0);
@@ -116,6 +121,7 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
             enet_address_set_host_ip(&a, "127.0.0.1");
             a.port = farm[r % servers]->net->Port();
             Player p;
+            p.token = &playerTokens[r * kPerRoom + i];
             p.room = r;
             p.creator = i == 0;
             p.peer = enet_host_connect(sw.host, &a, kChannelCount, 0);
@@ -135,7 +141,7 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
                 auto* p = static_cast<Player*>(ev.peer->data);
                 if (ev.type == ENET_EVENT_TYPE_CONNECT) {
                     p->step = Player::Step::Hello;
-                    SendTo(ev.peer, Encode(Hello{token, "1.0.0", "eu", "bench"}));
+                    SendTo(ev.peer, Encode(Hello{*p->token, "1.0.0", "eu", "bench"}));
                 } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
                     auto pk = Packet::Parse(reinterpret_cast<const char*>(ev.packet->data), ev.packet->dataLength);
                     if (pk && pk->type() == Type::CallDelivered) {

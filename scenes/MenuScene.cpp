@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/media/Texture2D.h"
 #include "game/driving/SceneLoader.h"
+#include "game/menu/GameSaveLoadHelper.h"
 #include "game/menu/MenuController.h"
 #include "game/menu/MoneyPopup.h"
 #include "game/menu/TerminalController.h"
@@ -183,6 +184,18 @@ void BuildSelection(GameObject* canvas, MenuController* hub, const std::shared_p
     });
 }
 
+// The saved ride: a mode button checks for it and the popup offers to drive it on or drop it.
+void BuildContinue(GameObject* canvas, MenuController* hub) {
+    auto* helper = canvas->AddComponent<GameSaveLoadHelper>();
+    GameObject* popup = ui::Panel("ContinuePopup", canvas, false);
+    ui::Label("Message", popup, "You have a saved ride. Continue it?");
+    helper->gameContinueBtn = ui::Button("Continue", popup, "Continue", [popup] { popup->SetActive(false); });
+    helper->cancelBtn = ui::Button("Cancel", popup, "Cancel", [popup] { popup->SetActive(false); });
+    helper->continueGamePopup = popup;
+    helper->savedGameDataCheckBtn = ui::Button("SavedRide", FindChild(canvas, "Modes"), "Saved ride");
+    hub->gameSaveLoadHelper = helper;
+}
+
 void BuildGate(GameObject* canvas, LoginController* loader) {
     auto* gate = canvas->AddComponent<VersionChecker>();
     gate->loginController = loader;
@@ -293,6 +306,7 @@ void BuildMenuScene() {
         popup->AddComponent<Image>()->color = Color(0.05f, 0.07f, 0.1f, 1.f);
         popup->transform()->SetAsLastSibling();
     }
+    BuildContinue(canvas, hub);
     GameObject* loading = ui::Panel("LoadingPanel", canvas, false);
     GameObject* bar = ui::Panel("Bar", loading);
     ui::FixedHeight(bar, 24);

@@ -12,6 +12,7 @@
 #include "engine/media/Material.h"
 #include "engine/media/MeshRenderer.h"
 #include "engine/media/SkinnedMeshRenderer.h"
+#include "engine/media/Texture2D.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/CanvasScaler.h"
@@ -21,6 +22,7 @@
 #include "game/driving/BusController.h"
 #include "game/driving/BusUiController.h"
 #include "game/driving/GameController.h"
+#include "game/driving/GamePlayTimerHelper.h"
 #include "game/driving/GameSaveLoad.h"
 #include "game/driving/GameTimer.h"
 #include "game/driving/GameUIController.h"
@@ -37,12 +39,14 @@
 #include "game/driving/SettingsQIRO.h"
 #include "game/driving/SpeedChecker.h"
 #include "game/driving/TabUI.h"
+#include "game/player/GlobalData.h"
 #include "game/player/catalog/CatalogLoader.h"
 #include "packages/vehicle/MobileControls.h"
 #include "packages/vehicle/SteeringWheel.h"
 #include "packages/vehicle/TouchButton.h"
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleCamera.h"
+#include "packages/vehicle/VehicleManager.h"
 
 namespace scenes {
 
@@ -109,6 +113,16 @@ BoxCollider* Box(const std::string& name, const RouteBox& b, Transform* parent, 
     return box;
 }
 
+// A one-pixel picture: headless, a sprite matters by its name; in a window, by its colour.
+std::shared_ptr<Sprite> FlatSprite(const std::string& name, Color color) {
+    auto texture = std::make_shared<Texture2D>(1, 1);
+    texture->SetPixel(0, 0, color);
+    texture->Apply();
+    auto sprite = Sprite::Create(texture, Rect(0, 0, 1, 1), Vector2(0.5f, 0.5f));
+    if (sprite) sprite->name = name;
+    return sprite;
+}
+
 Transform* Marker(const std::string& name, Vector3 at, float yaw, Transform* parent) {
     GameObject* go = Node(name, parent);
     go->transform()->set_position(at);
@@ -134,11 +148,13 @@ void BuildBus(const Bus& data, GameObject& go) {
     auto* box = body->AddComponent<BoxCollider>();
     box->size = {2.5f, 3.f, 11.5f};
     box->center = {0, 1.3f, 0};
-    auto* renderer = body->AddComponent<SkinnedMeshRenderer>();
+    // The shell the eye sees, apart from the collider: in the cab view it is put away.
+    GameObject* shell = Node("Shell", body->transform());
+    auto* renderer = shell->AddComponent<SkinnedMeshRenderer>();
     auto paint = Mat("BusPaint");
     paint->set_color({0.95f, 0.62f, 0.12f});
     renderer->set_sharedMaterials({paint, Mat("BusGlass"), Mat("BusGlassRear")});
-    body->AddComponent<MeshFilter>()->sharedMesh = Mesh::Box(box->size, box->center);
+    shell->AddComponent<MeshFilter>()->sharedMesh = Mesh::Box(box->size, box->center);
 
     auto* v = go.AddComponent<vehicle::Vehicle>();
     v->wheels = {
@@ -163,6 +179,7 @@ void BuildBus(const Bus& data, GameObject& go) {
     cab->transform()->set_localPosition({0.6f, 2.1f, 4.6f});
 
     auto* look = go.AddComponent<BusController>();
+    look->busID = data.busID;
     look->animator = animator;
     look->busRenderer = renderer;
     look->controller = v;
@@ -192,6 +209,23 @@ void BuildBus(const Bus& data, GameObject& go) {
     system->classicFPS = {0.6f, 2.1f, 4.6f};
     system->modernFPS = {0.6f, 2.3f, 4.2f};
     system->shadowObject = Node("Shadow", go.transform());
+    v->firstPersonAnchor = cab->transform();
+    system->toDisable.push_back(shell);
+    // The cab's screen sits low in the middle of the driver's view.
+    GameObject* cabCanvas = Widget("CabScreen", go.transform());
+    cabCanvas->AddComponent<Canvas>()->sortingOrder = 5;
+    GameObject* cabScreen = Widget("Screen", cabCanvas->transform());
+    auto* cabRect = cabScreen->GetComponent<RectTransform>();
+    cabRect->set_anchorMin({0.5f, 0});
+    cabRect->set_anchorMax({0.5f, 0});
+    cabRect->set_pivot({0.5f, 0});
+    cabRect->set_sizeDelta({280, 170});
+    cabRect->set_anchoredPosition({0, 150});
+    system->gpsObject = cabRect;
+    Ref<BusSystem> beeper(system);
+    v->onReversing.Add(system, [beeper](bool on) {
+        if (beeper) beeper->Revarse(on);
+    });
 
     auto* handler = go.AddComponent<PassengerHandler>();
     handler->playerBus = v;
@@ -236,11 +270,17 @@ void LayOutDriveUI(GameObject* canvas) {
         {"PauseButton", {0, 1}, {20, -20}, {64, 64}},
         {"ChatButton", {0, 1}, {100, -20}, {100, 64}},
         {"MuteButton", {0, 1}, {220, -20}, {100, 64}},
+        {"HelperVoice", {0, 1}, {340, -20}, {100, 64}},
+        {"Stopwatch", {0.5f, 1}, {0, -110}, {160, 32}},
         {"TabPanel", {1, 1}, {-20, -20}, {260, 120}},
         {"TabPanel/Speed", {0, 1}, {10, -10}, {240, 44}},
         {"TabPanel/Fuel", {0, 1}, {10, -58}, {120, 28}},
         {"TabPanel/Remaining", {0, 1}, {130, -58}, {120, 28}},
         {"Dashboard", {0.5f, 0}, {0, 20}, {640, 110}},
+        {"GpsHolder", {1, 0.5f}, {-20, 40}, {260, 170}},
+        {"CameraButton", {1, 1}, {-20, -150}, {90, 56}},
+        {"HighBeam", {1, 1}, {-120, -150}, {90, 56}},
+        {"Horn", {1, 1}, {-220, -150}, {90, 56}},
         {"DrivingControls", {0.5f, 0.5f}, {0, 0}, {1280, 720}},
         {"DrivingControls/Gas", {1, 0}, {-30, 30}, {110, 180}},
         {"DrivingControls/Brake", {1, 0}, {-160, 30}, {110, 120}},
@@ -277,6 +317,20 @@ void LayOutDriveUI(GameObject* canvas) {
             }
         }
     }
+    // The pause panel's rows one under another, so each of its buttons can be reached.
+    if (GameObject* pause = FindChild(canvas, "PausePanel")) {
+        auto* column = pause->AddComponent<VerticalLayoutGroup>();
+        column->padding = 8;
+        column->spacing = 2;
+        column->controlChildSize = true;
+        for (Transform* item : pause->transform()->children())
+            if (auto* rt = item->gameObject()->GetComponent<RectTransform>()) rt->set_sizeDelta({rt->sizeDelta().x, 22});
+        for (const char* label : {"Resume/Text", "Save/Text", "Menu/Text", "QuitTrip/Text"})
+            if (auto* t = FindChildComponent<Text>(pause, label)) {
+                t->GetComponent<RectTransform>()->FillParent();
+                t->alignment = TextAnchor::MiddleCenter;
+            }
+    }
     // The trip-complete popup's lines, switches and buttons one under another, none over another.
     if (GameObject* win = FindChild(canvas, "Popups/MissionWinPopup")) {
         auto* column = win->AddComponent<VerticalLayoutGroup>();
@@ -287,7 +341,8 @@ void LayOutDriveUI(GameObject* canvas) {
             if (auto* rt = item->gameObject()->GetComponent<RectTransform>()) rt->set_sizeDelta({rt->sizeDelta().x, 32});
     }
     for (const char* label : {"StartButton/Text", "PauseButton/Text", "ChatButton/Text", "MuteButton/Text",
-                              "Popups/MissionWinPopup/MenuButton/Text", "Popups/MissionWinPopup/DoubleCoinsButton/Text"}) {
+                              "Popups/MissionWinPopup/MenuButton/Text", "Popups/MissionWinPopup/DoubleCoinsButton/Text",
+                              "CameraButton/Text", "HighBeam/Text", "Horn/Text", "HelperVoice/Text"}) {
         if (auto* t = FindChildComponent<Text>(canvas, label)) {
             t->GetComponent<RectTransform>()->FillParent();
             t->alignment = TextAnchor::MiddleCenter;
@@ -373,28 +428,41 @@ DriveUI BuildDriveUI(GameObject* hub) {
     popups->SetActive(false);
     ui->chatBtn = MakeButton("ChatButton", root, "CHAT");
     ui->muteUnmuteBtn = MakeButton("MuteButton", root, "MUTE");
+    ui->targetImgMuteUnmute = ui->muteUnmuteBtn->GetComponent<Image>();
+    ui->muteSprite = FlatSprite("mute", Color(0.85f, 0.3f, 0.25f));
+    ui->unmuteSprite = FlatSprite("unmute", Color(0.3f, 0.8f, 0.4f));
+    ui->targetImgMuteUnmute->sprite = ui->unmuteSprite;
+    ui->muteUnmuteBtn->onClick.AddPersistentListener(ui, "Btn_MuteUnmute", [ui] { ui->Btn_MuteUnmute(); });
+    ui->chatBtn->onClick.AddPersistentListener(ui, "Btn_ChatUI", [ui] { ui->Btn_ChatUI(); });
+    ui->helperVoiceToggleBtn = MakeButton("HelperVoice", root, "VOICE");
+    ui->helperVoiceOnImage = Widget("On", ui->helperVoiceToggleBtn->transform());
+    auto* stopwatch = hub->AddComponent<GamePlayTimerHelper>();
+    stopwatch->timerText = Label("Stopwatch", root, "00:00");
+    stopwatch->set_enabled(false);  // scene events start it
 
     // Dashboard.
     GameObject* dash = Widget("Dashboard", root);
     auto* dashboard = hub->AddComponent<BusUiController>();
     dashboard->canvasGroup = dash->AddComponent<CanvasGroup>();
     dashboard->DashboardUI = dash->GetComponent<RectTransform>();
-    auto sw = [&](DashboardSwitch& s, const std::string& name, const std::string& off) {
+    auto sw = [&](const std::string& name, const std::string& off, Ref<Toggle>& toggle, Ref<Image>& background,
+                  Ref<RectTransform>& handle, Ref<Text>& status) {
         Toggle* t = MakeToggle(name, dash->transform());
-        s.toggle = t;
-        s.background = t->GetComponent<Image>();
-        GameObject* handle = Widget("Handle", t->transform());
-        s.handle = handle->GetComponent<RectTransform>();
-        s.handle->set_anchoredPosition({-20.f, 0.f});
-        s.status = Label("Status", t->transform(), off);
+        toggle = t;
+        background = t->GetComponent<Image>();
+        GameObject* handleGo = Widget("Handle", t->transform());
+        handle = handleGo->GetComponent<RectTransform>();
+        handle->set_anchoredPosition({-20.f, 0.f});
+        status = Label("Status", t->transform(), off);
     };
-    sw(dashboard->door, "DoorSwitch", "CLOSED");
-    sw(dashboard->sideDoor, "SideDoorSwitch", "CLOSED");
-    sw(dashboard->acSwitch, "AcSwitch", "OFF");
-    sw(dashboard->fanSwitch, "FanSwitch", "OFF");
-    sw(dashboard->wiperSwitch, "WiperSwitch", "OFF");
-    sw(dashboard->fpsSwitch, "CameraStyleSwitch", "MODERN");
-    dashboard->door.toggle->interactable = false;  // usable only at a stop
+    auto* db = dashboard;
+    sw("DoorSwitch", "CLOSED", db->doorToggle, db->doorBG, db->doorRectTransform, db->DoorStatus);
+    sw("SideDoorSwitch", "CLOSED", db->SDooerToggle, db->SDoorBG, db->SDoorRectTransform, db->SDoorStatus);
+    sw("AcSwitch", "OFF", db->acToggle, db->acBG, db->acRectTransform, db->acStatus);
+    sw("FanSwitch", "OFF", db->fanToggle, db->fanBG, db->fanRectTransform, db->fanStatus);
+    sw("WiperSwitch", "OFF", db->wpToggle, db->wpBG, db->wpRectTransform, db->wpStatus);
+    sw("CameraStyleSwitch", "MODERN", db->fpsToggle, db->fpsBG, db->fpsRectTransform, db->fpsStatus);
+    dashboard->doorToggle->interactable = false;  // usable only at a stop
     dashboard->acTempStatus = Label("AcTemp", dash->transform(), "22");
     dashboard->fanTempStatus = Label("FanSpeed", dash->transform(), "3");
     dashboard->uiStatus = Label("Transparency", dash->transform(), "1.0");
@@ -411,6 +479,31 @@ DriveUI BuildDriveUI(GameObject* hub) {
     GameObject* tab = Widget("TabPanel", root);
     dashboard->TabUI = tab->GetComponent<RectTransform>();
     out.dashboard = dashboard;
+
+    // The GPS screen on the screen canvas, moved into the cab in the first-person view.
+    auto* view = hub->AddComponent<UiController>();
+    GameObject* gpsHolder = Widget("GpsHolder", root);
+    view->mainParentUI = gpsHolder->GetComponent<RectTransform>();
+    GameObject* gps = Widget("GpsScreen", gpsHolder->transform());
+    view->gpsSystemUI = gps->GetComponent<RectTransform>();
+    view->gpsSystemUI->FillParent();
+    // The camera button checks the view it leaves, then the camera changes mode.
+    MakeButton("CameraButton", root, "CAM")->onClick.AddPersistentListener(view, "CheckCamera", [view] {
+        view->CheckCamera();
+        if (auto* cam = vehicle::VehicleManager::activePlayerCamera())
+            cam->ChangeCamera(cam->cameraMode == vehicle::VehicleCamera::CameraMode::TPS
+                                  ? vehicle::VehicleCamera::CameraMode::FPS
+                                  : vehicle::VehicleCamera::CameraMode::TPS);
+    });
+    Toggle* beam = MakeToggle("HighBeam", root);
+    Label("Text", beam->transform(), "BEAM");
+    beam->onValueChanged.AddPersistentListener(view, "Beem", [view](bool on) { view->Beem(on); });
+    GameObject* horn = Widget("Horn", root);
+    horn->AddComponent<Image>();
+    Label("Text", horn->transform(), "HORN")->raycastTarget = false;
+    auto* hornTrigger = horn->AddComponent<EventTrigger>();
+    hornTrigger->Add(EventTriggerType::PointerDown, [view](PointerEventData&) { view->Horn(true); });
+    hornTrigger->Add(EventTriggerType::PointerUp, [view](PointerEventData&) { view->Horn(false); });
 
     auto* speed = hub->AddComponent<SpeedChecker>();
     speed->speedText = Label("Speed", tab->transform(), "0", 32);
@@ -537,6 +630,7 @@ BusStop* BuildStop(const RouteStop& s, const std::string& name) {
 void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     const RouteWorld& w = *world;
     FitBusTemplates();
+    // Kept from the start-up scene; a route scene started on its own brings one (a copy goes again).
     GameObject::Create("GameSaveLoad")->AddComponent<GameSaveLoad>();
 
     GameObject* hub = Node("GameController");
@@ -580,12 +674,24 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     for (size_t i = 0; i < w.missionStarts.size(); ++i) {
         gc->seasonalEventSpawnPos.push_back(
             Marker("MissionStart" + std::to_string(i), w.missionStarts[i].position, w.missionStarts[i].yaw, nullptr));
-        gc->seasonalEventEndPos.push_back(Marker("MissionEnd" + std::to_string(i), w.missionEnds[i], 0, nullptr));
+        Transform* end = Marker("MissionEnd" + std::to_string(i), w.missionEnds[i], 0, nullptr);
+        gc->seasonalEventEndPos.push_back(end);
+        auto* stopVolume = end->gameObject()->AddComponent<BoxCollider>();
+        stopVolume->isTrigger = true;
+        stopVolume->size = {w.roadWidth, 6.f, 12.f};
+        end->gameObject()->AddComponent<MissionStartAndFinishHandler>();
+        end->gameObject()->SetActive(GlobalData::GAME_MODE_TYPE == GameMode::Mission);  // a mission's own stop
     }
 
     Box("TerminalGround", w.terminalGround, nullptr, false, kConcrete);
     RouteBox start{w.spawn.position, {10.f, 6.f, 20.f}, w.spawn.yaw};
     Box("StartZone", start, nullptr, true)->gameObject()->AddComponent<StartZone>();
+    // Zones over the whole road report the bus too: a continued ride stands wherever it was saved.
+    GameObject* roadZones = Node("RoadZones");
+    for (size_t i = 0; i < w.subScenes.size(); ++i)
+        Box("RoadZone" + std::to_string(i), w.subScenes[i].volume, roadZones->transform(), true)
+            ->gameObject()
+            ->AddComponent<StartZone>();
     auto* zone = Box("TerminalZone", w.terminalZone, nullptr, true)->gameObject()->AddComponent<RestrictBus>();
     zone->terminalId = w.terminalId;
     BuildStop(w.sourceStop, "SourceStop");

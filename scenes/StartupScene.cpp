@@ -8,6 +8,7 @@
 #include "game/GameSettings.h"
 #include "game/ProjectSettings.h"
 #include "game/ads/AdManager.h"
+#include "game/driving/GameSaveLoad.h"
 #include "game/player/BackendController.h"
 #include "game/player/DataManager.h"
 #include "game/shared/CreateEventSystem.h"
@@ -91,6 +92,7 @@ void BuildStartupObjects() {
     gateway->AddComponent<game::BackendController>();
     Object::DontDestroyOnLoad(gateway);
     GameObject::Create("CreateEventSystem")->AddComponent<game::CreateEventSystem>();
+    GameObject::Create("GameSaveLoad")->AddComponent<game::GameSaveLoad>();
     BuildAds();
 }
 

@@ -11,6 +11,7 @@
 #include "server/cloud/HttpServer.h"
 #include "server/cloud/SettingsLoader.h"
 #include "server/cloud/auth/AuthService.h"
+#include "server/cloud/auth/SessionService.h"
 #include "server/cloud/rtdb/RtdbService.h"
 #include "server/cloud/web/WebServices.h"
 #include "server/common/Clock.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         cloud::WebServices web(bound);
         cloud::RtdbService rtdb(bound, [&auth](const std::string& token) { return auth.VerifyIdTokenShared(token); });
         auth.Register(router);
+        cloud::RegisterSessionService(router, bound, auth);
         web.Register(router);
         rtdb.Register(router);
         server::WritePortFile(settings.dataDir, port);

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,17 @@
 #include "server/rooms/RoomService.h"
 #include "server/rooms/SettingsLoader.h"
 
+namespace {
+
+std::string RunId() {
+    std::random_device rd;
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%08x%08x", rd(), rd());
+    return buf;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     server::SignalLoop signals;
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -26,9 +39,20 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(s.dataDir);
         const server::Clock& clock = server::Clock::System();
 
-        rooms::EnetServer net({s.host, static_cast<std::uint16_t>(s.port), s.maxPeers, s.maxMessageBytes, s.tickMs});
+        rooms::EnetSettings es;
+        es.host = s.host;
+        es.port = static_cast<std::uint16_t>(s.port);
+        es.maxPeers = s.maxPeers;
+        es.maxMessageBytes = s.maxMessageBytes;
+        es.tickMs = s.tickMs;
+        es.maxPeersPerAddress = s.maxPeersPerAddress;
+        es.handshakeTimeoutMs = s.handshakeTimeoutMs;
+        es.maxQueuedBytes = s.maxQueuedBytes;
+        rooms::EnetServer net(es);
         const std::string publicHost = s.publicHost.empty() ? s.host : s.publicHost;
-        const std::string process = s.processId.empty() ? publicHost + ":" + std::to_string(net.Port()) : s.processId;
+        // New on every start: rows a killed run left behind are never taken for this run's own.
+        const std::string process = (s.processId.empty() ? publicHost + ":" + std::to_string(net.Port()) : s.processId) +
+                                    "#" + RunId();
 
         std::unique_ptr<rooms::RoomDirectory> directory;
         if (s.directory == "redis") {
@@ -38,6 +62,7 @@ int main(int argc, char** argv) {
             rs.password = s.redisPassword;
             rs.prefix = s.redisPrefix;
             rs.process = process;
+            rs.leaseMs = s.directoryLeaseMs;
             directory = rooms::MakeRedisDirectory(rs);
         } else {
             directory = rooms::MakeInProcessDirectory();
@@ -52,17 +77,28 @@ int main(int argc, char** argv) {
 
         rooms::ServiceLimits lim;
         lim.minPlayers = s.minPlayers;
+        lim.clientMessageBytes = s.maxMessageBytes;  // the clients take what the server does
         lim.maxPlayers = s.maxPlayers;
         lim.peerTimeoutMs = s.peerTimeoutMs;
         lim.backgroundTimeoutMs = s.backgroundTimeoutSeconds * 1000;
         lim.helloTimeoutMs = s.helloTimeoutMs;
+        lim.maxUnwelcomedPeers = s.maxUnwelcomedPeers;
+        lim.maxConnectionsPerAccount = s.maxConnectionsPerAccount;
+        lim.maxRoomsPerAccount = s.maxRoomsPerAccount;
         lim.messagesPerSecond = s.messagesPerSecond;
         lim.messageBurst = s.messageBurst;
         lim.lobbyIntervalMs = s.lobbyIntervalMs;
         rooms::RoomService service({process, publicHost, net.Port(), s.regions}, lim, net, *tokens, *directory,
                                    [&clock] { return clock.NowMs(); });
 
-        rooms::PresenceKeeper presence({s.presenceDatabaseUrl, s.presenceCredential, s.presenceGraceMs});
+        rooms::SessionChecker sessions({s.identityUrl, s.identityCredential, s.sessionCheckSeconds});
+        if (sessions.Enabled()) service.SetSessions(&sessions);
+        else server::Log::Line("citybus-rooms: identityUrl is not set: deleted accounts and changed passwords are not noticed");
+
+        // The players connected here are kept in the data folder, so a run killed with players on
+        // it has their presence dropped by the next.
+        rooms::PresenceKeeper presence({s.presenceDatabaseUrl, s.presenceCredential, s.presenceGraceMs,
+                                        (std::filesystem::path(s.dataDir) / "presence-held.json").string()});
         if (presence.Enabled()) service.SetPresence(&presence);
 
         server::WritePortFile(s.dataDir, net.Port());

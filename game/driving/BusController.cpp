@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/driving/GameController.h"
+#include "game/driving/GameUIController.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
 #include "packages/tween/Tweens.h"
@@ -41,11 +45,10 @@ void BusController::Assign() {
 void BusController::AddSkin() {
     fpsGlass = FpsMaterial ? std::make_shared<Material>(*FpsMaterial) : std::make_shared<Material>();
     init = true;
-    std::string busId = PlayerPrefs::GetString("bs", "bus1");
     int used = -1;
-    for (size_t i = 0; i < GlobalData::customSkins.size(); ++i) {
+    for (size_t i = 0; i < GlobalData::customSkins.size() && !busID.empty(); ++i) {
         const auto& skin = GlobalData::customSkins[i];
-        if (skin.cutsomSkinBusId != busId) continue;
+        if (skin.cutsomSkinBusId != busID) continue;
         if (skin.bodyTexture) skinTexture = skin.bodyTexture;
         if (skin.glassTexture) glassTexture = skin.glassTexture;
         used = static_cast<int>(i);
@@ -64,6 +67,54 @@ void BusController::AddSkin() {
     Assign();
     AddDirt();
     if (!Global::hasSeasonPass && used >= 0) GlobalData::RemoveCustomSkin(used);
+}
+
+void BusController::AddSkinBody(std::shared_ptr<Texture> texture) {
+    fpsGlass = FpsMaterial ? std::make_shared<Material>(*FpsMaterial) : std::make_shared<Material>();
+    initS = true;
+    target = busRenderer ? busRenderer->materials() : std::vector<std::shared_ptr<Material>>{};
+    if (texture) {
+        if (auto m = Slot(target, skinIndex)) m->SetTexture("_MainTex", texture);
+        if (rainSkinMaterial) rainSkinMaterial->SetTexture("_MainTex", texture);
+    }
+    backup = Slot(target, skinIndex);
+    glassMaterial = Slot(target, glassIndex);
+    Assign();
+    AddDirt();
+}
+
+void BusController::AddSkinGlass(std::shared_ptr<Texture> texture) {
+    fpsGlass = FpsMaterial ? std::make_shared<Material>(*FpsMaterial) : std::make_shared<Material>();
+    initG = true;
+    target = busRenderer ? busRenderer->materials() : std::vector<std::shared_ptr<Material>>{};
+    if (texture) {
+        if (auto m = Slot(target, glassIndex)) m->SetTexture("_MainTex", texture);
+        fpsGlass->SetTexture("_MainTex", texture);
+        if (multiGlass)
+            if (auto m = Slot(target, glassIndex2)) m->SetTexture("_MainTex", texture);
+        if (rainGlassMaterial) rainGlassMaterial->SetTexture("_MainTex", texture);
+    }
+    backup = Slot(target, skinIndex);
+    glassMaterial = Slot(target, glassIndex);
+    Assign();
+    AddDirt();
+}
+
+void BusController::FixedUpdate() {
+    if (GlobalData::currentWeatherMode != WeatherMode::Rain || !wheelParticle) return;
+    float kmh = controller ? controller->speed() : 0.f;
+    if (isRaining()) {
+        if (kmh > 5.f && !flag) {
+            wheelParticle->Play();
+            flag = true;
+        } else if (kmh < 5.f && flag) {
+            wheelParticle->Stop();
+            flag = false;
+        }
+    } else if (flag) {
+        wheelParticle->Stop();
+        flag = false;
+    }
 }
 
 void BusController::AddDirt() {
@@ -87,7 +138,10 @@ void BusController::ChangeMaterial(bool On) {
         Assign();
         return;
     }
-    if (!init) {
+    if (GlobalData::GAME_MODE_TYPE == GameMode::Multiplayer) {
+        if (!initS) AddSkinBody(nullptr);
+        if (!initG) AddSkinGlass(nullptr);
+    } else if (!init) {
         AddSkin();
         return;
     }
@@ -126,7 +180,9 @@ void BusSystem::Start() {
     bus = GetComponent<BusController>();
 }
 
-void BusSystem::Deeper(bool on) {
+void BusSystem::Deeper(bool on) { DeeperLocal(on); }
+
+void BusSystem::DeeperLocal(bool on) {
     if (on) {
         if (Projector) Projector->SetActive(true);
         if (beemlight) beemlight->set_enabled(true);
@@ -137,7 +193,9 @@ void BusSystem::Deeper(bool on) {
     }
 }
 
-void BusSystem::Horn(bool play) {
+void BusSystem::Horn(bool play) { HornLocal(play); }
+
+void BusSystem::HornLocal(bool play) {
     if (!audioSource) return;
     if (play) {
         audioSource->volume = volume;
@@ -169,6 +227,32 @@ void BusSystem::FpsView(bool on) {
 
 void BusSystem::FpsCamSwitch(bool on) {
     if (FPSObject) tween::Tweens::LocalMove(FPSObject, on ? classicFPS : modernFPS, 1.f);
+}
+
+namespace {
+
+void StopAndShowCrash(vehicle::Vehicle* v) {
+    if (!v) return;
+    v->KillEngine();
+    if (auto* rb = v->Rigid()) rb->set_velocity(Vector3());
+    auto* gc = GameController::instance.get();
+    auto* ui = gc ? gc->gameUIController.get() : nullptr;
+    if (!ui || !ui->busCrashUI) return;
+    if (ui->popupParent) ui->popupParent->SetActive(true);  // every popup stands on this layer
+    ui->busCrashUI->SetActive(true);
+}
+
+}  // namespace
+
+void Buscrush::OnTriggerEnter(Collider* other) {
+    if (other->layer() != busLayer) return;
+    StopAndShowCrash(vehicle::VehicleManager::activePlayerVehicle());
+}
+
+void Crush::OnTriggerEnter(Collider* other) {
+    if (other->layer() != busLayer) return;
+    targetedVehicles = other->GetComponentInParent<vehicle::Vehicle>();
+    StopAndShowCrash(targetedVehicles.get());
 }
 
 }  // namespace game

@@ -2,7 +2,9 @@
 // On every drivable bus model: BusController gives the bus its look (paint and glass, a gallery
 // skin, dirt, rain materials, the first-person glass) and drives the cab animations; BusSystem
 // works the horn, the high beam, the reversing beeper and the first-person view.
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -11,8 +13,10 @@
 #include "engine/media/AudioSource.h"
 #include "engine/media/Material.h"
 #include "engine/media/MeshRenderer.h"
+#include "engine/media/ParticleSystem.h"
 #include "engine/media/SkinnedMeshRenderer.h"
 #include "engine/media/Texture.h"
+#include "engine/ui/RectTransform.h"
 
 namespace vehicle {
 class Vehicle;
@@ -30,14 +34,24 @@ public:
     engine::Ref<engine::Animator> animator;
     engine::Ref<engine::Renderer> busRenderer;
     std::vector<std::shared_ptr<engine::Material>> target;
+    engine::Ref<engine::ParticleSystem> wheelParticle;
     engine::Ref<vehicle::Vehicle> controller;
     bool wiper = false;
-    bool init = false;
+    bool init = false, initS = false, initG = false;
     std::shared_ptr<engine::Material> backup;
+    bool flag = false;
+    // The catalogue bus this model is (set on the template): its gallery skin is the one worn,
+    // whichever bus the preference selects.
+    std::string busID;
 
     void Start() override;
+    // The wheel spray in the rain.
+    void FixedUpdate() override;
 
     void AddSkin();
+    // A race's received looks, body first and then glass; none keeps the texture on the bus.
+    void AddSkinBody(std::shared_ptr<engine::Texture> texture);
+    void AddSkinGlass(std::shared_ptr<engine::Texture> texture);
     void AddDirt();
     void RemoveDirt(float reduceValue);
     void ChangeMaterial(bool On);
@@ -65,6 +79,8 @@ public:
     engine::Ref<engine::AudioSource> audioSource;
     std::shared_ptr<engine::AudioClip> horn, revarse;
     std::vector<engine::Ref<engine::GameObject>> toEnable, toDisable;
+    // The cab's screen, where the GPS screen goes in the first-person view.
+    engine::Ref<engine::RectTransform> gpsObject;
     engine::Ref<engine::GameObject> shadowObject;
     engine::Ref<engine::Transform> FPSObject;
     engine::Vector3 modernFPS, classicFPS;
@@ -76,9 +92,26 @@ public:
     void Start() override;
     void Deeper(bool on);
     void Horn(bool play);
+    void DeeperLocal(bool on);
+    void HornLocal(bool play);
     void Revarse(bool play);
     void FpsView(bool on);
     void FpsCamSwitch(bool on);
+};
+
+// Crash volumes of a scene hazard: Buscrush stops the player's bus, Crush the vehicle that hit it;
+// both show the bus-crash panel.
+class Buscrush : public engine::MonoBehaviour {
+public:
+    int busLayer = 8;
+    void OnTriggerEnter(engine::Collider* other) override;
+};
+
+class Crush : public engine::MonoBehaviour {
+public:
+    engine::Ref<vehicle::Vehicle> targetedVehicles;
+    int busLayer = 8;
+    void OnTriggerEnter(engine::Collider* other) override;
 };
 
 }  // namespace game

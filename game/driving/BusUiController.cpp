@@ -9,7 +9,9 @@
 #include "game/driving/GameController.h"
 #include "packages/tween/Tweens.h"
 #include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/VehicleCamera.h"
 #include "packages/vehicle/VehicleManager.h"
+#include "packages/vehicle/VehicleSceneManager.h"
 
 namespace game {
 
@@ -17,44 +19,51 @@ using namespace engine;
 
 namespace {
 
-BusController* ActiveBus() {
-    auto* v = vehicle::VehicleManager::activePlayerVehicle();
-    return v ? v->GetComponent<BusController>() : nullptr;
-}
-BusSystem* ActiveBusSystem() {
+BusSystem* ActiveSystem() {
     auto* v = vehicle::VehicleManager::activePlayerVehicle();
     return v ? v->GetComponent<BusSystem>() : nullptr;
 }
 
-void Remember(DashboardSwitch& s) {
-    if (s.handle) s.handlePosition = s.handle->anchoredPosition();
-    if (s.background) s.defaultColor = s.background->color;
+void SlideTab(BusUiController* dashboard, bool left) {
+    if (dashboard && dashboard->TabUI)
+        tween::Tweens::AnchorPos(dashboard->TabUI, left ? Vector2(-257, -277) : Vector2(257, -277), 0.25f);
 }
 
 }  // namespace
 
+BusController* BusUiController::ActiveBus() const {
+    auto* v = sceneManager ? sceneManager->activePlayerVehicle() : vehicle::VehicleManager::activePlayerVehicle();
+    return v ? v->GetComponent<BusController>() : nullptr;
+}
+
+BusSystem* BusUiController::ActiveBusSystem() const {
+    auto* v = sceneManager ? sceneManager->activePlayerVehicle() : vehicle::VehicleManager::activePlayerVehicle();
+    return v ? v->GetComponent<BusSystem>() : nullptr;
+}
+
 void BusUiController::SetupSwitches() {
-    for (DashboardSwitch* s : {&door, &sideDoor, &acSwitch, &fanSwitch, &wiperSwitch, &fpsSwitch}) Remember(*s);
-    doorToggle = door.toggle;
     struct Bind {
-        DashboardSwitch* s;
+        Switch s;
         const char* method;
         void (BusUiController::*fn)(bool);
     };
-    for (const Bind& b : {Bind{&door, "OnSwitch", &BusUiController::OnSwitch},
-                          Bind{&sideDoor, "OnSwitch2", &BusUiController::OnSwitch2},
-                          Bind{&acSwitch, "AcSwitch", &BusUiController::AcSwitch},
-                          Bind{&fanSwitch, "FanSwitch", &BusUiController::FanSwitch},
-                          Bind{&wiperSwitch, "WiperSwitch", &BusUiController::WiperSwitch},
-                          Bind{&fpsSwitch, "FpsSwitch", &BusUiController::FpsSwitch}}) {
-        if (!b.s->toggle) continue;
+    for (const Bind& b : {Bind{Door(), "OnSwitch", &BusUiController::OnSwitch},
+                          Bind{SideDoor(), "OnSwitch2", &BusUiController::OnSwitch2},
+                          Bind{Ac(), "AcSwitch", &BusUiController::AcSwitch},
+                          Bind{Fan(), "FanSwitch", &BusUiController::FanSwitch},
+                          Bind{Wiper(), "WiperSwitch", &BusUiController::WiperSwitch},
+                          Bind{Fps(), "FpsSwitch", &BusUiController::FpsSwitch}}) {
+        if (b.s.handle) b.s.handlePosition = b.s.handle->anchoredPosition();
+        if (b.s.background) b.s.defaultColor = b.s.background->color;
+        if (!b.s.toggle) continue;
         auto fn = b.fn;
-        b.s->toggle->onValueChanged.RemoveListener(this, b.method);
-        b.s->toggle->onValueChanged.AddListener(this, b.method, [this, fn](bool on) { (this->*fn)(on); });
+        b.s.toggle->onValueChanged.RemoveListener(this, b.method);
+        b.s.toggle->onValueChanged.AddListener(this, b.method, [this, fn](bool on) { (this->*fn)(on); });
     }
+    sceneManager = vehicle::VehicleSceneManager::Instance();
 }
 
-void BusUiController::Slide(DashboardSwitch& s, bool on, const char* onText, const char* offText, bool tweenText) {
+void BusUiController::Slide(const Switch& s, bool on, const char* onText, const char* offText, bool tweenText) {
     if (s.handle) {
         Vector2 to = on ? Vector2(-s.handlePosition.x, -s.handlePosition.y) : s.handlePosition;
         tween::Tweens::AnchorPos(s.handle, to, 0.6f)->SetEase(tween::Ease::InOutBack);
@@ -68,32 +77,32 @@ void BusUiController::Slide(DashboardSwitch& s, bool on, const char* onText, con
 }
 
 void BusUiController::OnSwitch(bool on) {
-    Slide(door, on, "OPEN", "CLOSED", false);
+    Slide(Door(), on, "OPEN", "CLOSED", false);
     if (auto* b = ActiveBus()) b->MainDoor(on);
 }
 void BusUiController::OnSwitch2(bool on) {
-    Slide(sideDoor, on, "OPEN", "CLOSED", false);
+    Slide(SideDoor(), on, "OPEN", "CLOSED", false);
     if (auto* b = ActiveBus()) b->SideDoor(on);
 }
 void BusUiController::AcSwitch(bool on) {
-    Slide(acSwitch, on, "ON", "OFF", true);
+    Slide(Ac(), on, "ON", "OFF", true);
     if (auto* b = ActiveBus()) b->FanSystem(on);
     OnACSwitchPress.Invoke(on);
     for (auto& btn : buttons)
         if (btn) btn->interactable = on;
 }
 void BusUiController::FanSwitch(bool on) {
-    Slide(fanSwitch, on, "ON", "OFF", true);
+    Slide(Fan(), on, "ON", "OFF", true);
     OnFanSwitchPress.Invoke(on);
     for (auto& btn : fButtons)
         if (btn) btn->interactable = on;
 }
 void BusUiController::WiperSwitch(bool on) {
-    Slide(wiperSwitch, on, "ON", "OFF", true);
+    Slide(Wiper(), on, "ON", "OFF", true);
     if (auto* b = ActiveBus()) b->WiperSystem(on);
 }
 void BusUiController::FpsSwitch(bool on) {
-    Slide(fpsSwitch, on, "CLASSIC", "MODERN", true);
+    Slide(Fps(), on, "CLASSIC", "MODERN", true);
     if (auto* s = ActiveBusSystem()) s->FpsCamSwitch(on);
 }
 
@@ -117,9 +126,48 @@ void BusUiController::DashUIMove(bool On) {
     if (DashboardUI) tween::Tweens::AnchorPos(DashboardUI, On ? Vector2(81, 0) : Vector2(81, 200), 0.25f);
 }
 
-void BusUiController::TabUIMove(bool Off) {
-    if (TabUI) tween::Tweens::AnchorPos(TabUI, Off ? Vector2(-257, -277) : Vector2(257, -277), 0.25f);
+void BusUiController::TabUIMove(bool Off) { SlideTab(this, Off); }
+
+// ---------------------------------------------------------------- camera view, beam, horn
+
+void UiController::CheckCamera() {
+    auto* cam = vehicle::VehicleManager::activePlayerCamera();
+    NoFps(cam && cam->cameraMode == vehicle::VehicleCamera::CameraMode::TPS);
 }
+
+void UiController::NoFps(bool On) {
+    for (auto& o : DisableObjectsForFPS)
+        if (o) o->SetActive(!On);
+    GpsTransfer(On);
+    if (auto* s = ActiveSystem()) s->FpsView(On);
+}
+
+void UiController::GpsTransfer(bool fps) {
+    if (gpsSystemUI) {
+        auto* system = ActiveSystem();
+        RectTransform* parent = fps && system && system->gpsObject ? system->gpsObject.get() : mainParentUI.get();
+        if (parent) gpsSystemUI->transform()->SetParent(parent->transform(), false);
+        gpsSystemUI->set_anchorMin({0, 0});
+        gpsSystemUI->set_anchorMax({1, 1});
+        gpsSystemUI->set_pivot({0.5f, 0.5f});
+        gpsSystemUI->set_anchoredPosition({0, 0});
+        gpsSystemUI->set_offsetMin({0, 0});
+        gpsSystemUI->set_offsetMax({0, 0});
+        gpsSystemUI->transform()->set_localRotation(Quaternion());
+        gpsSystemUI->transform()->set_localScale({1, 1, 1});
+    }
+    SlideTab(GetComponent<BusUiController>(), fps);
+}
+
+void UiController::Beem(bool On) {
+    if (auto* s = ActiveSystem()) s->Deeper(On);
+}
+
+void UiController::Horn(bool On) {
+    if (auto* s = ActiveSystem()) s->Horn(On);
+}
+
+// ---------------------------------------------------------------- start button
 
 void InGameMenuController::StartTheBus() {
     auto* v = targetedVehicle.get();

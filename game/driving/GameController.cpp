@@ -116,7 +116,11 @@ void GameController::SavedStepA() {
 }
 
 void GameController::SavedStepB() {
-    if (!savedAdditional_.empty() && savedAdditional_ != savedCurrent_)
+    // With the default sub-scene as the additional one it comes in to stay: no second,
+    // temporary load of it.
+    if (!savedAdditional_.empty() && savedAdditional_ == savedDefault_ && savedAdditional_ != savedCurrent_)
+        StartCoroutine(LoadAdditionalScene(false));
+    else if (!savedAdditional_.empty() && savedAdditional_ != savedCurrent_)
         StartCoroutine(LoadAdditionalScene(true));
     else
         StartCoroutine(LoadSceneTemporary());

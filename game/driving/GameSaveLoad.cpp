@@ -10,6 +10,8 @@
 #include "game/driving/GameTimer.h"
 #include "game/driving/PassengerHandler.h"
 #include "game/driving/SpeedChecker.h"
+#include "game/menu/GameSaveLoadHelper.h"
+#include "game/menu/MenuController.h"
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleManager.h"
 #include "game/player/Global.h"
@@ -251,7 +253,10 @@ bool GameSaveLoad::LoadFromJson() {
 }
 
 void GameSaveLoad::Btn_SavedGameDataCheck() {
-    if (LoadFromJson() && showContinuePopup) showContinuePopup();
+    if (!LoadFromJson()) return;
+    auto* menu = MenuController::instance.get();
+    if (menu && menu->gameSaveLoadHelper && menu->gameSaveLoadHelper->continueGamePopup)
+        menu->gameSaveLoadHelper->continueGamePopup->SetActive(true);
 }
 
 void GameSaveLoad::Btn_ContinueGame() {
@@ -276,8 +281,10 @@ void GameSaveLoad::Btn_ContinueGame() {
     GlobalData::currentWeatherMode = d.currentWeatherMode;
     GlobalData::GAME_MODE_TYPE = d.GAME_MODE_TYPE;
     GlobalData::loadingInProgress = true;
-    if (loadSelection)
-        loadSelection(d.SELECTED_TERMINAL, d.SELECTED_ROUTE);
+    // The menu's hand-over loads the saved mother scene behind its loading panel; without the
+    // menu (a route scene started on its own) the scene is loaded directly.
+    if (auto* menu = MenuController::instance.get())
+        menu->SetTerminalInfoToGlobalDataAndLoad(d.SELECTED_TERMINAL, d.SELECTED_ROUTE);
     else
         SceneManager::LoadScene(d.SELECTED_MOTHER_SCENE_NAME);
 }

@@ -67,12 +67,6 @@ public:
     // Empty when the record fits the catalogue and the player's buses, else why not.
     static std::string Validate(const SaveDataInGame& data, const TerminalObject& catalogue);
 
-    // What the menu does with the saved selection once it is back in GlobalData (the menu's own
-    // loader, on the menu scene); until the menu is there the mother scene is loaded directly.
-    static inline std::function<void(int terminal, int route)> loadSelection;
-
-    // The menu's continue popup, shown by the check when a save exists.
-    static inline std::function<void()> showContinuePopup;
 };
 
 }  // namespace game

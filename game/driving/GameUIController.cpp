@@ -86,6 +86,11 @@ void GameUIController::ShowSeasonalEventPopup(bool isComplete) {
     if (!isComplete && seasonalEventFailedPopup) seasonalEventFailedPopup->SetActive(true);
 }
 
+void GameUIController::Btn_MuteUnmute() {
+    if (GlobalData::GAME_MODE_TYPE != GameMode::Multiplayer || !targetImgMuteUnmute) return;
+    targetImgMuteUnmute->sprite = targetImgMuteUnmute->sprite == muteSprite ? unmuteSprite : muteSprite;
+}
+
 void GameUIController::Btn_ChatUI() {
     if (GlobalData::GAME_MODE_TYPE != GameMode::Multiplayer || !chatUI) return;
     chatUI->SetActive(!chatUI->activeSelf());

@@ -1,7 +1,11 @@
 #pragma once
 // The route scene's popups and panels; the trip-complete popup pays the trip when it opens.
 #include "engine/Engine.h"
+#include <memory>
+
+#include "engine/media/Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -20,6 +24,10 @@ public:
     engine::Ref<engine::GameObject> chatUI;
     engine::Ref<engine::Button> chatBtn;
     engine::Ref<engine::Button> muteUnmuteBtn;
+    engine::Ref<engine::Image> targetImgMuteUnmute;
+    std::shared_ptr<engine::Sprite> muteSprite, unmuteSprite;
+    engine::Ref<engine::Button> helperVoiceToggleBtn;
+    engine::Ref<engine::GameObject> helperVoiceOnImage;
     engine::Ref<engine::GameObject> subSceneLoadingInfoUI;
     engine::Ref<engine::GameObject> sceneLoadingPanel;
     engine::Ref<engine::Slider> loadingBar;
@@ -44,6 +52,7 @@ public:
     void DoubleCoinAds(int earnedCoins);
     void ShowSeasonalEventPopup(bool isComplete);
     void Btn_ChatUI();
+    void Btn_MuteUnmute();
     // The popup's two checks, set by the experience count.
     void ShowTripChecks(bool inTime, bool safe);
 

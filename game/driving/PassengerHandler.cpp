@@ -169,14 +169,16 @@ void PassengerHandler::BusDoorBtn(bool isOpen) {
     if (!canUseDoorBtn || !currentBusStop || processingPassengers) return;
     if (isOpen) {
         bool source = currentBusStop->busStopType == BusStopType::Source;
-        StartProcessing();
         if (source) inMission_ = true;
+        // The bus is locked and the door hidden before the passengers start: a stop with nobody
+        // to board or alight ends its routine at once and hands the door back straight away.
         HideDoorBtn();
         if (playerBus) {
             playerBus->canControl = false;
             if (auto* rb = playerBus->Rigid()) rb->set_velocity(Vector3());
         }
         if (engineBtn) engineBtn->interactable = false;
+        StartProcessing();
     } else {
         processingPassengers = false;
         if (playerBus) playerBus->canControl = true;

@@ -31,9 +31,10 @@ std::vector<Bus> PlayerSpawner::DrivableBuses(const AllBusesScriptable& all) {
 
 int PlayerSpawner::SpeedLimitFor(float topSpeed) { return static_cast<int>(topSpeed * 0.8f); }
 
-void PlayerSpawner::Start() {
-    if (GlobalData::fastTravel) return;
-    busList = allBuses ? DrivableBuses(*allBuses) : std::vector<Bus>{};
+namespace {
+
+// The preference "bs", or the first normal bus written to it.
+std::string SelectedBusId(const std::shared_ptr<AllBusesScriptable>& allBuses) {
     std::string id;
     if (allBuses) {
         const bool chosen = PlayerPrefs::HasKey("bs");
@@ -42,7 +43,40 @@ void PlayerSpawner::Start() {
     } else {
         id = PlayerPrefs::GetString("bs");
     }
-    SpawnPlayer(id);
+    return id;
+}
+
+// What every spawn does to a new bus: engine off and locked, the speed limit, the dashboard's
+// read-outs at the end of the frame, the steering wheel and the minimap.
+void WireBus(GameObject* bus, const Bus& chosen, GameController* gc, Transform* destination, bool showRoutes) {
+    if (auto* v = bus->GetComponent<vehicle::Vehicle>()) {
+        v->KillEngine();
+        v->canControl = false;
+    }
+    if (!gc) return;
+    if (gc->speedChecker) gc->speedChecker->maximumSpeedLimit = PlayerSpawner::SpeedLimitFor(chosen.topSpeed);
+    Ref<GameController> hub(gc);
+    Waiter::WaitEndOfFrame(1, [hub] {
+        if (!hub) return;
+        if (hub->tabUI) hub->tabUI->set_enabled(true);
+        if (hub->speedChecker) hub->speedChecker->set_enabled(true);
+    }, gc);
+    if (gc->carUiMobileBtns && gc->carUiMobileBtns->steeringWheel) gc->carUiMobileBtns->steeringWheel->Init();
+    if (auto* mm = gc->minimapManager.get()) {
+        if (destination)
+            mm->Setup(bus->transform(), destination);
+        else
+            mm->Setup(bus->transform());
+        if (showRoutes) mm->ShowRoutes();
+    }
+}
+
+}  // namespace
+
+void PlayerSpawner::Start() {
+    if (GlobalData::fastTravel) return;
+    busList = allBuses ? DrivableBuses(*allBuses) : std::vector<Bus>{};
+    SpawnPlayer(SelectedBusId(allBuses));
 }
 
 void PlayerSpawner::SpawnPlayer(const std::string& id) { StartCoroutine(InstantiatePlayer(id)); }
@@ -76,14 +110,15 @@ Routine PlayerSpawner::InstantiatePlayer(std::string id) {
     if (!chosen) Debug::LogWarning("no drivable bus has the id \"" + busId + "\"");
     if (chosen && gc) {
         Transform* pose = playerSpawnPoint.get();
-        bool posed = true;
         if (mode == GameMode::Mission) {
             int i = GlobalData::missionIndex;
             bool has = i >= 0 && i < static_cast<int>(gc->seasonalEventSpawnPos.size()) &&
                        gc->seasonalEventSpawnPos[static_cast<size_t>(i)];
-            pose = has ? gc->seasonalEventSpawnPos[static_cast<size_t>(i)].get() : nullptr;
-            if (!has) Debug::LogWarning("no start pose for mission " + std::to_string(i));
-            posed = has;
+            // A mission the scene has no start pose for still gets its bus, at the spawn point.
+            if (has)
+                pose = gc->seasonalEventSpawnPos[static_cast<size_t>(i)].get();
+            else
+                Debug::LogWarning("no start pose for mission " + std::to_string(i) + "; spawning at the spawn point");
         }
         if (mode == GameMode::Multiplayer) {
             GlobalData::busSpawned = true;
@@ -91,7 +126,7 @@ Routine PlayerSpawner::InstantiatePlayer(std::string id) {
             if (Global::statistics) Global::statistics->totalMatchesMP += 1;
             if (auto* backend = BackendController::instance.get())
                 backend->StoreStatistics(Global::zarvoUser ? Global::zarvoUser->UID : "", Global::statistics);
-        } else if (posed && (pose || continued) && chosen->offlineBusPrefab) {
+        } else if ((pose || continued) && chosen->offlineBusPrefab) {
             Vector3 p = pose ? pose->position() : Vector3();
             Quaternion q = pose ? pose->rotation() : Quaternion();
             if (mode == GameMode::Career && continued) {
@@ -109,32 +144,13 @@ Routine PlayerSpawner::InstantiatePlayer(std::string id) {
                 backend->Analytics->SendEvent("Game_Mode", ToString(mode));
         }
         if (bus) {
-            if (auto* v = bus->GetComponent<vehicle::Vehicle>()) {
-                v->KillEngine();
-                v->canControl = false;
+            Transform* destination = nullptr;
+            if (mode == GameMode::Mission) {
+                int i = GlobalData::missionIndex;
+                if (i >= 0 && i < static_cast<int>(gc->seasonalEventEndPos.size()))
+                    destination = gc->seasonalEventEndPos[static_cast<size_t>(i)].get();
             }
-            if (gc->speedChecker) gc->speedChecker->maximumSpeedLimit = SpeedLimitFor(chosen->topSpeed);
-            Ref<GameController> hub(gc);
-            Waiter::WaitEndOfFrame(1, [hub] {
-                if (!hub) return;
-                if (hub->tabUI) hub->tabUI->set_enabled(true);
-                if (hub->speedChecker) hub->speedChecker->set_enabled(true);
-            }, gc);
-            if (gc->carUiMobileBtns && gc->carUiMobileBtns->steeringWheel) gc->carUiMobileBtns->steeringWheel->Init();
-            if (auto* mm = gc->minimapManager.get()) {
-                if (mode == GameMode::Mission) {
-                    int i = GlobalData::missionIndex;
-                    bool has = i >= 0 && i < static_cast<int>(gc->seasonalEventEndPos.size()) &&
-                               gc->seasonalEventEndPos[static_cast<size_t>(i)];
-                    if (has)
-                        mm->Setup(bus->transform(), gc->seasonalEventEndPos[static_cast<size_t>(i)].get());
-                    else
-                        mm->Setup(bus->transform());
-                } else {
-                    mm->Setup(bus->transform());
-                }
-                if (mode == GameMode::Multiplayer) mm->ShowRoutes();
-            }
+            WireBus(bus, *chosen, gc, destination, mode == GameMode::Multiplayer);
         }
     }
     if (continued && mode == GameMode::Career && bus) {
@@ -153,6 +169,42 @@ Routine PlayerSpawner::InstantiatePlayer(std::string id) {
     });
     if (!Global::hasSeasonPass) Invoke("ShowInterstitial", 2.f, [this] { ShowInterstitial(); });
     finished_ = true;
+}
+
+// ---------------------------------------------------------------- second spawner
+
+void LoadHelper::SpawnPlayer() {
+    busList = allBuses ? PlayerSpawner::DrivableBuses(*allBuses) : std::vector<Bus>{};
+    StartCoroutine(InstantiatePlayer(SelectedBusId(allBuses)));
+}
+
+void LoadHelper::ShowInterstitial() {
+    if (AdManager::instance) AdManager::instance->ShowGoogleInterstitialAd();
+}
+
+Routine LoadHelper::InstantiatePlayer(std::string id) {
+    const Bus* chosen = nullptr;
+    for (const Bus& b : busList)
+        if (b.busID == id) {
+            chosen = &b;
+            break;
+        }
+    auto* save = GameSaveLoad::self.get();
+    if (!GlobalData::busSpawned && chosen && chosen->offlineBusPrefab) {
+        Vector3 p = save ? save->busPos : Vector3();
+        Quaternion q = save ? save->busRot : Quaternion();
+        bus = Instantiate(chosen->offlineBusPrefab, p, q);
+        WireBus(bus, *chosen, GameController::instance.get(), nullptr, false);
+        if (save && save->HasSavedData && save->LoadedData)
+            if (auto* v = bus->GetComponent<vehicle::Vehicle>()) v->fuelTank = save->LoadedData->busFuel;
+    }
+    co_await WaitForEndOfFrame{};
+    GlobalData::busSpawned = true;
+    auto* gc = GameController::instance.get();
+    if (gc && gc->gameUIController && gc->gameUIController->sceneLoadingPanel)
+        gc->gameUIController->sceneLoadingPanel->SetActive(false);
+    if (LoadingScreen::instance) LoadingScreen::instance->Hide();
+    if (!Global::hasSeasonPass) Invoke("ShowInterstitial", 2.f, [this] { ShowInterstitial(); });
 }
 
 }  // namespace game

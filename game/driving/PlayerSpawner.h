@@ -47,4 +47,25 @@ private:
     bool finished_ = false;
 };
 
+// The second spawner, for scenes whose bus a scene event places at the saved ride's pose: no
+// waits, no mission or event bus, no analytics; the panels go at the end of the frame.
+class LoadHelper : public engine::MonoBehaviour {
+public:
+    std::shared_ptr<AllBusesScriptable> allBuses;
+    std::vector<Bus> busList;
+    engine::Ref<engine::GameObject> bus;
+
+    void SpawnPlayer();
+    void ShowInterstitial();
+
+private:
+    engine::Routine InstantiatePlayer(std::string id);
+};
+
+// A bus id with its model template.
+struct PlayerBus {
+    std::string busId;
+    engine::Prefab busPrefab;
+};
+
 }  // namespace game

@@ -222,6 +222,9 @@ void SettingsQIRO::SetProfileData() {
 // ---------------------------------------------------------------- pause
 
 void SettingsQIRO::PauseGameBtn() {
+    // One pause however often it is pressed: a second press would count a second hold and
+    // remember the engine it stopped itself as off.
+    if (TimeScaleOwner::IsHeld(TimeScaleOwner::kPause)) return;
     if (journeyDetail) journeyDetail->SetActive(GlobalData::GAME_MODE_TYPE == GameMode::Career);
     auto* bus = VehicleManager::activePlayerVehicle();
     isEngineOn = bus && bus->engineRunning();
@@ -273,10 +276,11 @@ void SettingsQIRO::UpdateStatsForWinMissionAndBackToMainMenu() {
         Statistics& s = *Global::statistics;
         s.totalMatchesWin += 1;
         s.totalMatchesPlayed += 1;
-        int threshold = (1 << std::clamp(s.level, 0, 30)) * 100;
-        if (s.totalXP >= threshold) {
+        // 2^level x 100 outgrows an int from level 25 up; no experience total reaches it there.
+        double threshold = std::ldexp(100.0, std::max(s.level, 0));
+        if (static_cast<double>(s.totalXP) >= threshold) {
             s.level += 1;
-            s.totalXP -= threshold;
+            s.totalXP -= static_cast<int>(threshold);
         }
         s.travelledDistance += static_cast<float>(GlobalData::DISTANCE_BTW_TERMINAL_ROUTE);
         s.matchWinRate = WinRate(s.totalMatchesWin, s.totalMatchesPlayed);

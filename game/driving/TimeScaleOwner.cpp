@@ -1,10 +1,17 @@
 #include "game/driving/TimeScaleOwner.h"
 
+#include "engine/core/MainLoop.h"
 #include "engine/core/Time.h"
 
 namespace game {
 
 void TimeScaleOwner::Hold(const std::string& reason) {
+    // A fresh run holds nothing: the holds go with the engine's reset.
+    static const bool hooked = [] {
+        engine::MainLoop::AddResetHook("TimeScaleOwner", [] { holds_.clear(); });
+        return true;
+    }();
+    (void)hooked;
     holds_[reason] += 1;
     Apply();
 }

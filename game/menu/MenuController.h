@@ -24,6 +24,7 @@ class TerminalController;
 class FreeRoamController;
 class MainDatabaseController;
 class SceneLoader;
+class GameSaveLoadHelper;
 
 class MenuController : public engine::MonoBehaviour {
 public:
@@ -36,6 +37,7 @@ public:
     engine::Ref<FreeRoamController> freeRoamController;
     engine::Ref<MainDatabaseController> mainDBController;
     engine::Ref<SeasonPassManager> seasonPassManager;
+    engine::Ref<GameSaveLoadHelper> gameSaveLoadHelper;
     engine::Ref<MenuBusSpawner> busSpawner;
     // The purchase panels: an error panel, and a success panel with an icon and a line.
     engine::Ref<engine::GameObject> iapErrorPanel, iapSuccess;

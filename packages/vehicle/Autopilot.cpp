@@ -51,7 +51,8 @@ void Autopilot::Begin(DrivePath path) {
     doorOpened_ = false;
     phaseTime_ = 0.f;
     Vehicle* v = Target();
-    progress_ = v ? path_.Project(v->transform()->position(), 0.f, kSearchWindow) : 0.f;
+    // The whole path: a bus put back where a ride was saved starts far along it.
+    progress_ = v ? path_.Project(v->transform()->position()) : 0.f;
     // A stop already behind the start is not driven back to.
     while (stopsServed_ < static_cast<int>(stops_.size()) && stops_[stopsServed_] < progress_ - stopTolerance)
         ++stopsServed_;

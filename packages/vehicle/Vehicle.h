@@ -22,6 +22,7 @@
 
 namespace engine {
 class Rigidbody;
+class Transform;
 }
 
 namespace vehicle {
@@ -71,6 +72,8 @@ public:
     float steerSpeed = 2.5f;         // steer input per second the wheels can follow
     bool registerAsPlayerVehicle = true;
     bool runEngineAtAwake = true;
+    // Where the player camera sits in first person (the cab); none: above the body's middle.
+    engine::Ref<engine::Transform> firstPersonAnchor;
 
     // --- driver and state
     // The driver's request, written by the mobile controls (or the autopilot through them).

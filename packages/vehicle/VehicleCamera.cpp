@@ -22,7 +22,8 @@ void VehicleCamera::LateUpdate() {
     engine::Transform* vt = v->transform();
     engine::Transform* t = transform();
     if (cameraMode == CameraMode::FPS) {
-        if (engine::Transform* anchor = fpsAnchor.get()) {
+        engine::Transform* anchor = fpsAnchor ? fpsAnchor.get() : v->firstPersonAnchor.get();
+        if (anchor) {
             t->set_position(anchor->position());
             t->set_rotation(anchor->rotation());
         } else {

@@ -22,8 +22,8 @@ public:
     CameraMode cameraMode = CameraMode::TPS;
     float distance = 12.f;  // third person: behind the vehicle
     float height = 4.5f;    // and above it
-    // First person: the anchor on the vehicle the camera sits at; the vehicle's own transform
-    // raised by `height` / 2 when none is set.
+    // First person: the anchor the camera sits at; else the vehicle's own first-person anchor,
+    // else the vehicle's transform raised by `height` / 2.
     engine::Ref<engine::Transform> fpsAnchor;
 
     void ChangeCamera(CameraMode mode);

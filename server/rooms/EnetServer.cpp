@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 #include "server/rooms/Logging.h"
 
@@ -25,6 +26,16 @@ ENetPacket* MakePacket(const std::string& bytes, std::uint8_t channel) {
     return enet_packet_create(bytes.data(), bytes.size(), flags);
 }
 
+// One message or tick that throws is logged and dropped; it never takes every room with it.
+template <class F>
+void Guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log("failure in {}: {}", what, e.what());
+    }
+}
+
 }  // namespace
 
 struct EnetServer::Impl {
@@ -32,10 +43,90 @@ struct EnetServer::Impl {
     ENetHost* host = nullptr;
     std::unordered_map<PeerId, ENetPeer*> peers;
     PeerId nextId = 1;
+    std::vector<std::int64_t> handshakeSince;  // by slot: when its unfinished handshake was first seen, 0: none
+    std::int64_t lastSweep = 0;
+
+    // Half-open requests cost an attacker 50 bytes each; they hold a slot for a short while only.
+    void SweepHandshakes(std::int64_t now) {
+        if (now - lastSweep < 100) return;
+        lastSweep = now;
+        handshakeSince.resize(host->peerCount, 0);
+        for (std::size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer* p = &host->peers[i];
+            const bool unfinished = p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                                    p->state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                                    p->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+            if (!unfinished) {
+                handshakeSince[i] = 0;
+            } else if (handshakeSince[i] == 0) {
+                handshakeSince[i] = now;
+            } else if (now - handshakeSince[i] > settings.handshakeTimeoutMs && p->data == nullptr) {
+                enet_peer_reset(p);
+                handshakeSince[i] = 0;
+            }
+        }
+    }
 
     ENetPeer* Find(PeerId id) const {
         auto it = peers.find(id);
         return it == peers.end() ? nullptr : it->second;
+    }
+
+    // Outgoing bytes per peer: measured every sweep, plus what was sent since.
+    struct Queue {
+        std::size_t measured = 0;
+        std::size_t since = 0;
+        bool over = false;
+    };
+    std::unordered_map<PeerId, Queue> queues;
+    std::vector<PeerId> overflowed;
+    std::int64_t lastQueueSweep = 0;
+
+    static std::size_t Measure(ENetPeer* p) {
+        std::size_t bytes = 0;
+        for (ENetList* list : {&p->outgoingCommands, &p->sentReliableCommands})
+            for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list); it = enet_list_next(it))
+                bytes += reinterpret_cast<ENetOutgoingCommand*>(it)->fragmentLength;
+        return bytes;
+    }
+    void Queued(PeerId id, ENetPeer* p, std::size_t bytes) {
+        Queue& q = queues[id];
+        q.since += bytes;
+        if (q.over || q.measured + q.since <= settings.maxQueuedBytes) return;
+        q.measured = Measure(p);
+        q.since = 0;
+        if (q.measured > settings.maxQueuedBytes) {
+            q.over = true;
+            overflowed.push_back(id);
+        }
+    }
+    void SweepQueues(std::int64_t now) {
+        if (now - lastQueueSweep < 100) return;
+        lastQueueSweep = now;
+        for (auto& [id, p] : peers) {
+            Queue& q = queues[id];
+            q.measured = Measure(p);
+            q.since = 0;
+            if (!q.over && q.measured > settings.maxQueuedBytes) {
+                q.over = true;
+                overflowed.push_back(id);
+            }
+        }
+    }
+    // Dropped at once, queue and all; the service hears of it as of a peer gone silent.
+    void DropOverflowed(RoomService& service) {
+        while (!overflowed.empty()) {
+            const PeerId id = overflowed.back();
+            overflowed.pop_back();
+            ENetPeer* p = Find(id);
+            if (!p) continue;
+            Log("peer {}: {} bytes wait for it; disconnected", id, queues[id].measured);
+            p->data = nullptr;
+            peers.erase(id);
+            queues.erase(id);
+            enet_peer_disconnect(p, static_cast<enet_uint32>(wire::Cause::ProtocolError));
+            service.OnDisconnect(id, true);
+        }
     }
 };
 
@@ -50,6 +141,7 @@ EnetServer::EnetServer(const EnetSettings& settings) : impl_(std::make_unique<Im
     impl_->host = enet_host_create(&address, settings.maxPeers, wire::kChannelCount, 0, 0);
     if (!impl_->host) throw std::runtime_error("cannot bind UDP " + settings.host + ":" + std::to_string(settings.port));
     impl_->host->maximumPacketSize = settings.maxMessageBytes;
+    impl_->host->duplicatePeers = settings.maxPeersPerAddress;
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_RCVBUF, settings.socketBufferBytes);
     enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_SNDBUF, settings.socketBufferBytes);
     // Several megabytes may be in flight to one peer (skins of a whole room).
@@ -88,6 +180,7 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
                 if (id == 0) break;
                 ev.peer->data = nullptr;
                 impl_->peers.erase(id);
+                impl_->queues.erase(id);
                 // A peer that says goodbye sends its reason; a silent one times out with none.
                 service.OnDisconnect(id, ev.data == 0);
                 break;
@@ -101,15 +194,19 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
         ENetEvent ev;
         int r = enet_host_service(host, &ev, static_cast<enet_uint32>(impl_->settings.tickMs));
         while (r > 0) {
-            handle(ev);
+            Guarded("a message", [&] { handle(ev); });
+            Guarded("a dropped peer", [&] { impl_->DropOverflowed(service); });
             r = enet_host_check_events(host, &ev);
         }
         if (r < 0) Log("ENet service failed");
         const std::int64_t now = SteadyMillis();
+        impl_->SweepHandshakes(now);
+        impl_->SweepQueues(now);
         if (now - lastTick >= impl_->settings.tickMs) {
             lastTick = now;
-            service.Tick();
+            Guarded("periodic work", [&] { service.Tick(); });
         }
+        Guarded("a dropped peer", [&] { impl_->DropOverflowed(service); });
     }
     service.Shutdown();
     // Let the goodbyes go out before the socket closes.
@@ -128,13 +225,17 @@ void EnetServer::Send(PeerId peer, const std::string& bytes, std::uint8_t channe
     ENetPeer* p = impl_->Find(peer);
     if (!p) return;
     ENetPacket* packet = MakePacket(bytes, channel);
-    if (enet_peer_send(p, channel, packet) != 0) enet_packet_destroy(packet);
+    if (enet_peer_send(p, channel, packet) != 0) {
+        enet_packet_destroy(packet);
+        return;
+    }
+    impl_->Queued(peer, p, bytes.size());
 }
 
 void EnetServer::SendMany(const std::vector<PeerId>& peers, const std::string& bytes, std::uint8_t channel) {
     ENetPacket* packet = MakePacket(bytes, channel);
     for (PeerId id : peers)
-        if (ENetPeer* p = impl_->Find(id)) enet_peer_send(p, channel, packet);
+        if (ENetPeer* p = impl_->Find(id); p && enet_peer_send(p, channel, packet) == 0) impl_->Queued(id, p, bytes.size());
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 
@@ -142,6 +243,17 @@ void EnetServer::Close(PeerId peer, wire::Cause cause) {
     ENetPeer* p = impl_->Find(peer);
     if (!p) return;
     enet_peer_disconnect_later(p, static_cast<enet_uint32>(cause));
+}
+
+std::size_t EnetServer::QueuedBytes(PeerId peer) const {
+    auto it = impl_->queues.find(peer);
+    return it == impl_->queues.end() ? 0 : it->second.measured + it->second.since;
+}
+
+void EnetServer::Abort(PeerId peer, wire::Cause cause) {
+    ENetPeer* p = impl_->Find(peer);
+    if (!p) return;
+    enet_peer_disconnect(p, static_cast<enet_uint32>(cause));
 }
 
 void EnetServer::SetTimeout(PeerId peer, int milliseconds) {

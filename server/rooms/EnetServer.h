@@ -18,6 +18,13 @@ struct EnetSettings {
     std::size_t maxPeers = 4000;                   // ENet allows at most 4095 per host
     std::size_t maxMessageBytes = 8u * 1024 * 1024;
     int tickMs = 10;
+    // One address may hold this many connections, finished or not (players behind one router share one).
+    std::size_t maxPeersPerAddress = 64;
+    // A connection request not completed in this time gives its slot back.
+    int handshakeTimeoutMs = 2000;
+    // A peer with more than this waiting to be sent or acknowledged is disconnected: it takes in
+    // less than it is sent, and would otherwise hold memory and slow the loop for everyone.
+    std::size_t maxQueuedBytes = 32u * 1024 * 1024;
     // Bursts to thousands of peers overflow ENet's default 256 KiB socket buffers; the kernel caps
     // this at net.core.rmem_max / wmem_max.
     int socketBufferBytes = 4 * 1024 * 1024;
@@ -37,7 +44,9 @@ public:
     void Send(PeerId peer, const std::string& bytes, std::uint8_t channel) override;
     void SendMany(const std::vector<PeerId>& peers, const std::string& bytes, std::uint8_t channel) override;
     void Close(PeerId peer, wire::Cause cause) override;
+    void Abort(PeerId peer, wire::Cause cause) override;
     void SetTimeout(PeerId peer, int milliseconds) override;
+    std::size_t QueuedBytes(PeerId peer) const override;
 
 private:
     struct Impl;

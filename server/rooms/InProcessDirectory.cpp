@@ -5,8 +5,8 @@ namespace {
 
 class InProcessDirectory final : public RoomDirectory {
 public:
-    bool Claim(const std::string& world, const DirectoryEntry& entry) override {
-        return worlds_[world].emplace(entry.listing.name, entry).second;
+    void Claim(const std::string& world, const DirectoryEntry& entry, ClaimDone done) override {
+        done(worlds_[world].emplace(entry.listing.name, entry).second ? ClaimResult::Claimed : ClaimResult::Exists, {});
     }
     void Update(const std::string& world, const DirectoryEntry& entry) override {
         worlds_[world][entry.listing.name] = entry;

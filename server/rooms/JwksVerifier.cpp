@@ -190,6 +190,9 @@ public:
         }
         out.status = TokenCheck::Status::Ok;
         out.uid = sub;
+        out.issuedAt = static_cast<std::int64_t>(iat->get<double>());
+        if (auto g = c.find("session_generation"); g != c.end() && g->is_number_integer()) out.generation = g->get<std::int64_t>();
+        out.name = text("name");
         return out;
     }
 

@@ -4,7 +4,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <mutex>
 #include <thread>
 
@@ -38,8 +42,41 @@ struct PresenceKeeper::Impl {
     std::mutex m;
     std::condition_variable cv;
     std::map<std::string, std::chrono::steady_clock::time_point> due;  // uid -> when to drop
+    std::set<std::string> held;  // connected here, or not yet dropped
+    bool heldDirty = false;
     bool stop = false;
     std::thread worker;
+
+    // Written beside and renamed over, so a crash leaves the old list or the new one.
+    void SaveHeld(std::unique_lock<std::mutex>& lock) {
+        if (!heldDirty || s.heldFile.empty()) return;
+        heldDirty = false;
+        const nlohmann::json list = held;
+        lock.unlock();
+        const std::string tmp = s.heldFile + ".tmp";
+        {
+            std::ofstream out(tmp, std::ios::trunc);
+            out << list.dump();
+        }
+        std::error_code ec;
+        std::filesystem::rename(tmp, s.heldFile, ec);
+        if (ec) Log("presence: cannot keep the list of connected players: {}", ec.message());
+        lock.lock();
+    }
+    // Those a killed run left connected are dropped after the grace, unless they come back.
+    void LoadHeld() {
+        if (s.heldFile.empty()) return;
+        std::ifstream in(s.heldFile);
+        if (!in) return;
+        const auto list = nlohmann::json::parse(in, nullptr, false);
+        if (!list.is_array()) return;
+        const auto when = std::chrono::steady_clock::now() + std::chrono::milliseconds(s.graceMs);
+        for (const auto& uid : list)
+            if (uid.is_string()) {
+                due[uid.get<std::string>()] = when;
+                held.insert(uid.get<std::string>());
+            }
+    }
 
     void Loop() {
         const auto address = server::http::SplitHttpAddress(s.databaseUrl);
@@ -53,6 +90,7 @@ struct PresenceKeeper::Impl {
         http.set_read_timeout(5);
         std::unique_lock lock(m);
         while (!stop) {
+            SaveHeld(lock);
             const auto now = std::chrono::steady_clock::now();
             std::string uid;
             for (auto it = due.begin(); it != due.end(); ++it)
@@ -73,12 +111,14 @@ struct PresenceKeeper::Impl {
                 Log("presence: could not drop the node of {} ({})", uid,
                              res ? std::to_string(res->status) : httplib::to_string(res.error()));
             lock.lock();
+            if (!due.count(uid) && held.erase(uid)) heldDirty = true;
         }
     }
 };
 
 PresenceKeeper::PresenceKeeper(PresenceSettings settings) : impl_(std::make_unique<Impl>()) {
     impl_->s = std::move(settings);
+    if (Enabled()) impl_->LoadHeld();
     if (Enabled()) impl_->worker = std::thread([impl = impl_.get()] { impl->Loop(); });
 }
 
@@ -97,6 +137,10 @@ void PresenceKeeper::Connected(const std::string& uid) {
     if (!Enabled()) return;
     std::lock_guard lock(impl_->m);
     impl_->due.erase(uid);
+    if (impl_->held.insert(uid).second) {
+        impl_->heldDirty = true;
+        impl_->cv.notify_all();
+    }
 }
 
 void PresenceKeeper::Gone(const std::string& uid) {

@@ -13,6 +13,9 @@ struct PresenceSettings {
     std::string databaseUrl;  // the game database's root, e.g. http://127.0.0.1:9000; empty: off
     std::string credential;   // ?auth= with rights to delete any presence node; never logged
     int graceMs = 5000;
+    // Where the accounts connected here are kept, so that after a crash the next start drops
+    // their nodes (unless they come back within the grace); empty: not kept.
+    std::string heldFile;
 };
 
 class PresenceKeeper {

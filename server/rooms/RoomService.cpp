@@ -2,13 +2,16 @@
 
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
 #include "server/rooms/protocol/Regions.h"
 
 #include "server/rooms/Logging.h"
+#include "server/rooms/TextCheck.h"
 
 namespace rooms {
 
@@ -21,6 +24,9 @@ constexpr const char* kJoinPasswordKey = "JoinPassword";
 constexpr const char* kKickedKey = "Kicked";
 
 std::string WorldKey(const std::string& region, const std::string& version) { return region + "/" + version; }
+
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
 bool CleanText(const std::string& s, std::size_t maxBytes) {
     if (s.empty() || s.size() > maxBytes) return false;
@@ -58,6 +64,8 @@ struct Peer {
     std::int64_t connectedAt = 0;
     Hello hello;  // kept while parked
     std::string uid, nickname, region, version, world;
+    std::int64_t issuedAt = 0;  // of the token it was admitted with
+    std::optional<std::int64_t> generation;
     bool inLobby = false;
     Room* room = nullptr;
     std::int32_t actor = 0;
@@ -66,6 +74,11 @@ struct Peer {
     std::int64_t lastRefusalLog = -1000000;
     std::uint64_t refusalsSinceLog = 0;
     bool closing = false;  // we ended it; its disconnect is no timeout
+    bool counted = false;  // among the unwelcomed
+    double overBudget = 0;  // messages dropped since the budget was last full
+    std::int64_t lastTooFast = -1000000;
+    bool background = false;
+    bool creating = false;  // its room's name is being claimed
     bool redirected = false;
 };
 
@@ -88,10 +101,19 @@ struct RoomService::Impl {
 
     std::unordered_map<PeerId, Peer> peers;
     std::map<std::string, std::unique_ptr<Room>> rooms;  // world + "\n" + name
+    std::map<std::string, std::unique_ptr<Room>> claiming;  // created, waiting for the directory's word on the name
     std::map<std::string, Lobby> lobbies;                // by world
     std::int64_t lastLobbyTick = 0;
     bool onlineDirty = true;
     PresenceKeeper* presence = nullptr;
+    SessionChecker* sessions = nullptr;
+    std::size_t unwelcomed = 0;
+    std::int64_t lastStandingCheck = 0;
+    struct Guesses {
+        int wrong = 0;
+        std::int64_t lockedUntil = 0;
+    };
+    std::unordered_map<std::string, Guesses> guesses;  // wrong room passwords by account
 
     Impl(ServiceIdentity i, ServiceLimits l, ServerTransport& t, TokenVerifier& v, RoomDirectory& d,
          std::function<std::int64_t()> n)
@@ -134,6 +156,26 @@ struct RoomService::Impl {
         if (!to.empty()) net.SendMany(to, Encode(m), kReliableChannel);
     }
 
+    // A list of any length goes out in pages a client can take; each page is a delta like any other.
+    void SendList(const std::vector<PeerId>& to, const std::vector<RoomListing>& rows) {
+        RoomList page;
+        std::size_t bytes = 0;
+        const auto flush = [&] {
+            if (page.rooms.empty()) return;
+            net.SendMany(to, Encode(page), kReliableChannel);
+            page.rooms.clear();
+            bytes = 0;
+        };
+        for (const auto& row : rows) {
+            msgpack::sbuffer buf;
+            msgpack::pack(buf, row);
+            if (bytes + buf.size() > lim.listPageBytes) flush();
+            page.rooms.push_back(row);
+            bytes += buf.size();
+        }
+        flush();
+    }
+
     // ---- listings ----
 
     RoomListing Listing(const Room& r) const {
@@ -157,9 +199,59 @@ struct RoomService::Impl {
         const std::int64_t t = now();
         p.budget = std::min(lim.messageBurst, p.budget + (t - p.budgetAt) * lim.messagesPerSecond / 1000.0);
         p.budgetAt = t;
+        if (p.budget >= lim.messageBurst) p.overBudget = 0;  // back in good standing
         if (p.budget < 1) return false;
         p.budget -= 1;
         return true;
+    }
+    bool InGoodStanding(const Peer& p) const { return p.overBudget == 0 && net.QueuedBytes(p.id) <= lim.backgroundQueueBytes; }
+    void LeaveBackground(Peer& p) {
+        if (!p.background) return;
+        p.background = false;
+        net.SetTimeout(p.id, lim.peerTimeoutMs);
+    }
+    // Past its budget a message is dropped with no reply of its own: one notice a second at most,
+    // so a flood cannot make the server queue a reply per message. A sender that keeps at it goes.
+    void OverBudget(Peer& p, Type op) {
+        ++p.overBudget;
+        LeaveBackground(p);
+        if (p.overBudget > lim.overBudgetLimit) {
+            Log("peer {} ({}): kept flooding; closed", p.id, p.uid.empty() ? "no account" : p.uid);
+            Drop(p, Cause::ProtocolError);
+            return;
+        }
+        const std::int64_t t = now();
+        if (t - p.lastTooFast >= 1000) {
+            p.lastTooFast = t;
+            Fail(p, op, Error::TooFast, "too many messages; dropped until the rate falls");
+        } else {
+            LogRefusal(p, op, Error::TooFast, "dropped");
+        }
+    }
+    // Ends a connection the server gives up on: out of its room and lobby at once.
+    void Drop(Peer& p, Cause cause) {
+        if (p.room) LeaveRoom(p, cause);
+        LeaveLobby(p);
+        Settled(p);
+        if (cause == Cause::ProtocolError)
+            net.Abort(p.id, cause);
+        else
+            net.Close(p.id, cause);
+        p.closing = true;
+    }
+    // The lobby-listed part of a room's properties after changes: bounded, so a list row stays small.
+    bool ListedFit(const std::vector<std::string>& keys, const Props& current, const Props& changes) const {
+        std::size_t bytes = 0;
+        for (const auto& k : keys) {
+            if (k == kPasswordKey) continue;
+            auto c = changes.find(k);
+            if (c != changes.end()) {
+                bytes += k.size() + c->second.size();
+            } else if (auto it = current.find(k); it != current.end()) {
+                bytes += k.size() + it->second.size();
+            }
+        }
+        return bytes <= lim.maxListedBytes;
     }
     bool PropsFit(const Props& current, const Props& changes) const {
         std::size_t keys = current.size();
@@ -178,14 +270,35 @@ struct RoomService::Impl {
         p.connectedAt = now();
         p.budget = lim.messageBurst;
         p.budgetAt = p.connectedAt;
-        peers.emplace(pid, std::move(p));
+        // Too many waiting for their hello: the one that has been silent longest makes room, so a
+        // flood of silent connections cannot keep out a player who says hello at once.
+        if (unwelcomed >= lim.maxUnwelcomedPeers) {
+            Peer* oldest = nullptr;
+            for (auto& [id, other] : peers)
+                if (other.counted && other.state == Peer::State::New && (!oldest || other.connectedAt < oldest->connectedAt))
+                    oldest = &other;
+            if (oldest) Refuse(*oldest, Error::ServerFull, "too many connections waiting for their hello");
+        }
+        const bool full = unwelcomed >= lim.maxUnwelcomedPeers;
+        auto& added = peers.emplace(pid, std::move(p)).first->second;
+        ++unwelcomed;
+        added.counted = true;
         net.SetTimeout(pid, lim.peerTimeoutMs);
+        if (full) Refuse(added, Error::ServerFull, "too many connections waiting for their hello; try again");
+    }
+    // The peer no longer waits for its hello: welcomed, or on its way out.
+    void Settled(Peer& p) {
+        if (!p.counted) return;
+        p.counted = false;
+        --unwelcomed;
     }
 
-    void Refuse(Peer& p, Error code) {
-        Failed f{static_cast<std::uint8_t>(Type::Hello), static_cast<std::uint32_t>(code), ErrorName(code)};
+    void Refuse(Peer& p, Error code, const std::string& detail = {}) {
+        Failed f{static_cast<std::uint8_t>(Type::Hello), static_cast<std::uint32_t>(code),
+                 detail.empty() ? ErrorName(code) : detail};
         Send(p.id, f);
-        Log("peer {}: hello refused: {}", p.id, ErrorName(code));
+        Log("peer {}: hello refused: {}", p.id, f.message);
+        Settled(p);
         net.Close(p.id, Cause::Refused);
         p.closing = true;
         p.state = Peer::State::New;
@@ -201,9 +314,20 @@ struct RoomService::Impl {
         if (p.state != Peer::State::New || p.connectedAt < 0) return Fail(p, Type::Hello, Error::BadRequest, "hello twice");
         if (h.appVersion.empty() || h.appVersion.size() > lim.maxNameBytes) return Refuse(p, Error::VersionMissing);
         if (!ServesRegion(h.region)) return Refuse(p, Error::RegionUnknown);
-        if (!CleanText(h.nickname, lim.maxNameBytes)) return Refuse(p, Error::BadName);
+        if (!CleanText(h.nickname, lim.maxNameBytes) || !IsShowableName(h.nickname)) return Refuse(p, Error::BadName);
         p.hello = h;
         CheckHello(p);
+    }
+
+    int ConnectionsOf(const std::string& uid) const {
+        int n = 0;
+        for (const auto& [id, other] : peers) n += other.state == Peer::State::Ready && !other.closing && other.uid == uid;
+        return n;
+    }
+    int RoomsOf(const std::string& uid) const {
+        int n = 0;
+        for (const auto& [id, other] : peers) n += other.room && !other.closing && other.uid == uid;
+        return n;
     }
 
     void CheckHello(Peer& p) {
@@ -214,9 +338,27 @@ struct RoomService::Impl {
             case TokenCheck::Status::Expired: return Refuse(p, Error::TokenExpired);
             case TokenCheck::Status::Ok: break;
         }
+        if (sessions) {
+            switch (sessions->Check(c.uid, c.issuedAt, c.generation)) {
+                case SessionChecker::Verdict::Pending: p.state = Peer::State::Parked; return;
+                case SessionChecker::Verdict::Revoked: return Refuse(p, Error::TokenInvalid, "the account's session has ended");
+                case SessionChecker::Verdict::Valid: break;
+            }
+            sessions->Watch(c.uid);
+        }
+        if (ConnectionsOf(c.uid) >= lim.maxConnectionsPerAccount) {
+            if (sessions) sessions->Unwatch(c.uid);
+            return Refuse(p, Error::ServerFull, "too many connections of this account");
+        }
+        // The account's own name, when its token carries one, wins over what the client says.
+        std::string nickname = p.hello.nickname;
+        if (!c.name.empty() && CleanText(c.name, lim.maxNameBytes) && IsShowableName(c.name)) nickname = c.name;
+        p.issuedAt = c.issuedAt;
+        p.generation = c.generation;
         p.state = Peer::State::Ready;
+        Settled(p);
         p.uid = c.uid;
-        p.nickname = p.hello.nickname;
+        p.nickname = nickname;
         p.region = p.hello.region;
         p.version = p.hello.appVersion;
         p.world = WorldKey(p.region, p.version);
@@ -231,10 +373,12 @@ struct RoomService::Impl {
         auto it = peers.find(pid);
         if (it == peers.end()) return;
         Peer& p = it->second;
+        Settled(p);
         if (p.room) LeaveRoom(p, timedOut ? Cause::Timeout : Cause::ClientLeft);
         LeaveLobby(p);
         if (p.state == Peer::State::Ready) {
             onlineDirty = true;
+            if (sessions) sessions->Unwatch(p.uid);
             Log("peer {}: {} {}", pid, p.uid, p.closing ? "closed" : timedOut ? "timed out" : "disconnected");
             const std::string uid = p.uid;
             const bool moved = p.redirected;
@@ -264,9 +408,10 @@ struct RoomService::Impl {
         lobby.members.insert(p.id);
         p.inLobby = true;
         Send(p.id, LobbyJoined{true});
-        RoomList all;
-        for (const auto& [name, l] : lobby.shown) all.rooms.push_back(l);
-        Send(p.id, all);
+        std::vector<RoomListing> all;
+        all.reserve(lobby.shown.size());
+        for (const auto& [name, l] : lobby.shown) all.push_back(l);
+        SendList({p.id}, all);
         Send(p.id, lobby.stats);
     }
 
@@ -309,7 +454,7 @@ struct RoomService::Impl {
         }
         lobby.shown = std::move(current);
         std::vector<PeerId> to(lobby.members.begin(), lobby.members.end());
-        if (!delta.rooms.empty() && !to.empty()) net.SendMany(to, Encode(delta), kReliableChannel);
+        if (!delta.rooms.empty() && !to.empty()) SendList(to, delta.rooms);
         const bool statsChanged = !lobby.statsSent || stats.playersOnline != lobby.stats.playersOnline ||
                                   stats.playersInRooms != lobby.stats.playersInRooms || stats.rooms != lobby.stats.rooms;
         lobby.stats = stats;
@@ -339,14 +484,17 @@ struct RoomService::Impl {
     }
 
     void CreateRoom(Peer& p, const CreateRoom& c) {
-        if (p.room) return Fail(p, Type::CreateRoom, Error::AlreadyInRoom);
+        if (p.room || p.creating) return Fail(p, Type::CreateRoom, Error::AlreadyInRoom);
+        if (RoomsOf(p.uid) >= lim.maxRoomsPerAccount)
+            return Fail(p, Type::CreateRoom, Error::TooFast, "this account is in too many rooms");
         if (!CleanText(c.name, lim.maxNameBytes)) return Fail(p, Type::CreateRoom, Error::BadName);
         if (c.maxPlayers < lim.minPlayers || c.maxPlayers > lim.maxPlayers)
             return Fail(p, Type::CreateRoom, Error::BadMaxPlayers);
-        if (!PropsFit({}, c.props) || !PropsFit({}, c.playerProps) || c.lobbyKeys.size() > lim.maxProps)
-            return Fail(p, Type::CreateRoom, Error::TooLarge);
+        if (!PropsFit({}, c.props) || !PropsFit({}, c.playerProps) || c.lobbyKeys.size() > lim.maxProps ||
+            !ListedFit(c.lobbyKeys, {}, c.props))
+            return Fail(p, Type::CreateRoom, Error::TooLarge, "lobby-listed properties over " + std::to_string(lim.maxListedBytes) + " bytes, or too many properties");
         const std::string key = RoomKey(p.world, c.name);
-        if (rooms.count(key)) return Fail(p, Type::CreateRoom, Error::RoomExists);
+        if (rooms.count(key) || claiming.count(key)) return Fail(p, Type::CreateRoom, Error::RoomExists);
 
         auto room = std::make_unique<Room>();
         Room& r = *room;
@@ -363,19 +511,44 @@ struct RoomService::Impl {
             r.props.erase(pw);
         }
         r.lobbyKeys = c.lobbyKeys;
-        // Invisible rooms still take their name, so names stay unique across processes.
-        try {
-            if (!dir.Claim(r.world, Entry(r))) return Fail(p, Type::CreateRoom, Error::RoomExists);
-        } catch (const DirectoryError& e) {
-            return Fail(p, Type::CreateRoom, Error::ServiceUnavailable, e.what());
-        }
-        rooms.emplace(key, std::move(room));
-        Log("room {} created in {} by {} (max {})", r.name, r.world, p.uid, r.maxPlayers);
-        Enter(p, r, c.playerProps, true);
+        // Invisible rooms still take their name, so names stay unique across processes. A shared
+        // directory answers later: the creator waits, and the loop goes on meanwhile.
+        const DirectoryEntry entry = Entry(r);
+        claiming.emplace(key, std::move(room));
+        p.creating = true;
+        const PeerId pid = p.id;
+        dir.Claim(p.world, entry,
+                  [this, pid, key, playerProps = c.playerProps](RoomDirectory::ClaimResult result, const std::string& why) {
+                      auto node = claiming.extract(key);
+                      if (node.empty()) return;
+                      std::unique_ptr<Room> made = std::move(node.mapped());
+                      auto it = peers.find(pid);
+                      Peer* creator = it != peers.end() && !it->second.closing ? &it->second : nullptr;
+                      if (creator) creator->creating = false;
+                      if (result != RoomDirectory::ClaimResult::Claimed) {
+                          if (creator)
+                              Fail(*creator, Type::CreateRoom,
+                                   result == RoomDirectory::ClaimResult::Exists ? Error::RoomExists : Error::ServiceUnavailable, why);
+                          return;
+                      }
+                      if (!creator || creator->room) {  // gone meanwhile: the name goes back
+                          try {
+                              dir.Remove(made->world, made->name);
+                          } catch (const DirectoryError&) {
+                          }
+                          return;
+                      }
+                      Room& r = *made;
+                      rooms.emplace(key, std::move(made));
+                      Log("room {} created in {} by {} (max {})", r.name, r.world, creator->uid, r.maxPlayers);
+                      Enter(*creator, r, playerProps, true);
+                  });
     }
 
     void JoinRoom(Peer& p, const JoinRoom& j) {
-        if (p.room) return Fail(p, Type::JoinRoom, Error::AlreadyInRoom);
+        if (p.room || p.creating) return Fail(p, Type::JoinRoom, Error::AlreadyInRoom);
+        if (RoomsOf(p.uid) >= lim.maxRoomsPerAccount)
+            return Fail(p, Type::JoinRoom, Error::TooFast, "this account is in too many rooms");
         if (!CleanText(j.name, lim.maxNameBytes)) return Fail(p, Type::JoinRoom, Error::BadName);
         if (!PropsFit({}, j.playerProps)) return Fail(p, Type::JoinRoom, Error::TooLarge);
         auto it = rooms.find(RoomKey(p.world, j.name));
@@ -400,9 +573,21 @@ struct RoomService::Impl {
         if (!r.isOpen) return Fail(p, Type::JoinRoom, Error::RoomClosed);
         if (static_cast<int>(r.members.size()) >= r.maxPlayers) return Fail(p, Type::JoinRoom, Error::RoomFull);
         if (!r.password.empty()) {
+            // Guesses are counted per account, so reconnecting does not start them afresh.
+            Guesses& g = guesses[p.uid];
+            const std::int64_t t = now();
+            if (g.lockedUntil > t)
+                return Fail(p, Type::JoinRoom, Error::TooFast,
+                            "too many wrong passwords; try again in " + std::to_string((g.lockedUntil - t + 999) / 1000) + " s");
             auto typed = j.playerProps.find(kJoinPasswordKey);
-            if (typed == j.playerProps.end() || typed->second != r.password)
+            if (typed == j.playerProps.end() || typed->second != r.password) {
+                if (++g.wrong >= lim.passwordGuesses) {
+                    g.wrong = 0;
+                    g.lockedUntil = t + lim.passwordLockMs;
+                }
                 return Fail(p, Type::JoinRoom, Error::WrongPassword);
+            }
+            guesses.erase(p.uid);
         }
         Enter(p, r, j.playerProps, false);
     }
@@ -497,7 +682,8 @@ struct RoomService::Impl {
         if (!p.room) return Fail(p, Type::SetRoomProps, Error::NotInRoom);
         Room& r = *p.room;
         if (r.master != p.actor) return Fail(p, Type::SetRoomProps, Error::NotMaster);
-        if (!PropsFit(r.props, s.props)) return Fail(p, Type::SetRoomProps, Error::TooLarge);
+        if (!PropsFit(r.props, s.props) || !ListedFit(r.lobbyKeys, r.props, s.props))
+            return Fail(p, Type::SetRoomProps, Error::TooLarge);
         RoomProps out{0, p.actor, {}};
         for (const auto& [k, v] : s.props) {
             if (k == kPasswordKey) {
@@ -545,8 +731,16 @@ struct RoomService::Impl {
             return Fail(p, Type::Call, Error::BadRequest);
         if (!ViewInRoom(r, c.viewId)) return Fail(p, Type::Call, Error::UnknownView);
         // Both targets go to the others only: the sender ran its own handler before sending.
-        CallDelivered d{++r.seq, p.actor, p.nickname, c.viewId, std::move(c.method), std::move(c.args)};
-        ToRoom(r, d, p.actor);
+        CallDelivered d{r.seq + 1, p.actor, p.nickname, c.viewId, std::move(c.method), std::move(c.args)};
+        const std::string bytes = Encode(d);
+        // A message no client can take is not sent at all, and its sender hears so.
+        if (bytes.size() > lim.clientMessageBytes)
+            return Fail(p, Type::Call, Error::TooLarge,
+                        "not delivered: " + std::to_string(bytes.size()) + " bytes; clients take at most " +
+                            std::to_string(lim.clientMessageBytes));
+        ++r.seq;
+        auto to = RoomPeers(r, p.actor);
+        if (!to.empty()) net.SendMany(to, bytes, kReliableChannel);
     }
 
     void HandleSpawn(Peer& p, const Spawn& s) {
@@ -556,6 +750,7 @@ struct RoomService::Impl {
         if (s.viewId < base || s.viewId >= base + kViewsPerPlayer || r.objects.count(s.viewId))
             return Fail(p, Type::Spawn, Error::UnknownView);
         if (!CleanText(s.templateName, lim.maxNameBytes)) return Fail(p, Type::Spawn, Error::BadName);
+        if (!Finite(s.position) || !Finite(s.rotation)) return Fail(p, Type::Spawn, Error::BadRequest, "not a finite pose");
         std::size_t mine = 0;
         for (const auto& [vid, o] : r.objects) mine += o.owner == p.actor;
         if (mine >= lim.maxObjectsPerPlayer) return Fail(p, Type::Spawn, Error::TooLarge);
@@ -579,6 +774,9 @@ struct RoomService::Impl {
         Room& r = *p.room;
         auto it = r.objects.find(pose.viewId);
         if (it == r.objects.end() || it->second.owner != p.actor) return LogRefusal(p, Type::Pose, Error::NotOwner, "pose");
+        // Poses are unreliable and unanswered: a bad one is dropped, never relayed.
+        if (!Finite(pose.position) || !Finite(pose.rotation) || !Finite(pose.velocity))
+            return LogRefusal(p, Type::Pose, Error::BadRequest, "not a finite pose");
         auto to = RoomPeers(r, p.actor);
         if (to.empty()) return;
         net.SendMany(to, Encode(PoseDelivered{pose.viewId, p.actor, pose.position, pose.rotation, pose.velocity}),
@@ -626,11 +824,17 @@ struct RoomService::Impl {
         if (it == peers.end()) return;
         Peer& p = it->second;
         if (p.closing) return;  // kicked, refused or sent elsewhere: nothing more from it counts
-        if (!Spend(p)) return Fail(p, Type::Call, Error::TooFast);
+        if (!Spend(p)) return OverBudget(p, Type::Call);
         auto pk = Packet::Parse(data, size);
         if (!pk) return Fail(p, Type::Call, Error::BadRequest, "unreadable packet of " + std::to_string(size) + " bytes");
         if (static_cast<unsigned>(pk->type()) >= static_cast<unsigned>(Type::Welcome))
             return Fail(p, pk->type(), Error::BadRequest, "a server message");
+        // Checked at the door: the directory stores text as JSON and every client decodes it.
+        if (!TextsAreUtf8(pk->body())) {
+            if (pk->type() == Type::Hello && p.state == Peer::State::New && p.connectedAt >= 0)
+                return Refuse(p, Error::BadRequest, "text is not UTF-8");
+            return Fail(p, pk->type(), Error::BadRequest, "text is not UTF-8");
+        }
         if (pk->type() == Type::Hello) return With<Hello>(p, *pk, [&](const Hello& h) { HandleHello(p, h); });
         if (p.state != Peer::State::Ready) return Fail(p, pk->type(), Error::NotConnected);
         if ((channel == kPoseChannel) != (pk->type() == Type::Pose))
@@ -657,19 +861,46 @@ struct RoomService::Impl {
             case Type::Kick: return With<Kick>(p, *pk, [&](const Kick& k) { HandleKick(p, k); });
             case Type::Background:
                 return With<Background>(p, *pk, [&](const Background& b) {
-                    net.SetTimeout(p.id, b.inBackground ? lim.backgroundTimeoutMs : lim.peerTimeoutMs);
+                    if (!b.inBackground) return LeaveBackground(p);
+                    // The long time-out is for a player that keeps to the rules and keeps up.
+                    if (!InGoodStanding(p)) return Fail(p, Type::Background, Error::TooFast, "not in good standing");
+                    p.background = true;
+                    net.SetTimeout(p.id, lim.backgroundTimeoutMs);
                 });
             default: return Fail(p, pk->type(), Error::BadRequest, "unknown message");
         }
     }
 
+    // An account deleted, or whose password changed, since its players connected: they go.
+    void EndRevokedSessions() {
+        if (!sessions) return;
+        for (const auto& uid : sessions->TakeChanged()) {
+            for (auto& [pid, p] : peers) {
+                if (p.state != Peer::State::Ready || p.closing || p.uid != uid) continue;
+                if (sessions->Check(p.uid, p.issuedAt, p.generation) != SessionChecker::Verdict::Revoked) continue;
+                Log("peer {}: {}'s session has ended; closed", pid, uid);
+                Send(pid, Failed{static_cast<std::uint8_t>(Type::Hello), static_cast<std::uint32_t>(Error::TokenInvalid),
+                                 "the account's session has ended"});
+                Drop(p, Cause::Refused);
+            }
+        }
+    }
+
     void Tick() {
         const std::int64_t t = now();
+        dir.Poll();
+        EndRevokedSessions();
+        if (t - lastStandingCheck >= 500) {
+            lastStandingCheck = t;
+            for (auto& [pid, p] : peers)
+                if (p.background && !InGoodStanding(p)) LeaveBackground(p);
+        }
         for (auto& [pid, p] : peers) {
             if (p.state == Peer::State::Parked) {
                 CheckHello(p);
             } else if (p.state == Peer::State::New && p.connectedAt >= 0 && t - p.connectedAt > lim.helloTimeoutMs) {
                 Log("peer {}: no hello in time", pid);
+                Settled(p);
                 net.Close(pid, Cause::Refused);
                 p.connectedAt = -1;
                 p.closing = true;
@@ -733,6 +964,7 @@ RoomService::~RoomService() = default;
 
 void RoomService::SetPort(std::uint16_t port) { impl_->id.port = port; }
 void RoomService::SetPresence(PresenceKeeper* keeper) { impl_->presence = keeper; }
+void RoomService::SetSessions(SessionChecker* checker) { impl_->sessions = checker; }
 void RoomService::OnConnect(PeerId peer) { impl_->Connect(peer); }
 void RoomService::OnReceive(PeerId peer, const char* data, std::size_t size, std::uint8_t channel) {
     impl_->Receive(peer, data, size, channel);

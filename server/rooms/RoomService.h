@@ -10,6 +10,7 @@
 
 #include "server/rooms/PresenceKeeper.h"
 #include "server/rooms/RoomDirectory.h"
+#include "server/rooms/SessionChecker.h"
 #include "server/rooms/ServerTransport.h"
 #include "server/rooms/TokenVerifier.h"
 
@@ -24,11 +25,22 @@ struct ServiceLimits {
     std::size_t maxValueBytes = 4096;
     std::size_t maxCallArgs = 32;
     std::size_t maxObjectsPerPlayer = 64;
+    std::size_t maxListedBytes = 4096;     // a room's lobby-listed properties, keys and values together
+    std::size_t clientMessageBytes = 8u * 1024 * 1024;  // the largest message a client accepts
+    std::size_t listPageBytes = 64 * 1024;  // room lists go out in messages of about this size
+    int passwordGuesses = 5;               // wrong room passwords in a row before a lock
+    int passwordLockMs = 30000;
     double messagesPerSecond = 120;        // each connection's budget, refilled continuously
     double messageBurst = 240;
+    double overBudgetLimit = 960;          // messages over budget, counted until the budget is full again, before a close
+    std::size_t backgroundQueueBytes = 1024 * 1024;  // a peer waiting for more than this loses its long time-out
+    int maxConnectionsPerAccount = 3;
+    int maxRoomsPerAccount = 2;            // rooms an account's connections are in at once
     int peerTimeoutMs = 10000;
     int backgroundTimeoutMs = 3600 * 1000; // a phone app sent to the background
-    int helloTimeoutMs = 10000;            // connected but no accepted hello
+    int helloTimeoutMs = 5000;             // connected but no accepted hello
+    // Connections still without an accepted hello; the other slots are kept for players.
+    std::size_t maxUnwelcomedPeers = 1000;
     int lobbyIntervalMs = 200;             // room-list changes are gathered this long
 };
 
@@ -50,6 +62,8 @@ public:
     void SetPort(std::uint16_t port);  // once the transport knows it
     // Told when an account connects and when its last connection here ends.
     void SetPresence(PresenceKeeper* keeper);
+    // Asked whether each account's session still stands, at the hello and while it is connected.
+    void SetSessions(SessionChecker* checker);
 
     void OnConnect(PeerId peer);
     void OnReceive(PeerId peer, const char* data, std::size_t size, std::uint8_t channel);

@@ -20,11 +20,19 @@ struct Settings {
     std::string tokenIssuer = "citybus-cloud/citybus-local";
     std::string tokenAudience = "citybus-local";
 
+    // Sessions: when set, the identity service is asked whether each player's account still exists
+    // and its token's session is current (a password change or deletion ends it), at the hello and
+    // then every sessionCheckSeconds (at most 30) while the player is connected.
+    std::string identityUrl;           // e.g. http://127.0.0.1:9000
+    std::string identityCredential;    // or CITYBUS_IDENTITY_CREDENTIAL; never logged
+    int sessionCheckSeconds = 30;
+
     std::string directory = "memory";  // "memory" or "redis"
     std::string redisHost = "127.0.0.1";
     int redisPort = 6379;
     std::string redisPassword;         // or CITYBUS_REDIS_PASSWORD; never logged
     std::string redisPrefix = "citybus-rooms";
+    int directoryLeaseMs = 5000;       // a process's rows not renewed this long drop out of every list
 
     // Presence: when set, a player's "mp/<uid>" node is removed once its last connection here has
     // been gone presenceGraceMs.
@@ -38,7 +46,13 @@ struct Settings {
     int maxPlayers = 10;
     int peerTimeoutMs = 10000;
     int backgroundTimeoutSeconds = 3600;
-    int helloTimeoutMs = 10000;
+    int helloTimeoutMs = 5000;
+    std::size_t maxPeersPerAddress = 64;   // connections from one address, finished or not
+    int handshakeTimeoutMs = 2000;         // an unfinished connection request gives its slot back
+    std::size_t maxUnwelcomedPeers = 1000; // connections still without an accepted hello
+    std::size_t maxQueuedBytes = 32u * 1024 * 1024;  // waiting for one peer before it is disconnected
+    int maxConnectionsPerAccount = 3;
+    int maxRoomsPerAccount = 2;
     double messagesPerSecond = 120;
     double messageBurst = 240;
     int lobbyIntervalMs = 200;

@@ -13,9 +13,9 @@ using server::Field;
 void SettingsLoader::Apply(const json& doc, Settings& s) {
     server::RefuseUnknownFields(
         doc, {"host", "port", "publicHost", "dataDir", "processId", "regions", "jwksUrl", "tokenIssuer",
-              "tokenAudience", "presenceDatabaseUrl", "presenceCredential", "presenceGraceMs", "directory", "redisHost", "redisPort", "redisPassword", "redisPrefix", "maxPeers",
+              "tokenAudience", "identityUrl", "identityCredential", "sessionCheckSeconds", "presenceDatabaseUrl", "presenceCredential", "presenceGraceMs", "directory", "redisHost", "redisPort", "redisPassword", "redisPrefix", "directoryLeaseMs", "maxPeers",
               "maxMessageBytes", "minPlayers", "maxPlayers", "peerTimeoutMs", "backgroundTimeoutSeconds",
-              "helloTimeoutMs", "messagesPerSecond", "messageBurst", "lobbyIntervalMs", "tickMs"});
+              "helloTimeoutMs", "maxPeersPerAddress", "handshakeTimeoutMs", "maxUnwelcomedPeers", "maxQueuedBytes", "maxConnectionsPerAccount", "maxRoomsPerAccount", "messagesPerSecond", "messageBurst", "lobbyIntervalMs", "tickMs"});
     Field(doc, "host", s.host);
     Field(doc, "port", s.port);
     Field(doc, "publicHost", s.publicHost);
@@ -25,6 +25,9 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
     Field(doc, "jwksUrl", s.jwksUrl);
     Field(doc, "tokenIssuer", s.tokenIssuer);
     Field(doc, "tokenAudience", s.tokenAudience);
+    Field(doc, "identityUrl", s.identityUrl);
+    Field(doc, "identityCredential", s.identityCredential);
+    Field(doc, "sessionCheckSeconds", s.sessionCheckSeconds);
     Field(doc, "presenceDatabaseUrl", s.presenceDatabaseUrl);
     Field(doc, "presenceCredential", s.presenceCredential);
     Field(doc, "presenceGraceMs", s.presenceGraceMs);
@@ -33,6 +36,7 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
     Field(doc, "redisPort", s.redisPort);
     Field(doc, "redisPassword", s.redisPassword);
     Field(doc, "redisPrefix", s.redisPrefix);
+    Field(doc, "directoryLeaseMs", s.directoryLeaseMs);
     Field(doc, "maxPeers", s.maxPeers);
     Field(doc, "maxMessageBytes", s.maxMessageBytes);
     Field(doc, "minPlayers", s.minPlayers);
@@ -40,6 +44,12 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
     Field(doc, "peerTimeoutMs", s.peerTimeoutMs);
     Field(doc, "backgroundTimeoutSeconds", s.backgroundTimeoutSeconds);
     Field(doc, "helloTimeoutMs", s.helloTimeoutMs);
+    Field(doc, "maxPeersPerAddress", s.maxPeersPerAddress);
+    Field(doc, "handshakeTimeoutMs", s.handshakeTimeoutMs);
+    Field(doc, "maxUnwelcomedPeers", s.maxUnwelcomedPeers);
+    Field(doc, "maxQueuedBytes", s.maxQueuedBytes);
+    Field(doc, "maxConnectionsPerAccount", s.maxConnectionsPerAccount);
+    Field(doc, "maxRoomsPerAccount", s.maxRoomsPerAccount);
     Field(doc, "messagesPerSecond", s.messagesPerSecond);
     Field(doc, "messageBurst", s.messageBurst);
     Field(doc, "lobbyIntervalMs", s.lobbyIntervalMs);
@@ -80,14 +90,15 @@ std::unique_ptr<CLI::App> BuildApp(CommandLine& o) {
     app->add_option("--redis", o.redis, "Redis for --directory redis (default 127.0.0.1:6379)")->type_name("HOST:PORT");
     app->add_option("--settings", o.settingsFile,
                     "JSON file with any field of the settings: host, port, publicHost, dataDir, processId, regions, "
-                    "jwksUrl, tokenIssuer, tokenAudience, presenceDatabaseUrl, presenceCredential, presenceGraceMs, directory, redisHost, redisPort, redisPassword, "
-                    "redisPrefix, maxPeers, maxMessageBytes, minPlayers, maxPlayers, peerTimeoutMs, "
-                    "backgroundTimeoutSeconds, helloTimeoutMs, messagesPerSecond, messageBurst, lobbyIntervalMs, "
+                    "jwksUrl, tokenIssuer, tokenAudience, identityUrl, identityCredential, sessionCheckSeconds, presenceDatabaseUrl, presenceCredential, presenceGraceMs, directory, redisHost, redisPort, redisPassword, "
+                    "redisPrefix, directoryLeaseMs, maxPeers, maxMessageBytes, minPlayers, maxPlayers, peerTimeoutMs, "
+                    "backgroundTimeoutSeconds, helloTimeoutMs, maxPeersPerAddress, handshakeTimeoutMs, maxUnwelcomedPeers, maxQueuedBytes, maxConnectionsPerAccount, maxRoomsPerAccount, messagesPerSecond, messageBurst, lobbyIntervalMs, "
                     "tickMs")
         ->type_name("FILE");
     app->footer(
         "The Redis password comes from CITYBUS_REDIS_PASSWORD, the presence credential from\n"
-        "CITYBUS_PRESENCE_CREDENTIAL, or either from the settings file.\n"
+        "CITYBUS_PRESENCE_CREDENTIAL, the identity service's from CITYBUS_IDENTITY_CREDENTIAL, or\n"
+        "any of them from the settings file.\n"
         "Command-line options win over the environment, which wins over the settings file.\n"
         "The chosen port is printed and written to <data-dir>/port.");
     return app;
@@ -105,6 +116,7 @@ Settings SettingsLoader::Load(const std::vector<std::string>& args, const server
     if (given("--settings")) Apply(server::ReadSettingsFile(o.settingsFile), s);
     if (auto v = environment("CITYBUS_REDIS_PASSWORD")) s.redisPassword = *v;
     if (auto v = environment("CITYBUS_PRESENCE_CREDENTIAL")) s.presenceCredential = *v;
+    if (auto v = environment("CITYBUS_IDENTITY_CREDENTIAL")) s.identityCredential = *v;
 
     if (given("--data-dir")) s.dataDir = o.dataDir;
     if (given("--port")) s.port = o.port;
@@ -133,10 +145,20 @@ Settings SettingsLoader::Load(const std::vector<std::string>& args, const server
         if (!wire::IsRegionCode(r)) throw std::invalid_argument("unknown region code \"" + r + "\"");
     if (!s.presenceDatabaseUrl.empty() && s.presenceCredential.empty())
         throw std::invalid_argument("presenceDatabaseUrl needs a credential: set CITYBUS_PRESENCE_CREDENTIAL");
+    if (!s.identityUrl.empty() && s.identityCredential.empty())
+        throw std::invalid_argument("identityUrl needs a credential: set CITYBUS_IDENTITY_CREDENTIAL");
+    if (s.sessionCheckSeconds < 1 || s.sessionCheckSeconds > 30)
+        throw std::invalid_argument("sessionCheckSeconds must be 1 to 30");
     if (s.minPlayers < 2 || s.maxPlayers < s.minPlayers)
         throw std::invalid_argument("minPlayers must be at least 2 and maxPlayers at least minPlayers");
     if (s.maxPeers < 1 || s.maxPeers > 4095) throw std::invalid_argument("maxPeers must be 1 to 4095");
-    if (s.peerTimeoutMs < 100 || s.helloTimeoutMs < 100 || s.tickMs < 1 || s.lobbyIntervalMs < 1 ||
+    if (s.maxConnectionsPerAccount < 1 || s.maxRoomsPerAccount < 1 || s.maxQueuedBytes < s.maxMessageBytes)
+        throw std::invalid_argument(
+            "maxConnectionsPerAccount and maxRoomsPerAccount must be at least 1, maxQueuedBytes at least maxMessageBytes");
+    if (s.maxPeersPerAddress < 1 || s.maxUnwelcomedPeers < 1)
+        throw std::invalid_argument("maxPeersPerAddress and maxUnwelcomedPeers must be at least 1");
+    if (s.directoryLeaseMs < 300) throw std::invalid_argument("directoryLeaseMs must be at least 300");
+    if (s.peerTimeoutMs < 100 || s.helloTimeoutMs < 100 || s.handshakeTimeoutMs < 100 || s.tickMs < 1 || s.lobbyIntervalMs < 1 ||
         s.messagesPerSecond <= 0 || s.presenceGraceMs < 0 || s.messageBurst < 1 || s.backgroundTimeoutSeconds < 1)
         throw std::invalid_argument("timeouts, intervals and message budgets must be positive");
     return s;

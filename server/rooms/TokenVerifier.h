@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace rooms {
@@ -13,6 +14,9 @@ struct TokenCheck {
     enum class Status { Ok, Invalid, Expired, Pending };  // Pending: the keys are still being fetched
     Status status = Status::Invalid;
     std::string uid;
+    std::int64_t issuedAt = 0;                 // "iat", seconds
+    std::optional<std::int64_t> generation;    // the account's session generation when it was issued
+    std::string name;                          // the account's name, when the token carries one
 };
 
 class TokenVerifier {

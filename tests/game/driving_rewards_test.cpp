@@ -82,7 +82,12 @@ TEST_F(TripEnd, PopupAddsTheExperienceAndTheUpdateLevelsUpOnceWithTheRemainder) 
     for (const LevelCase& c : {LevelCase{2, 390, 100, false, 3, 90}, LevelCase{2, 300, 50, false, 2, 350},
                                LevelCase{1, 150, 25, true, 2, 0},  // 25 doubled to 50 reaches 200 exactly
                                LevelCase{1, 0, 30, true, 1, 30},
-                               LevelCase{1, 190, 100, false, 2, 90}}) {
+                               LevelCase{1, 190, 100, false, 2, 90},
+                               // Thresholds beyond an int: 2^24 x 100 still fits, 2^25 x 100 does not.
+                               LevelCase{24, 1677721500, 100, false, 25, 0},
+                               LevelCase{25, 2000000000, 100, false, 25, 2000000100},
+                               LevelCase{31, 5000, 100, false, 31, 5100},
+                               LevelCase{90, 0, 100, false, 90, 100}}) {
         citybus::test::ResetPlayerState();
         Global::statistics->level = c.level;
         Global::statistics->totalXP = c.totalXp;

@@ -5,7 +5,11 @@
 #include <fstream>
 
 #include "engine/core/FileUtil.h"
+#include "engine/ui/Button.h"
 #include "game/driving/GameSaveLoad.h"
+#include "game/driving/SceneLoader.h"
+#include "game/menu/GameSaveLoadHelper.h"
+#include "game/menu/MenuController.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
 #include "game/player/catalog/CatalogLoader.h"
@@ -114,23 +118,49 @@ TEST_F(RideSave, AFileThatDoesNotDescribeARideOfThisGameIsNoSave) {
     EXPECT_EQ(save->busPos.y, 11.f);
 }
 
-TEST_F(RideSave, ContinueCopiesTheSelectionAndCancelDeletesIt) {
-    Write(GameSaveLoad::ToJson(Valid()));
-    ASSERT_TRUE(save->LoadFromJson());
-    int asked = -1;
-    GameSaveLoad::loadSelection = [&](int terminal, int route) { asked = terminal * 10 + route; };
-    save->Btn_ContinueGame();
-    GameSaveLoad::loadSelection = nullptr;
-    EXPECT_EQ(asked, 0);
-    EXPECT_TRUE(GlobalData::loadingInProgress);
-    EXPECT_EQ(GlobalData::ADITIONAL_SUBSCENE, Valid().ADITIONAL_SUBSCENE);
-    EXPECT_EQ(GlobalData::PLAY_TIME, Valid().PLAY_TIME);
+// The menu's saved-ride buttons, wired by the helper, on a menu hub with its loader.
+TEST_F(RideSave, TheMenuChecksContinuesThroughItsLoaderAndCancels) {
+    using namespace engine;
+    std::string loadedScene;
+    SceneManager::RegisterScene(Valid().SELECTED_MOTHER_SCENE_NAME, [&](Scene s) { loadedScene = s.name(); });
+    GameObject* hubGo = GameObject::Create("MenuCanvas");
+    auto* hub = hubGo->AddComponent<MenuController>();
+    hub->sceneLoader = hubGo->AddComponent<SceneLoader>();
+    hub->sceneLoadingPanel = GameObject::Create("LoadingPanel", hubGo->transform());
+    hub->sceneLoadingPanel->SetActive(false);
+    auto* helper = hubGo->AddComponent<GameSaveLoadHelper>();
+    helper->continueGamePopup = GameObject::Create("ContinuePopup", hubGo->transform());
+    helper->continueGamePopup->SetActive(false);
+    auto button = [&](const char* name) { return GameObject::Create(name, hubGo->transform())->AddComponent<Button>(); };
+    helper->savedGameDataCheckBtn = button("SavedRide");
+    helper->gameContinueBtn = button("Continue");
+    helper->cancelBtn = button("Cancel");
+    hub->gameSaveLoadHelper = helper;
+    MainLoop::Step();
 
-    save->Btn_DeleteSavedData();
+    ASSERT_TRUE(helper->savedGameDataCheckBtn->Click());
+    EXPECT_FALSE(helper->continueGamePopup->activeSelf()) << "no saved ride: no popup";
+
+    Write(GameSaveLoad::ToJson(Valid()));
+    ASSERT_TRUE(helper->savedGameDataCheckBtn->Click());
+    EXPECT_TRUE(helper->continueGamePopup->activeSelf());
+    ASSERT_TRUE(helper->cancelBtn->Click());
     EXPECT_FALSE(std::filesystem::exists(GameSaveLoad::SavePath()));
     EXPECT_FALSE(save->HasSavedData);
     EXPECT_EQ(GlobalData::PLAY_TIME, 0);
     EXPECT_FALSE(save->LoadFromJson());
+
+    Write(GameSaveLoad::ToJson(Valid()));
+    ASSERT_TRUE(helper->savedGameDataCheckBtn->Click());
+    ASSERT_TRUE(helper->gameContinueBtn->Click());
+    EXPECT_TRUE(GlobalData::loadingInProgress);
+    EXPECT_EQ(GlobalData::ADITIONAL_SUBSCENE, Valid().ADITIONAL_SUBSCENE);
+    EXPECT_EQ(GlobalData::PLAY_TIME, Valid().PLAY_TIME);
+    EXPECT_EQ(GlobalData::SELECTED_MOTHER_SCENE_NAME, Valid().SELECTED_MOTHER_SCENE_NAME);
+    EXPECT_TRUE(hub->sceneLoadingPanel->activeSelf()) << "the menu's loading panel while the ride loads";
+    EXPECT_TRUE(MainLoop::RunUntil([&] { return !loadedScene.empty(); }, 5));
+    EXPECT_EQ(loadedScene, Valid().SELECTED_MOTHER_SCENE_NAME);
+    EXPECT_TRUE(save->HasSavedData) << "the ride is continued, not dropped";
 }
 
 }  // namespace

@@ -127,6 +127,18 @@ TEST_F(VehicleAutopilot, PressesOnlyTheControlsSoALockedBusStaysPut) {
     EXPECT_EQ(doors.size(), 2u) << "released, it drives to the stop";
 }
 
+TEST_F(VehicleAutopilot, ABusPutBackFarAlongThePathStartsWhereItStands) {
+    Build();
+    // In the bend, well past the stop: a ride continued from where it was saved.
+    bus->transform()->set_position({30.f - 30.f * std::cos(60.f * Mathf::Deg2Rad), 0.5f, 80.f + 30.f * std::sin(60.f * Mathf::Deg2Rad)});
+    pilot->Begin(Route());
+    EXPECT_GT(pilot->progress(), 100.f) << "not the first stretch of the path";
+    EXPECT_EQ(pilot->stopsServed(), 1) << "the stop behind it is not driven back to";
+    Drive(60.0);
+    EXPECT_EQ(pilot->phase(), Autopilot::Phase::Finished);
+    EXPECT_TRUE(doors.empty());
+}
+
 TEST_F(VehicleAutopilot, TheSameTripEndsTheSame) {
     auto trip = [this] {
         MainLoop::Reset();

@@ -87,6 +87,7 @@ TEST_F(DriveEdges, FirstSubSceneForEveryModeAndSavedRide) {
         {"saved between two", GameMode::Career, true, false, 0, 1, 2, {1, 2, 0},
          {"Loading Additional Files", "Loading Saved Files", "Applying Saved Files"}},
         {"saved in another, alone", GameMode::Career, true, false, 0, 1, 1, {1, 0}, {"Loading Saved Files", "Applying Saved Files"}},
+        {"saved in another beside the default", GameMode::Career, true, false, 0, 1, 0, {1, 0}, {"Loading Additional Files"}},
         {"free roaming without a default", GameMode::FreeRoaming, false, false, -1, -1, -1, {0}, {}},
         {"event with its default", GameMode::Other, false, false, 2, -1, -1, {2}, {}},
         {"race", GameMode::Multiplayer, false, false, 0, -1, -1, {}, {}},

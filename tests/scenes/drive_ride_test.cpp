@@ -51,7 +51,7 @@ TEST_F(DriveRide, SpawnByModeLockedWithTheEngineOff) {
         {"free roaming", GameMode::FreeRoaming, "bus2", "", 0, "bus2", "PlayerSpawnPoint"},
         {"random-route event", GameMode::Other, "bus2", "", 0, "bus4", "PlayerSpawnPoint"},
         {"mission", GameMode::Mission, "bus2", "", 1, "bus3", "MissionStart1"},
-        {"mission without a pose", GameMode::Mission, "bus2", "", 7, "", ""},
+        {"mission without a pose", GameMode::Mission, "bus2", "", 7, "bus3", "PlayerSpawnPoint"},
         // An edited or stale choice falls back to the first normal bus, written back.
         {"a bus the catalogue lacks", GameMode::Career, "busX", "", 0, "bus1", "PlayerSpawnPoint"},
         {"a premium bus not owned", GameMode::Career, "prem1P", "", 0, "bus1", "PlayerSpawnPoint"},
@@ -60,6 +60,7 @@ TEST_F(DriveRide, SpawnByModeLockedWithTheEngineOff) {
     for (const SpawnCase& c : cases) {
         SCOPED_TRACE(c.name);
         MainLoop::Reset();
+        Debug::Clear();
         vehicle::VehicleManager::Reset();
         citybus::test::ResetPlayerState();
         if (c.ownsPremium) game::Global::AddPremiumBus({"prem1P", "", "-Np"});
@@ -100,6 +101,7 @@ TEST_F(DriveRide, SpawnByModeLockedWithTheEngineOff) {
             Vector3 d = v->transform()->position() - marker->transform()->position();
             EXPECT_LT(d.magnitude(), 1.f);
         }
+        EXPECT_EQ(Debug::Contains("no start pose for mission"), c.mode == GameMode::Mission && c.missionIndex == 7);
         // The panels go 2 s after the spawn, with or without a bus.
         EXPECT_TRUE(GameController::instance->gameUIController->sceneLoadingPanel->activeSelf());
         MainLoop::RunFor(2.2);
@@ -255,6 +257,88 @@ TEST_F(DriveRide, ASavedRideContinuesWithItsPassengersClockAndOverSpeed) {
     EXPECT_EQ(gc->gameTimer->GetTimeSinceRideStarted(), clock);
     EXPECT_EQ(gc->speedChecker->overSpeedDriveTime, 5);
     EXPECT_FALSE(GlobalData::loadingInProgress);
+
+    // Far from the spawn, a road zone has reported the bus: the start button releases it and
+    // the trip drives on to its end.
+    EXPECT_FALSE(bus->engineRunning());
+    ASSERT_TRUE(gc->gameUIController->busStartBtn->Click());
+    EXPECT_TRUE(bus->engineRunning());
+    EXPECT_TRUE(bus->canControl);
+    TripDriver* again = TripDriver::Attach();
+    again->pressMenuAtEnd = false;
+    ASSERT_TRUE(MainLoop::RunUntil([&] { return gc->gameUIController->tripPaid(); }, 1500)) << TripDriver::Progress();
+    EXPECT_GT(again->autopilot->progress(), 8000.f) << "driven on from where it was saved";
+    EXPECT_GE(gc->gameUIController->shownExperience(), 50) << "passengers on board: not the quarter of an empty bus";
+}
+
+}  // namespace
+
+namespace {
+
+class DriveStops : public citybus::test::DriveTest {
+protected:
+    GameController* AtTheSourceStop() {
+        PlayerPrefs::SetString("bs", "bus1");
+        Select(0, 0);
+        SceneManager::LoadScene(GlobalData::SELECTED_MOTHER_SCENE_NAME);
+        MainLoop::Step(10);
+        auto* gc = GameController::instance.get();
+        auto* v = vehicle::VehicleManager::activePlayerVehicle();
+        GameObject* volume = GameObject::Find("StopVolume");
+        if (!gc || !v || !volume) return nullptr;
+        Vector3 at = volume->transform()->position();
+        v->transform()->SetPositionAndRotation({at.x - 2.5f, 1.f, at.z}, volume->transform()->rotation());
+        MainLoop::RunFor(1.0);
+        return gc;
+    }
+};
+
+TEST_F(DriveStops, TheDoorOpenedAgainWithNobodyToBoardHandsTheBusBack) {
+    GameController* gc = AtTheSourceStop();
+    ASSERT_NE(gc, nullptr);
+    PassengerHandler* h = gc->passengerHandler;
+    Toggle* door = gc->busUiController->doorToggle;
+    auto* v = vehicle::VehicleManager::activePlayerVehicle();
+    ASSERT_TRUE(h->canUseDoorBtn) << "the bus stands in the stop";
+    ASSERT_TRUE(door->Click());
+    EXPECT_FALSE(v->canControl) << "locked while they board";
+    ASSERT_TRUE(MainLoop::RunUntil([&] { return h->canUseDoorBtn && !h->processingPassengers; }, 60));
+    EXPECT_EQ(h->allPassengers.size(), 6u);
+    ASSERT_TRUE(door->Click());
+    EXPECT_TRUE(v->canControl);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(door->Click()) << "the door opens again";
+        EXPECT_TRUE(door->isOn());
+        EXPECT_TRUE(h->canUseDoorBtn) << "nobody to wait for: the door is handed back at once";
+        EXPECT_FALSE(h->processingPassengers);
+        ASSERT_TRUE(door->Click()) << "and closes";
+        EXPECT_FALSE(door->isOn());
+        EXPECT_TRUE(v->canControl);
+        EXPECT_TRUE(gc->gameUIController->busStartBtn->interactable);
+    }
+    ASSERT_TRUE(gc->gameUIController->busStartBtn->Click());
+    EXPECT_TRUE(v->engineRunning());
+    EXPECT_TRUE(h->InMission());
+    EXPECT_EQ(h->allPassengers.size(), 6u) << "everyone still aboard";
+}
+
+TEST_F(DriveStops, PausingTwiceIsOnePauseThatOneResumeEnds) {
+    GameController* gc = AtTheSourceStop();
+    ASSERT_NE(gc, nullptr);
+    auto* v = vehicle::VehicleManager::activePlayerVehicle();
+    ASSERT_TRUE(gc->gameUIController->busStartBtn->Click());
+    ASSERT_TRUE(v->engineRunning());
+    gc->settingsQIRO->PauseGameBtn();
+    gc->settingsQIRO->PauseGameBtn();
+    EXPECT_EQ(Time::timeScale, 0.f);
+    EXPECT_FALSE(v->engineRunning());
+    gc->settingsQIRO->ResumeGameBtn();
+    EXPECT_EQ(Time::timeScale, 1.f);
+    EXPECT_TRUE(v->engineRunning()) << "the engine that ran before the pause runs again";
+    float clock = gc->gameTimer->GetTimeSinceRideStarted();
+    MainLoop::RunFor(1.0);
+    EXPECT_GT(gc->gameTimer->GetTimeSinceRideStarted(), clock + 0.9f) << "the ride clock runs on";
 }
 
 }  // namespace

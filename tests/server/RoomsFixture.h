@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "packages/rooms/RoomConnection.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/Pump.h"
 #include "tests/support/RoomsProcess.h"
@@ -18,6 +20,53 @@ namespace citybus::test {
 using rooms::Error;
 using rooms::RoomClient;
 using rooms::RoomOptions;
+
+// A client that speaks raw bytes, to say what the game's client never would.
+struct RawPeer {
+    explicit RawPeer(int port, bool waitForConnect = true) : conn([] {}) {
+        conn.Connect("127.0.0.1", static_cast<std::uint16_t>(port), 3000);
+        if (waitForConnect) {
+            EXPECT_TRUE(PumpUntil([&] { return Got(rooms::ConnectionEvent::Kind::Connected); }));
+        }
+    }
+    bool Got(rooms::ConnectionEvent::Kind k) {
+        for (auto& e : conn.Drain()) events.push_back(std::move(e));
+        return std::any_of(events.begin(), events.end(), [&](const auto& e) { return e.kind == k; });
+    }
+    bool Disconnected() { return Got(rooms::ConnectionEvent::Kind::Disconnected); }
+    std::uint32_t Cause() {
+        Got(rooms::ConnectionEvent::Kind::Disconnected);
+        for (const auto& e : events)
+            if (e.kind == rooms::ConnectionEvent::Kind::Disconnected) return e.cause;
+        return 0;
+    }
+    template <class M>
+    void Send(const M& m, std::uint8_t channel = rooms::wire::kReliableChannel) {
+        conn.Send(rooms::wire::Encode(m), channel);
+    }
+    // Every received message of type M, in order.
+    template <class M>
+    std::vector<M> All() {
+        Got(rooms::ConnectionEvent::Kind::Received);
+        std::vector<M> out;
+        for (const auto& e : events) {
+            if (e.kind != rooms::ConnectionEvent::Kind::Received) continue;
+            auto pk = rooms::wire::Packet::Parse(e.bytes.data(), e.bytes.size());
+            if (!pk || pk->type() != M::kType) continue;
+            if (auto m = pk->As<M>()) out.push_back(std::move(*m));
+        }
+        return out;
+    }
+    int Refusals(rooms::Error code) {
+        int n = 0;
+        for (const auto& f : All<rooms::wire::Failed>()) n += f.code == static_cast<std::uint32_t>(code);
+        return n;
+    }
+    template <class M>
+    bool Heard() { return !All<M>().empty(); }
+    rooms::RoomConnection conn;
+    std::vector<rooms::ConnectionEvent> events;
+};
 
 class RoomsTest : public EngineTest {
 protected:

@@ -193,30 +193,6 @@ TEST_F(RoomsTest, BadIdTokensAreRefused) {
     }
 }
 
-// A client that speaks raw bytes, to say what the game's client never would.
-struct RawPeer {
-    explicit RawPeer(int port) : conn([] {}) {
-        conn.Connect("127.0.0.1", static_cast<std::uint16_t>(port), 3000);
-        EXPECT_TRUE(PumpUntil([&] { return Got(rooms::ConnectionEvent::Kind::Connected); }));
-    }
-    bool Got(rooms::ConnectionEvent::Kind k) {
-        for (auto& e : conn.Drain()) events.push_back(std::move(e));
-        return std::any_of(events.begin(), events.end(), [&](const auto& e) { return e.kind == k; });
-    }
-    int Refusals(rooms::Error code) {
-        Got(rooms::ConnectionEvent::Kind::Received);
-        int n = 0;
-        for (const auto& e : events) {
-            if (e.kind != rooms::ConnectionEvent::Kind::Received) continue;
-            auto pk = rooms::wire::Packet::Parse(e.bytes.data(), e.bytes.size());
-            if (pk && pk->type() == rooms::wire::Type::Failed && pk->As<rooms::wire::Failed>()->code == static_cast<std::uint32_t>(code)) ++n;
-        }
-        return n;
-    }
-    rooms::RoomConnection conn;
-    std::vector<rooms::ConnectionEvent> events;
-};
-
 TEST_F(RoomsTest, BadInputIsRefusedAndNeverReachesOtherPlayers) {
     Peer& host = InRoom("u1", "R", true);
     std::vector<Heard> heard;

@@ -55,6 +55,90 @@ TEST_F(RoomsCloudTest, TheIdentityServicesOwnTokensAreAcceptedAndOthersAreNot) {
     }
 }
 
+TEST_F(RoomsCloudTest, ADeletedAccountOrAChangedPasswordEndsTheSessionAndItsTokensAreRefused) {
+    RoomsProcess::Options o = WithCloud({{"identityUrl", cloud.BaseUrl()}, {"sessionCheckSeconds", 1}});
+    o.environment = {"CITYBUS_IDENTITY_CREDENTIAL=" + cloud.AdminCredential()};
+    RoomsProcess rooms(o);
+    httplib::Client http("127.0.0.1", cloud.Port());
+    const auto post = [&](const std::string& op, const nlohmann::json& body) {
+        auto r = http.Post("/v1/accounts:" + op + "?key=" + cloud.ApiKey(), body.dump(), "application/json");
+        EXPECT_TRUE(r && r->status == 200) << op << ": " << (r ? r->body : "no answer");
+        return nlohmann::json::parse(r ? r->body : "{}", nullptr, false);
+    };
+    struct Case {
+        const char* what;
+        // Revokes the token's session; returns a token that must still be welcomed, if any.
+        std::function<std::string(const std::string& token)> revoke;
+    };
+    const std::vector<Case> cases = {
+        {"deleted", [&](const std::string& t) { post("delete", {{"idToken", t}}); return std::string(); }},
+        {"new password",
+         [&](const std::string& t) {
+             return post("update", {{"idToken", t}, {"password", "other-456"}, {"returnSecureToken", true}})
+                 .value("idToken", "");
+         }},
+    };
+    const auto join = [&](const std::string& token, RoomClient& client) {
+        client.SetIdToken(token);
+        client.SetNickname("p");
+        client.SetAppVersion("1.0.0");
+        client.ConnectUsingSettings(rooms.Settings());
+    };
+    for (const auto& c : cases) {
+        const std::string token = SignUp(std::string(c.what).substr(0, 3) + "@example.com");
+        RoomClient player;
+        RoomsRecorder rec(player);
+        join(token, player);
+        ASSERT_TRUE(PumpUntil([&] { return player.IsConnectedAndReady(); }, 10)) << c.what;
+        const std::string fresh = c.revoke(token);
+        ASSERT_TRUE(PumpUntil([&] { return rec.SawPrefix("disconnected"); }, 10)) << c.what;
+        EXPECT_EQ(rec.cause, rooms::Cause::Refused) << c.what;
+
+        RoomClient again;
+        RoomsRecorder againRec(again);
+        join(token, again);
+        ASSERT_TRUE(PumpUntil([&] { return againRec.SawPrefix("disconnected"); }, 10)) << c.what;
+        EXPECT_EQ(again.LastError(), rooms::Error::TokenInvalid) << c.what;
+        EXPECT_FALSE(againRec.Saw("connected")) << c.what;
+        if (!fresh.empty()) {
+            RoomClient renewed;
+            join(fresh, renewed);
+            EXPECT_TRUE(PumpUntil([&] { return renewed.IsConnectedAndReady(); }, 10)) << c.what << ": the new token";
+        }
+    }
+}
+
+TEST_F(RoomsCloudTest, TheSessionsEndpointAnswersOnlyTheAdminCredential) {
+    const std::string token = SignUp("eve@example.com");
+    httplib::Client http("127.0.0.1", cloud.Port());
+    const std::string body = nlohmann::json{{"uids", {uid, "nobody"}}}.dump();
+    struct Case {
+        const char* what;
+        std::string query;
+        std::string body;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"no credential", "", body, 401},
+        {"the API key", "?key=" + cloud.ApiKey(), body, 401},
+        {"a wrong credential", "?auth=" + cloud.AdminCredential() + "x", body, 401},
+        {"not a list", "?auth=" + cloud.AdminCredential(), R"({"uids":"x"})", 400},
+        {"the credential", "?auth=" + cloud.AdminCredential(), body, 200},
+    };
+    for (const auto& c : cases) {
+        auto r = http.Post("/admin/sessions" + c.query, c.body, "application/json");
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->status, c.status) << c.what;
+        if (c.status != 200) {
+            EXPECT_EQ(r->body.find(uid), std::string::npos) << c.what;
+            continue;
+        }
+        const auto j = nlohmann::json::parse(r->body);
+        EXPECT_TRUE(j["sessions"][uid]["exists"].get<bool>());
+        EXPECT_FALSE(j["sessions"]["nobody"]["exists"].get<bool>());
+    }
+}
+
 TEST_F(RoomsCloudTest, ThePresenceNodeOfAPlayerWhoseAppDiedIsDroppedAndOnlyThat) {
     const std::string deadToken = SignUp("ben@example.com");
     const std::string dead = uid;
@@ -85,6 +169,31 @@ TEST_F(RoomsCloudTest, ThePresenceNodeOfAPlayerWhoseAppDiedIsDroppedAndOnlyThat)
     clients[0]->AbandonConnection();  // killed: no goodbye, no quit step
     ASSERT_TRUE(PumpUntil([&] { return node(dead) == "null"; }, 10)) << node(dead);
     EXPECT_EQ(node(live), "\"someone\"");
+}
+
+TEST_F(RoomsCloudTest, PresenceNodesHeldByAKilledRoomServerAreDroppedByItsNextStart) {
+    const std::string token = SignUp("dee@example.com");
+    RoomsProcess::Options o = WithCloud({{"presenceDatabaseUrl", cloud.BaseUrl()}, {"presenceGraceMs", 300}});
+    o.environment = {"CITYBUS_PRESENCE_CREDENTIAL=" + cloud.AdminCredential()};
+    RoomsProcess rooms(o);
+    httplib::Client http("127.0.0.1", cloud.Port());
+    ASSERT_TRUE(http.Put("/mp/" + uid + ".json?auth=" + cloud.AdminCredential(), "\"dee\"", "application/json"));
+    RoomClient client;
+    client.SetIdToken(token);
+    client.SetNickname("dee");
+    client.SetAppVersion("1.0.0");
+    client.ConnectUsingSettings(rooms.Settings());
+    ASSERT_TRUE(PumpUntil([&] { return client.IsConnectedAndReady(); }, 10));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    PumpUntil([&] { return std::chrono::steady_clock::now() > until; });  // long enough to be kept
+    rooms.Process().Kill();  // the player's connection dies with it, and nobody says goodbye
+    client.AbandonConnection();
+    rooms.Process().Restart();
+    const auto node = [&] {
+        auto r = http.Get("/mp/" + uid + ".json?auth=" + cloud.AdminCredential());
+        return r ? r->body : std::string("no answer");
+    };
+    EXPECT_TRUE(PumpUntil([&] { return node() == "null"; }, 10)) << node();
 }
 
 }  // namespace

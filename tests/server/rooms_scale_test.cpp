@@ -2,6 +2,8 @@
 // room created on one process joined through the other.
 #include "tests/server/RoomsFixture.h"
 
+#include <deque>
+
 namespace citybus::test {
 namespace {
 
@@ -52,6 +54,110 @@ TEST_F(RoomsTest, TwoProcessesShareOneLobbyThroughRedis) {
     host->LeaveRoom();
     browser->LeaveRoom();
     ASSERT_TRUE(Wait([&] { return rivalRec.Saw("list Shared removed"); }));
+}
+
+// Two processes on one private Redis, with short leases.
+class RoomsDirectoryTest : public RoomsTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (!RedisProcess::Available()) GTEST_SKIP() << "redis-server is not installed";
+        redis = std::make_unique<RedisProcess>();
+        RoomsProcess::Options oa, ob;
+        oa.redisPort = ob.redisPort = redis->Port();
+        oa.processId = "a";
+        ob.processId = "b";
+        oa.settings = ob.settings = {{"directoryLeaseMs", 1500}};
+        a = std::make_unique<RoomsProcess>(oa);
+        ob.tokens = &a->Tokens();
+        b = std::make_unique<RoomsProcess>(ob);
+    }
+    void TearDown() override {
+        if (redis) redis->Resume();
+        clients.clear();
+        a.reset();
+        b.reset();
+        redis.reset();
+        EngineTest::TearDown();
+    }
+    struct Seat {
+        std::unique_ptr<RoomClient> client;
+        std::unique_ptr<RoomsRecorder> rec;
+    };
+    Seat& On(RoomsProcess& p, const std::string& uid) {
+        Seat s;
+        s.client = p.Bot(uid, "nick-" + uid);
+        s.rec = std::make_unique<RoomsRecorder>(*s.client);
+        seats.push_back(std::move(s));
+        return seats.back();
+    }
+    std::unique_ptr<RedisProcess> redis;
+    std::unique_ptr<RoomsProcess> a, b;
+    std::deque<Seat> seats;
+};
+
+TEST_F(RoomsDirectoryTest, LiveRoomsComeBackAfterRedisRestartsEmpty) {
+    Seat& host = On(*a, "u1");
+    host.client->CreateRoom("Kept", Options(4));
+    ASSERT_TRUE(Wait([&] { return host.client->InRoom(); }));
+    redis->Process().Restart();  // keeps nothing: no snapshot, no log
+    // Nothing about the room changes, yet it is listed again and its name is still taken.
+    Seat& browser = On(*b, "u2");
+    browser.client->JoinLobby();
+    EXPECT_TRUE(Wait([&] { return browser.client->CachedRooms().count("Kept") == 1; }, 10));
+    Seat& rival = On(*b, "u3");
+    rival.client->CreateRoom("Kept", Options(4));
+    ASSERT_TRUE(Wait([&] { return rival.rec->SawPrefix("create failed") || rival.client->InRoom(); }, 10));
+    EXPECT_EQ(rival.rec->error, rooms::Error::RoomExists);
+}
+
+TEST_F(RoomsDirectoryTest, AStoppedRedisHoldsUpNoRoom) {
+    Seat& host = On(*a, "u1");
+    host.client->CreateRoom("R", Options(4));
+    ASSERT_TRUE(Wait([&] { return host.client->InRoom(); }));
+    Seat& guest = On(*a, "u2");
+    guest.client->JoinRoom("R");
+    ASSERT_TRUE(Wait([&] { return guest.rec->Saw("entered 1") || guest.client->InRoom(); }));
+    std::vector<std::string> seen;
+    struct Props : rooms::RoomCallbacks {
+        std::vector<std::string>* seen;
+        void OnPlayerPropertiesUpdate(const rooms::Player&, const rooms::Props& p) override {
+            for (const auto& [k, v] : p) seen->push_back(v);
+        }
+    } props;
+    props.seen = &seen;
+    host.client->AddCallbackTarget(&props);
+    Seat& looker = On(*a, "u4");  // a lobby on the same process, read every lobby interval
+    looker.client->JoinLobby();
+    ASSERT_TRUE(Wait([&] { return looker.client->InLobby(); }));
+    redis->Pause();
+    // One change after another, each waiting for the last: a loop stuck on Redis would take
+    // seconds for each.
+    for (int i = 0; i < 10; ++i) {
+        guest.client->SetLocalPlayerProperties({{"Lap", std::to_string(i)}});
+        ASSERT_TRUE(Wait([&] { return !seen.empty() && seen.back() == std::to_string(i); }, 2)) << i;
+    }
+    // A room of that process listed on the other goes on once Redis answers again.
+    redis->Resume();
+    Seat& browser = On(*b, "u3");
+    browser.client->JoinLobby();
+    EXPECT_TRUE(Wait([&] { return browser.client->CachedRooms().count("R") == 1; }, 10));
+    host.client->RemoveCallbackTarget(&props);
+}
+
+TEST_F(RoomsDirectoryTest, TheRoomsOfAKilledProcessLeaveTheListsEvenWhenItRestartsOnItsPort) {
+    Seat& host = On(*a, "u1");
+    host.client->CreateRoom("Ghost", Options(4));
+    ASSERT_TRUE(Wait([&] { return host.client->InRoom(); }));
+    Seat& browser = On(*b, "u2");
+    browser.client->JoinLobby();
+    ASSERT_TRUE(Wait([&] { return browser.client->CachedRooms().count("Ghost") == 1; }));
+    a->Process().Kill();
+    a->Process().Restart();
+    ASSERT_TRUE(Wait([&] { return browser.rec->Saw("list Ghost removed"); }, 10)) << "a dead run's room is still listed";
+    Seat& fresh = On(*b, "u3");
+    fresh.client->CreateRoom("Ghost", Options(4));
+    EXPECT_TRUE(Wait([&] { return fresh.client->InRoom(); }, 5)) << "its name is still taken";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/RoomsProcess.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -47,6 +48,9 @@ RoomsProcess::RoomsProcess(Options o) {
     po.ready = [](int) { return true; };  // UDP: the port file is written once the port is bound
     process_ = std::make_unique<ServerProcess>(std::move(po));
 }
+
+void RedisProcess::Pause() { process_->Signal(SIGSTOP); }
+void RedisProcess::Resume() { process_->Signal(SIGCONT); }
 
 bool RedisProcess::Available() { return ::access(kRedisServer, X_OK) == 0; }
 

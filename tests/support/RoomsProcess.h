@@ -45,6 +45,10 @@ public:
     static bool Available();
     RedisProcess();
     int Port() const { return process_->Port(); }
+    ServerProcess& Process() { return *process_; }
+    // Freezes it (SIGSTOP) and lets it go on (SIGCONT): a Redis that takes connections and never answers.
+    void Pause();
+    void Resume();
 
 private:
     std::unique_ptr<ServerProcess> process_;

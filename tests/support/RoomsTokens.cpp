@@ -26,10 +26,16 @@ RoomsTokens::~RoomsTokens() {
 }
 
 std::string RoomsTokens::Token(const std::string& uid, int ttlSeconds) const {
+    return Token(uid, ttlSeconds, nlohmann::json::object());
+}
+
+std::string RoomsTokens::Token(const std::string& uid, int ttlSeconds, const nlohmann::json& more) const {
     const long long now = static_cast<long long>(std::time(nullptr));
     const long long iat = ttlSeconds < 0 ? now + ttlSeconds - 60 : now;
-    return signer_->Sign({{"iss", kIssuer}, {"aud", kAudience}, {"sub", uid}, {"user_id", uid},
-                          {"iat", iat}, {"exp", now + ttlSeconds}});
+    nlohmann::json claims = {{"iss", kIssuer}, {"aud", kAudience}, {"sub", uid}, {"user_id", uid},
+                             {"iat", iat},     {"exp", now + ttlSeconds}};
+    claims.update(more);
+    return signer_->Sign(claims);
 }
 
 std::string RoomsTokens::Forged(const std::string& uid) const {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace cloud {
 class TokenSigner;
 }
@@ -24,6 +26,8 @@ public:
     const std::filesystem::path& JwksFile() const { return jwks_; }
     // A token for uid valid from now for ttlSeconds (negative: expired that long ago).
     std::string Token(const std::string& uid, int ttlSeconds = 3600) const;
+    // The same with more claims (a "name", say).
+    std::string Token(const std::string& uid, int ttlSeconds, const nlohmann::json& more) const;
     // Well formed, carrying our key id, but signed by another key.
     std::string Forged(const std::string& uid) const;
 

@@ -228,6 +228,10 @@ void ServerProcess::Kill() { End(SIGKILL, 0); }
 
 void ServerProcess::Stop() { End(SIGTERM, 10000); }
 
+void ServerProcess::Signal(int signal) {
+    if (pid_ > 0) ::kill(pid_, signal);
+}
+
 void ServerProcess::Restart() {
     if (Running()) Stop();
     Start(port_);

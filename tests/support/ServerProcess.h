@@ -66,6 +66,7 @@ public:
     void Kill();     // SIGKILL and reap: the process gets no chance to flush or clean up
     void Stop();     // SIGTERM and reap (SIGKILL after 10 s); the server must exit 0
     void Restart();  // stops it if running, then starts again on the same folder and port
+    void Signal(int signal);  // sends it a signal and nothing more (SIGSTOP, SIGCONT)
 
     // True when text holds a report of AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer
     // or ThreadSanitizer.

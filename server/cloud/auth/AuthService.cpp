@@ -821,6 +821,11 @@ AuthService::AuthService(const Settings& settings, const server::Clock& clock)
 
 AuthService::~AuthService() = default;
 
+AuthService::SessionStatus AuthService::Session(const std::string& uid) const {
+    const auto state = impl_->StateOf(uid);
+    return {state.exists, state.generation, state.validSince};
+}
+
 void AuthService::Register(Router& router) {
     Impl* impl = impl_.get();
     using Op = json (Impl::*)(const json&, const Request&);

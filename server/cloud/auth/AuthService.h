@@ -39,6 +39,15 @@ public:
     // The same check, sharing the remembered claims instead of copying them; null for a bad token.
     std::shared_ptr<const AuthClaims> VerifyIdTokenShared(const std::string& idToken) const;
 
+    // What a service holding tokens for longer (the room server) needs to refuse revoked ones: does
+    // the account exist, and which session generation must its tokens carry.
+    struct SessionStatus {
+        bool exists = false;
+        long long generation = 0;
+        long long validSince = 0;  // seconds; for tokens without the generation claim
+    };
+    SessionStatus Session(const std::string& uid) const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

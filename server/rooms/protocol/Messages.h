@@ -405,6 +405,7 @@ class Packet {
 public:
     static std::optional<Packet> Parse(const char* data, std::size_t size);
     Type type() const { return type_; }
+    const msgpack::object& body() const { return body_; }
     // The body as message M; nullopt when its fields do not fit M.
     template <class M>
     std::optional<M> As() const {
