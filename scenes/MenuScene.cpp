@@ -218,6 +218,10 @@ void BuildGate(GameObject* canvas, LoginController* loader) {
     ui::Button("Exit", maintenance, "Exit", [gate] { gate->ExitGame(); });
     GameObject* testing = ui::Panel("TestingOver", canvas, false);
     ui::Label("Message", testing, "Testing is over for this build.");
+    GameObject* readError = ui::Panel("VersionReadError", canvas, false);
+    gate->readErrorText = ui::Label("Message", readError);
+    ui::Button("Retry", readError, "Retry", [gate] { gate->RetryVersionCheck(); });
+    gate->readErrorPanel = readError;
     GameObject* update = ui::Panel("UpdatePanel", canvas, false);
     ui::Button("Clear", update, "Clear and close", [gate] { gate->UpdateAndClear(); });
     gate->mismatchPanel = mismatch;

@@ -49,6 +49,7 @@ public:
         std::string body;
         std::vector<std::pair<std::string, std::string>> headers;
         double timeout = 0;
+        std::size_t maxResponseBytes = WebRequest::kDefaultMaxResponseBytes;
     };
 
     static WebRequestWorker& Instance() {
@@ -89,6 +90,8 @@ private:
         curl_slist* headers = nullptr;
         std::string response;
         std::string statusLine;
+        std::size_t maxResponseBytes = 0;
+        bool tooLarge = false;
         char errorBuffer[CURL_ERROR_SIZE] = {};
     };
 
@@ -102,8 +105,15 @@ private:
     }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
-        static_cast<Transfer*>(user)->response.append(data, size * count);
-        return size * count;
+        auto* transfer = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        if (n > transfer->maxResponseBytes - transfer->response.size()) {
+            // Returning short ends the transfer with a write error.
+            transfer->tooLarge = true;
+            return 0;
+        }
+        transfer->response.append(data, n);
+        return n;
     }
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -143,6 +153,7 @@ private:
         auto transfer = std::make_unique<Transfer>();
         transfer->request = std::move(job.request);
         transfer->easy = easy;
+        transfer->maxResponseBytes = job.maxResponseBytes;
         curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
@@ -154,6 +165,8 @@ private:
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+        // A declared length over the bound is refused before any of the body comes.
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxResponseBytes));
         if (job.timeout > 0)
             curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(job.timeout * 1000.0)));
 
@@ -189,7 +202,11 @@ private:
         WebRequest::Outcome outcome;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.responseCode);
         outcome.text = std::move(transfer->response);
-        if (code != CURLE_OK) {
+        if (transfer->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            outcome.result = WebRequest::Result::ConnectionError;
+            outcome.text.clear();
+            outcome.error = "reply larger than " + std::to_string(transfer->maxResponseBytes) + " bytes";
+        } else if (code != CURLE_OK) {
             outcome.result = WebRequest::Result::ConnectionError;
             outcome.error = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(code);
         } else if (outcome.responseCode >= 400) {
@@ -266,7 +283,7 @@ void WebRequest::SetRequestHeader(const std::string& name, const std::string& va
 WebRequest::SendOperation WebRequest::SendWebRequest() {
     if (sent_) throw std::logic_error("a web request is sent only once");
     sent_ = true;
-    WebRequestWorker::Job job{shared_from_this(), method, url, body, headers_, timeout};
+    WebRequestWorker::Job job{shared_from_this(), method, url, body, headers_, timeout, maxResponseBytes};
     if (!WebRequestWorker::Instance().Enqueue(std::move(job))) {
         Outcome outcome;
         outcome.error = "Too many web requests in flight";

@@ -2,6 +2,7 @@
 // HTTP requests run by libcurl on a worker thread. The outcome is handed to the main thread
 // and applied during a frame, so `isDone`, the result fields and the `completed` actions are
 // only ever seen from game code.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,10 @@ public:
     std::string url;
     std::string body;
     double timeout = 0;  // seconds for the whole exchange; 0 waits as long as it takes
+    // The largest reply body taken; a longer one fails the request as a connection error, so a
+    // wrong or hostile server cannot fill the memory. Each kind of request sets its own bound.
+    static constexpr std::size_t kDefaultMaxResponseBytes = 16u << 20;
+    std::size_t maxResponseBytes = kDefaultMaxResponseBytes;
     void SetRequestHeader(const std::string& name, const std::string& value);
     const std::vector<std::pair<std::string, std::string>>& requestHeaders() const { return headers_; }
 

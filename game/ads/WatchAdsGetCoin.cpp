@@ -14,13 +14,15 @@ void WatchAdsGetCoin::WatchAds(int amountToGive) {
         return;
     }
     AdManager::instance->ShowGoogleRewardAd([amountToGive] {
-        // The balance when the ad pays, not when it was asked for.
-        const float total = Global::coins + static_cast<float>(amountToGive);
-        if (BackendController::instance)
-            BackendController::instance->StoreCoins(Global::zarvoUser ? Global::zarvoUser->UID : std::string(), total);
-        engine::Debug::Log("User got some coins");
-        if (ControllerGarage::self && ControllerGarage::self->coinText)
-            ControllerGarage::self->coinText->text = CurrencyController::CacualateToShort(total);
+        if (!BackendController::instance) return;
+        // Added to the stored balance when the ad pays, not to the one held when it was asked for.
+        BackendController::instance
+            ->ChangeCoins(Global::zarvoUser ? Global::zarvoUser->UID : std::string(), static_cast<float>(amountToGive))
+            .OnSuccess([] {
+                engine::Debug::Log("User got some coins");
+                if (ControllerGarage::self && ControllerGarage::self->coinText)
+                    ControllerGarage::self->coinText->text = CurrencyController::CacualateToShort(Global::coins);
+            });
     });
 }
 

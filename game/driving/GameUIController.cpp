@@ -16,11 +16,12 @@ namespace {
 
 std::string Uid() { return Global::zarvoUser ? Global::zarvoUser->UID : std::string(); }
 
-void StoreCoins(float amount) {
+// Paid onto the stored balance, not the one held on the device.
+void PayCoins(float amount) {
     if (auto* backend = BackendController::instance.get())
-        backend->StoreCoins(Uid(), amount);
+        backend->ChangeCoins(Uid(), amount);
     else
-        Global::coins = amount;
+        Global::coins += amount;
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ void GameUIController::ShowMissionCompletePopup(int _earnedXP, int _earnedCoin, 
     if (popupParent) popupParent->SetActive(true);
     if (missionWinPopup) missionWinPopup->SetActive(true);
     if (Global::statistics) Global::statistics->totalXP += xp;
-    StoreCoins(Global::coins + static_cast<float>(total));
+    PayCoins(static_cast<float>(total));
     if (doubleCoinAdBtn) {
         doubleCoinAdBtn->onClick.RemoveAllListeners();
         doubleCoinAdBtn->onClick.AddListener([this, total] { DoubleCoinAds(total); });
@@ -68,7 +69,7 @@ void GameUIController::DoubleCoinAds(int earnedCoins) {
     Ref<GameUIController> self(this);
     auto grant = [self, earnedCoins] {
         if (!self) return;
-        StoreCoins(Global::coins + static_cast<float>(earnedCoins));
+        PayCoins(static_cast<float>(earnedCoins));
         auto* gc = GameController::instance.get();
         if (gc && gc->settingsQIRO) gc->settingsQIRO->UpdateStatsForWinMissionAndBackToMainMenu();
     };

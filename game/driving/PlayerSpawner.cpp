@@ -36,11 +36,12 @@ namespace {
 // The preference "bs", or the first normal bus written to it.
 std::string SelectedBusId(const std::shared_ptr<AllBusesScriptable>& allBuses) {
     std::string id;
-    if (PlayerPrefs::HasKey("bs")) {
+    if (allBuses) {
+        const bool chosen = PlayerPrefs::HasKey("bs");
+        id = SelectedBus(*allBuses, true);
+        if (!chosen && !id.empty()) PlayerPrefs::SetString("bs", id);
+    } else {
         id = PlayerPrefs::GetString("bs");
-    } else if (allBuses && allBuses->normalBusSO && !allBuses->normalBusSO->buses.empty()) {
-        id = allBuses->normalBusSO->buses.front().busID;
-        PlayerPrefs::SetString("bs", id);
     }
     return id;
 }

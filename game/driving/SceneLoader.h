@@ -22,6 +22,8 @@ public:
     float targetValue = 0.f;
     float progressAnimMultiplier = 0.25f;
     std::shared_ptr<engine::AsyncOperation> loadOperation;
+    // A load was asked for and has neither finished nor failed.
+    bool LoadInFlight() const { return loadOperation && !loadOperation->isDone && !loadOperation->failed; }
 
     void LoadTargetedScene(const std::string& sceneName, engine::GameObject* loadingPanel, engine::Slider* loadingBar,
                            engine::Text* loadingTxt, Failed failed = {});

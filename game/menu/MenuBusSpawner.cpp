@@ -24,7 +24,8 @@ void MenuBusSpawner::SpawnBus() {
     std::string fallback =
         allBuses && allBuses->normalBusSO && !allBuses->normalBusSO->buses.empty() ? allBuses->normalBusSO->buses[0].busID : "";
     if (!PlayerPrefs::HasKey("bs")) PlayerPrefs::SetString("bs", fallback);
-    std::string id = PlayerPrefs::GetString("bs", fallback);
+    // The owned lists may still be loading here: the drive checks ownership.
+    std::string id = allBuses ? SelectedBus(*allBuses, false) : PlayerPrefs::GetString("bs", fallback);
     GlobalData::selectedBus = id;
     for (const Bus& bus : busList) {
         if (bus.busID != id) continue;

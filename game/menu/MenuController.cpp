@@ -23,17 +23,22 @@ void MenuController::Awake() {
     MenuHooks::Call(MenuHooks::applySettings);
 }
 
+bool MenuController::RouteLoading() const { return sceneLoader && sceneLoader->LoadInFlight(); }
+
 void MenuController::CareerMode() {
+    if (RouteLoading()) return;
     GlobalData::GAME_MODE_TYPE = GameMode::Career;
     if (terminalController) terminalController->ShowTerminal(0);
 }
 
 void MenuController::FreeRoamMode() {
+    if (RouteLoading()) return;
     GlobalData::GAME_MODE_TYPE = GameMode::FreeRoaming;
     if (freeRoamController) freeRoamController->InstantiateTerminal();
 }
 
 void MenuController::RandomRouteMode(int t, int r, WeatherMode weather) {
+    if (RouteLoading()) return;
     GlobalData::GAME_MODE_TYPE = GameMode::Other;
     GlobalData::currentWeatherMode = weather;
     SelectStartTerminal(t);
@@ -42,6 +47,7 @@ void MenuController::RandomRouteMode(int t, int r, WeatherMode weather) {
 }
 
 void MenuController::MissionMode(int t, int r, int missionIndex) {
+    if (RouteLoading()) return;
     GlobalData::GAME_MODE_TYPE = GameMode::Mission;
     GlobalData::currentWeatherMode = WeatherMode::Day;
     GlobalData::missionIndex = missionIndex;
@@ -51,6 +57,7 @@ void MenuController::MissionMode(int t, int r, int missionIndex) {
 }
 
 void MenuController::SelectStartTerminal(int index) {
+    if (RouteLoading()) return;
     currentSelectedTerminal = index;
     GlobalData::SELECTED_TERMINAL = index;
     const Terminal& t = terminalData->terminals.at(static_cast<size_t>(index));
@@ -59,6 +66,7 @@ void MenuController::SelectStartTerminal(int index) {
 }
 
 void MenuController::SelectEndTerminal(int route) {
+    if (RouteLoading()) return;
     currentSelectedRoute = route;
     GlobalData::SELECTED_ROUTE = route;
     const Route& r = terminalData->terminals.at(static_cast<size_t>(currentSelectedTerminal))
@@ -91,6 +99,7 @@ void MenuController::SendHandOverEvents() {
 }
 
 void MenuController::SetTerminalInfoToGlobalDataAndLoad(int index, int route) {
+    if (RouteLoading()) return;
     GlobalData::SELECTED_TERMINAL = index;
     GlobalData::SELECTED_ROUTE = route;
     SendHandOverEvents();
@@ -108,10 +117,11 @@ void MenuController::CoinIncreaseAdsBtn() {
 }
 
 void MenuController::OnRewardCoinIncrease() {
-    float total = Global::coins + kAdCoins;
     if (!BackendController::instance || !Global::zarvoUser) return;
     Ref<MenuController> self = this;
-    BackendController::instance->StoreCoins(Global::zarvoUser->UID, total).OnSuccess([self, total] {
+    // Paid onto the stored balance, not the device's copy.
+    BackendController::instance->ChangeCoins(Global::zarvoUser->UID, static_cast<float>(kAdCoins)).OnSuccess([self] {
+        const float total = Global::coins;
         if (self && self->menuUIController) self->menuUIController->SetCoins(total);
         Debug::Log(NumberFormat::Composite("Rewarded! Player got {0} coins. Now have {1}", kAdCoins, total));
     });

@@ -64,6 +64,9 @@ public:
     void SelectEndTerminal(int route);
     void LoadSelectedTerminal();
     void SetTerminalInfoToGlobalDataAndLoad(int index, int route);
+    // A route's scene is loading: the selection it was started with holds until it is up, so
+    // mode, terminal and route choices are refused meanwhile.
+    bool RouteLoading() const;
     void CoinIncreaseAdsBtn();
     void Btn_LoadCustomSkins();
     void Btn_ResetGlobalData();

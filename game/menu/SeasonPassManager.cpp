@@ -82,8 +82,12 @@ void SeasonPassManager::CheckSeasonpass() {
         [self, over](const ServerTime& time) {
             if (!self) return;
             auto server = ReadDate(time.date);
-            if (!server) {
-                Debug::LogError("the server's date \"" + time.date + "\" fits no date format");
+            // A date that does not read, or one no running server can be at (a clock reset to
+            // 1970), is a failed lookup: the device's clock stands, as with no answer at all.
+            if (!server || *server < Calendar::FromDate(kEarliestServerYear, 1, 1) ||
+                *server >= Calendar::FromDate(kLatestServerYear + 1, 1, 1)) {
+                Debug::LogError("the server's date \"" + time.date.substr(0, 64) + "\" is no date of now");
+                over();
                 return;
             }
             self->serverTime = *server;
@@ -127,8 +131,10 @@ void SeasonPassManager::CheckSeasonPassDateExtend(std::function<void()> action) 
 
 void SeasonPassManager::ValidateSeasonPass() {
     DataManager* cache = DataManager::self;
-    if (cache && cache->HasDataIsPremium(PassConfig.seasonPassID)) {
-        Global::hasSeasonPass = cache->GetIsPremium();
+    // The cached flag is a file the player can edit: it may say "no pass", but a pass is only
+    // granted once the database confirms it.
+    if (cache && cache->HasDataIsPremium(PassConfig.seasonPassID) && !cache->GetIsPremium()) {
+        Global::hasSeasonPass = false;
         Continue();
         return;
     }

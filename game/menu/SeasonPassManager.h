@@ -43,6 +43,9 @@ public:
     static inline const std::vector<std::string> validformats = {
         "dd/MM/yyyy", "MM/dd/yyyy", "yyyy/MM/dd", "MM/dd/yyyy HH:mm:ss", "MM/dd/yyyy hh:mm tt", "yyyy-MM-dd HH:mm:ss, fff"};
     static constexpr const char* kFallbackExpiry = "20/08/2023";
+    // The years a server's date may fall in; outside them the time lookup counts as failed.
+    static constexpr int kEarliestServerYear = 2020;
+    static constexpr int kLatestServerYear = 2200;
 
     void Awake() override;
 

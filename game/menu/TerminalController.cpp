@@ -129,12 +129,15 @@ void TerminalController::UnlockRoute(int index) {
     if (!BackendController::instance || !Global::zarvoUser) return;
     TerminalRouteObject record{route.routeId, BackendController::GetPushID()};
     std::string uid = Global::zarvoUser->UID;
-    float left = coins - static_cast<float>(route.routePrice);
+    const float price = static_cast<float>(route.routePrice);
     Ref<TerminalController> self = this;
-    BackendController::instance->StoreTerminal(uid, record).OnSuccess([self, uid, left, record] {
-        if (BackendController::instance) BackendController::instance->StoreCoins(uid, left);
-        if (MenuController::instance && MenuController::instance->menuUIController)
-            MenuController::instance->menuUIController->SetCoins(left);
+    BackendController::instance->StoreTerminal(uid, record).OnSuccess([self, uid, price, record] {
+        // Taken from the stored balance, not from the device's copy.
+        if (BackendController::instance)
+            BackendController::instance->ChangeCoins(uid, -price).OnSuccess([] {
+                if (MenuController::instance && MenuController::instance->menuUIController)
+                    MenuController::instance->menuUIController->SetCoins(Global::coins);
+            });
         Global::AddTerminal(record);
         if (!self) return;
         if (self->terminalHolder)

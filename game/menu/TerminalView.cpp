@@ -75,6 +75,7 @@ void TerminalView::SetUpRoute(const std::string& terName, const Route& r, int _i
 }
 
 void TerminalView::OnButton() {
+    if (MenuController::instance && MenuController::instance->RouteLoading()) return;
     TerminalController* terminals = Terminals();
     if (GlobalData::GAME_MODE_TYPE == GameMode::Career && terminals) {
         if (isTerminal) {
@@ -91,6 +92,7 @@ void TerminalView::OnButton() {
 }
 
 void TerminalView::SelectButton() {
+    if (MenuController::instance && MenuController::instance->RouteLoading()) return;
     if (transform()->parent())
         for (Transform* sibling : transform()->parent()->children())
             if (auto* v = sibling->gameObject()->GetComponent<TerminalView>()) v->Show(v->normalSprite);

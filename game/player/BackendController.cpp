@@ -38,6 +38,7 @@ Callback Failed(const std::string& message) {
 }  // namespace
 
 void BackendController::Awake() {
+    lastCoinChange_.Succeed();
     if (!instance)
         instance = this;
     else
@@ -98,6 +99,47 @@ NoValueCallback BackendController::StoreCoins(const std::string& uID, float coin
     };
     store.OnSuccess(answered).OnError([answered](const firebase::RequestException&) { answered(); });
     return store;
+}
+
+NoValueCallback BackendController::ChangeCoins(const std::string& uID, float delta) {
+    if (auto refusal = Refusal({{"uid", uID}})) return Failed<NoValueCallback>(*refusal);
+    NoValueCallback done;
+    NoValueCallback previous = lastCoinChange_;
+    lastCoinChange_ = done;
+    engine::Ref<BackendController> self = this;
+    auto change = [self, uID, delta, done] {
+        if (!self) return done.Fail(firebase::RequestException::InvalidData("the database gateway is gone", 0, {}));
+        self->UseCurrentToken();
+        self->db->GetValue("users/" + uID + "/coins")
+            .OnSuccess([self, uID, delta, done](const firebase::Value& value) {
+                if (!self) return done.Fail(firebase::RequestException::InvalidData("the database gateway is gone", 0, {}));
+                auto stored = firebase::ValueAsNumber(value);
+                if (!stored) {
+                    engine::Debug::LogError("coins not changed: the stored balance reads as no number");
+                    if (delta > 0) self->pendingCoins_ += delta;
+                    return done.Fail(firebase::RequestException::InvalidData("the stored balance is no number", 0, {}));
+                }
+                const float total = static_cast<float>(*stored) + delta + self->pendingCoins_;
+                if (total < 0) {
+                    engine::Debug::LogError("coins not changed: the stored balance does not cover the spend");
+                    return done.Fail(firebase::RequestException::InvalidData("not enough coins", 0, {}));
+                }
+                // Whatever the write's outcome, the carried payments are in it (a lost reply may
+                // still have been stored): they are not carried again.
+                self->pendingCoins_ = 0;
+                self->StoreCoins(uID, total)
+                    .OnSuccess([done] { done.Succeed(); })
+                    .OnError([done](const firebase::RequestException& e) { done.Fail(e); });
+            })
+            .OnError([self, delta, done](const firebase::RequestException& e) {
+                engine::Debug::LogError(std::string("coins not changed: ") + e.what());
+                if (self && delta > 0) self->pendingCoins_ += delta;
+                done.Fail(e);
+            });
+    };
+    // The previous change has settled, one way or the other, before this one reads.
+    previous.OnSuccess(change).OnError([change](const firebase::RequestException&) { change(); });
+    return done;
 }
 
 NoValueCallback BackendController::StoreMultiplayerTicket(const std::string& uID, int count) {
@@ -296,10 +338,12 @@ void BackendController::StoreNewUserInfo(const std::string& uID, const UserData&
             // holds the name fields only: no profile yet, and its name is let go for the new one.
             std::string leftover;
             if (exists) {
+                // A location the menu stored for a player it then sent back to the licence card
+                // is no profile either.
                 bool namesOnly = stored.is_object();
                 if (namesOnly)
                     for (const auto& [key, value] : stored.items())
-                        namesOnly = namesOnly && (key == "DisplayName" || key == "Username");
+                        namesOnly = namesOnly && (key == "DisplayName" || key == "Username" || key == "GeoData");
                 if (!namesOnly) return fail(NewUserFailure::ProfileExists);
                 if (stored.contains("Username") && stored["Username"].is_string()) leftover = stored["Username"];
                 if (leftover == userData.Username) leftover.clear();

@@ -45,6 +45,15 @@ public:
 
     // Store operations.
     firebase::NoValueCallback StoreCoins(const std::string& uID, float coins);
+    // A payment or a spend: the balance stored is the database's balance plus `delta`, never
+    // the one held on the device (which the player can edit). Reads the coins, then StoreCoins
+    // with the sum. A read that fails or is no number, or a spend the stored balance does not
+    // cover, stores nothing and fails. Changes run one after another, so two in flight both count.
+    // A payment whose read failed is not lost: it is carried into the next change of this run
+    // (PayPendingCoins pays it on its own once the balance reads again).
+    firebase::NoValueCallback ChangeCoins(const std::string& uID, float delta);
+    bool HasPendingCoins() const { return pendingCoins_ > 0; }
+    firebase::NoValueCallback PayPendingCoins(const std::string& uID) { return ChangeCoins(uID, 0); }
     // Coin stores sent so far, and those not yet answered: a coin read sent while one is in
     // flight, or answered after a later one was sent, may carry a balance older than the store.
     // Lets go of an old user name a change could not release, when it still belongs to the
@@ -148,6 +157,9 @@ private:
     static std::optional<std::string> Refusal(const Segments& segments);
     static Segments PathSegments(const std::string& path);
     void UseCurrentToken();
+
+    firebase::NoValueCallback lastCoinChange_;  // settled when the latest ChangeCoins has
+    float pendingCoins_ = 0;                    // payments not yet stored: their read failed
 };
 
 }  // namespace game

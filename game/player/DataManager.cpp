@@ -1,6 +1,7 @@
 #include "game/player/DataManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -380,7 +381,9 @@ void DataManager::FetchData() {
     if (!statisticsFetched) {
         backend->GetStatistics(uid).OnSuccess([self, uid](const std::string& text) {
             if (!self || FetchUid() != uid || text == "null") return;
-            Global::statistics = engine::JsonUtility::FromJson<Statistics>(text);
+            auto read = ReadStatistics(text);
+            if (!read) return engine::Debug::LogError("statistics do not read: " + text.substr(0, 200));
+            Global::statistics = *read;
             self->SaveStat(*Global::statistics);
             self->statisticsFetched = true;
         });
@@ -396,12 +399,21 @@ void DataManager::FetchData() {
                     engine::Debug::Log("the coin refresh is older than a coin store; the next menu load reads again");
                     return;
                 }
-                Global::coins = static_cast<float>(firebase::ValueToDouble(v));
+                // A reply that is no number keeps the balance held and asks again next time.
+                auto coins = firebase::ValueAsNumber(v);
+                if (!coins) return engine::Debug::LogError("the coins read back as no number");
+                Global::coins = static_cast<float>(*coins);
                 if (!self) return;
                 self->SaveCoin(Global::coins);
                 if (MenuController::instance && MenuController::instance->menuUIController)
                     MenuController::instance->menuUIController->SetCoins(Global::coins);
                 self->coinFetched = true;
+                // The balance reads again: payments that could not be made meanwhile are made now.
+                if (BackendController::instance && BackendController::instance->HasPendingCoins())
+                    BackendController::instance->PayPendingCoins(FetchUid()).OnSuccess([] {
+                        if (MenuController::instance && MenuController::instance->menuUIController)
+                            MenuController::instance->menuUIController->SetCoins(Global::coins);
+                    });
             })
             .OnError([](const firebase::RequestException& e) { engine::Debug::LogError(e.what()); });
     }
@@ -409,7 +421,9 @@ void DataManager::FetchData() {
         backend->GetMultiplayerTicket(uid)
             .OnSuccess([self, uid](const firebase::Value& v) {
                 if (FetchUid() != uid) return;
-                Global::multiplayerTicket = static_cast<int>(firebase::ValueToWhole(v));
+                auto tickets = firebase::ValueAsNumber(v);
+                if (!tickets) return engine::Debug::LogError("the tickets read back as no number");
+                Global::multiplayerTicket = static_cast<int>(std::trunc(*tickets));
                 if (!self) return;
                 self->SaveMultiplayerTicket(Global::multiplayerTicket);
                 self->multiplayerTicketFetched = true;

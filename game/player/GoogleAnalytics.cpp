@@ -73,6 +73,7 @@ engine::Coroutine GoogleAnalytics::SendEventAsync(const std::string& jsonPayload
     std::string url = endpointURL + "?measurement_id=" + firebase::Url::Encode(measurementID) +
                       "&api_secret=" + firebase::Url::Encode(apiSecret);
     auto request = engine::WebRequest::Post(std::move(url), jsonPayload, "application/json");
+    request->maxResponseBytes = 64u << 10;  // the collector answers with an empty body
     return engine::RoutineRunner::Run(Post(std::move(request)));
 }
 

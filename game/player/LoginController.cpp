@@ -1,8 +1,9 @@
 #include "game/player/LoginController.h"
 
-#include "engine/core/NumberFormat.h"
+#include <cmath>
 #include <random>
 
+#include "engine/core/NumberFormat.h"
 #include "game/menu/MenuController.h"
 #include "game/menu/SeasonPassManager.h"
 #include "game/player/BackendController.h"
@@ -81,12 +82,13 @@ void LoginController::TryUpdate() {
             if (has) {
                 gb->GetStatistics(uid).OnSuccess([uid](const std::string& text) {
                     if (Uid() != uid) return;
-                    try {
-                        Global::statistics = JsonUtility::FromJson<Statistics>(text);
-                        if (DataManager::self) DataManager::self->SaveStat(*Global::statistics);
-                    } catch (const std::exception& e) {
-                        Debug::LogError(std::string("statistics do not read: ") + e.what());
+                    auto read = ReadStatistics(text);
+                    if (!read) {
+                        Debug::LogError("statistics do not read: " + text.substr(0, 200));
+                        return;
                     }
+                    Global::statistics = *read;
+                    if (DataManager::self) DataManager::self->SaveStat(*Global::statistics);
                 });
                 return;
             }
@@ -143,8 +145,16 @@ void LoginController::RetrieveUserData() {
         self->GetFuels();
         self->GetPaints();
     };
+    // A player without a named profile (its making was cut short) has not finished the
+    // licence card: back to it, rather than a menu with no name.
+    auto toCard = [] {
+        Debug::LogWarning("the profile has no user name: back to the licence card");
+        Global::user.reset();
+        SceneManager::LoadScene("Tutorial");
+    };
     if (cache && cache->HasDataUser()) {
         Global::user = cache->GetUserData();
+        if (Global::user->Username.empty()) return toCard();
         rest();
         return;
     }
@@ -152,14 +162,16 @@ void LoginController::RetrieveUserData() {
     const std::string uid = Uid();
     try {
         backend->GetUserData(Global::zarvoUser)
-            .OnSuccess([rest, uid](const std::string& text) {
+            .OnSuccess([rest, toCard, uid](const std::string& text) {
                 if (Uid() != uid) return;
+                if (text == "null") return toCard();
                 try {
                     Global::user = JsonUtility::FromJson<UserData>(text);
                 } catch (const std::exception& e) {
                     Debug::LogError(std::string("the profile does not read: ") + e.what());
                     return;
                 }
+                if (Global::user->Username.empty()) return toCard();
                 if (DataManager::self) DataManager::self->SaveUserData();
                 rest();
             })
@@ -191,11 +203,20 @@ void LoginController::LoadCoins() {
     BackendController::instance->GetCoins(uid)
         .OnSuccess([uid](const firebase::Value& v) {
             if (Uid() != uid) return;
-            Global::coins = static_cast<float>(firebase::ValueToDouble(v));
+            // Anything but a number is a failed read: it never becomes the balance.
+            auto coins = firebase::ValueAsNumber(v);
+            if (!coins) {
+                Debug::LogError("the coins read back as no number");
+                return SetInfo();  // the strip shows the balance held
+            }
+            Global::coins = static_cast<float>(*coins);
             if (DataManager::self) DataManager::self->SaveCoin(Global::coins);
             SetInfo();
         })
-        .OnError(LogError);
+        .OnError([](const firebase::RequestException& e) {
+            LogError(e);
+            SetInfo();
+        });
 }
 
 void LoginController::LoadBuses() {
@@ -284,7 +305,9 @@ void LoginController::LoadTickets() {
     BackendController::instance->GetMultiplayerTicket(uid)
         .OnSuccess([uid](const firebase::Value& v) {
             if (Uid() != uid) return;
-            Global::multiplayerTicket = static_cast<int>(firebase::ValueToWhole(v));
+            auto tickets = firebase::ValueAsNumber(v);
+            if (!tickets) return Debug::LogError("the tickets read back as no number");
+            Global::multiplayerTicket = static_cast<int>(std::trunc(*tickets));
             if (DataManager::self) DataManager::self->SaveMultiplayerTicket(Global::multiplayerTicket);
         })
         .OnError(LogError);

@@ -34,6 +34,7 @@ std::optional<std::string> Reply(const WebRequest& r, const char* what) {
 std::shared_ptr<WebRequest> Get(const std::string& url) {
     auto r = WebRequest::Get(url);
     r->timeout = NetworkUtils::kTimeout;
+    r->maxResponseBytes = NetworkUtils::kMaxReplyBytes;
     return r;
 }
 

@@ -6,6 +6,7 @@
 // Every request has a time-out; a lookup that cannot finish (no answer, an error status, an
 // echoed address that is no IP address, a reply that is not the expected JSON) calls `failed`
 // instead, so no caller waits for ever. The address is always sent encoded.
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,8 @@ class NetworkUtils {
 public:
     using Failed = std::function<void()>;
     static constexpr double kTimeout = 10;
+    // An address, a place or a date: a few hundred bytes at most.
+    static constexpr std::size_t kMaxReplyBytes = 64u << 10;
 
     static void GetGeoInfo(std::function<void(const IpData&)> ipData, Failed failed = {});
     static void GetServerTime(std::function<void(const ServerTime&)> serverTime, Failed failed = {});

@@ -1,4 +1,7 @@
 #pragma once
+#include <optional>
+#include <string>
+
 #include "engine/core/Json.h"
 
 namespace game {
@@ -15,5 +18,25 @@ struct Statistics {
 };
 CITYBUS_JSON_FIELDS(Statistics, level, totalXP, travelledDistance, totalBusOwned, totalMatchesMP, totalMatchesWin,
                     matchWinRate, totalMatchesPlayed)
+
+// A stored statistics record as the database answers it: an object with a numeric "level" and
+// no field of the wrong type. Anything else (an array, a number, an object of other keys) is
+// not the player's statistics and reads as none, so it never stands in for them.
+inline std::optional<Statistics> ReadStatistics(const std::string& text) {
+    auto json = engine::Json::parse(text, nullptr, false);
+    if (!json.is_object()) return std::nullopt;
+    auto level = json.find("level");
+    if (level == json.end() || !level->is_number()) return std::nullopt;
+    for (const char* key : {"totalXP", "travelledDistance", "totalBusOwned", "totalMatchesMP", "totalMatchesWin",
+                            "matchWinRate", "totalMatchesPlayed"}) {
+        auto it = json.find(key);
+        if (it != json.end() && !it->is_null() && !it->is_number()) return std::nullopt;
+    }
+    try {
+        return json.get<Statistics>();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 }  // namespace game

@@ -84,10 +84,15 @@ void UsernameUpdater::Btn_ChangeUsername() {
                         self->OnComplete.Invoke();
                         self->OnCompleteString.Invoke(name);
                     }
-                    // Checked again as they are taken: a balance never goes below nothing.
+                    // Checked again as they are taken, and taken from the stored balance, not
+                    // from the device's copy: a balance never goes below nothing.
                     if (Global::coins >= kPrice) {
-                        if (BackendController::instance) BackendController::instance->StoreCoins(uid, Global::coins - kPrice);
-                        else Global::coins -= kPrice;
+                        if (BackendController::instance)
+                            BackendController::instance->ChangeCoins(uid, -kPrice).OnSuccess([] {
+                                if (auto* strip = Strip()) strip->SetCoins(Global::coins);
+                            });
+                        else
+                            Global::coins -= kPrice;
                     } else {
                         Debug::LogError("username change: the balance no longer covers its price; nothing is taken");
                     }

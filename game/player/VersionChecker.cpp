@@ -88,17 +88,24 @@ std::optional<bool> VersionChecker::Passes(const GameVersion& backend, const Gam
 void VersionChecker::CheckVersion() {
     if (LoadingScreen::instance) LoadingScreen::instance->Show("");
     Show(mismatchPanel, false);
+    Show(readErrorPanel, false);
     Ref<VersionChecker> self = this;
+    // Without a record to judge by the start-up cannot go on: the player is told and may ask again.
+    auto unread = [self] {
+        if (!self) return;
+        if (LoadingScreen::instance) LoadingScreen::instance->Hide();
+        if (self->readErrorText) self->readErrorText->text = kReadErrorText;
+        Show(self->readErrorPanel, true);
+    };
     BackendController::instance->ValidateVersion()
-        .OnSuccess([self](const std::string& text) {
+        .OnSuccess([self, unread](const std::string& text) {
             if (!self) return;
             GameVersion backend;
             try {
                 backend = JsonUtility::FromJson<GameVersion>(text);
             } catch (const std::exception& e) {
-                // No record to judge by: the start-up stops here with the overlay on.
                 Debug::LogError(std::string("the version record does not read: ") + e.what());
-                return;
+                return unread();
             }
             Global::customAdsEnabled = backend.customAds == 0;
             if (backend.maintaining) {
@@ -118,7 +125,14 @@ void VersionChecker::CheckVersion() {
             if (LoadingScreen::instance) LoadingScreen::instance->Hide();
             Show(self->mismatchPanel, true);
         })
-        .OnError([](const firebase::RequestException& e) { Debug::LogError(std::string("version check: ") + e.what()); });
+        .OnError([unread](const firebase::RequestException& e) {
+            Debug::LogError(std::string("version check: ") + e.what());
+            unread();
+        });
+}
+
+void VersionChecker::RetryVersionCheck() {
+    if (BackendController::instance) CheckVersion();
 }
 
 void VersionChecker::UpdateGame() {

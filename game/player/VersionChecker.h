@@ -18,12 +18,17 @@ public:
     std::string androidIdentifier = "com.citybus.game";
     engine::Ref<LoginController> loginController;
     engine::Ref<engine::GameObject> mismatchPanel, testingOver, maintenancePanel, updatePanel;
+    // Shown when the version record cannot be read (no answer, an error, no record): its text
+    // says why and its button asks again.
+    engine::Ref<engine::GameObject> readErrorPanel;
+    engine::Ref<engine::Text> readErrorText;
     engine::Ref<engine::Text> maintenaceText;
     GameVersion gameVersion;  // this build's own copy
     bool uploadVersion = false;
     bool testMode = false;
 
     static constexpr const char* kMaintenanceText = "Game is under maintenance! Try again later";
+    static constexpr const char* kReadErrorText = "Network Error";
 
     void Start() override;
 
@@ -31,6 +36,7 @@ public:
     void ExitGame();
     void CheckContinue();
     void UpdateAndClear();
+    void RetryVersionCheck();
 
     // The version gate proper (neither mode).
     void CheckVersion();

@@ -94,6 +94,9 @@ using KeyedTable = std::map<std::string, T>;
 double ValueToDouble(const Value& value);
 std::int64_t ValueToWhole(const Value& value);
 std::string ValueToText(const Value& value);
+// The value when it is a number (or a number text) and finite; none for anything else: an
+// absent node, a bool, other text, an object or an array.
+std::optional<double> ValueAsNumber(const Value& value);
 
 using NoValueCallback = DatabaseCallback<>;
 

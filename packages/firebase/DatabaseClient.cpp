@@ -27,6 +27,7 @@ Promise<RestResponse> DatabaseClient::Request(const std::string& method, const s
     request.uri = BuildUrl(path);
     request.bodyString = std::move(body);
     request.timeout = timeout_;
+    request.maxReplyBytes = maxReplyBytes_;
     return RestClient::Request(method, request);
 }
 

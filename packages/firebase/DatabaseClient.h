@@ -24,6 +24,10 @@ public:
     // Seconds a request may take before it fails as a network error; 0 waits as long as it takes.
     void SetTimeout(double seconds) { timeout_ = seconds; }
     double timeout() const { return timeout_; }
+    // The largest reply taken; a longer one fails the request.
+    static constexpr std::size_t kDefaultMaxReplyBytes = 4u << 20;
+    void SetMaxReplyBytes(std::size_t bytes) { maxReplyBytes_ = bytes; }
+    std::size_t maxReplyBytes() const { return maxReplyBytes_; }
 
     std::string BuildUrl(const std::string& path) const;
 
@@ -101,6 +105,7 @@ private:
     std::string rootUrl_;
     std::string authToken_;
     double timeout_ = 30;
+    std::size_t maxReplyBytes_ = kDefaultMaxReplyBytes;
 };
 
 }  // namespace firebase

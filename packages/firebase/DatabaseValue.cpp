@@ -20,6 +20,20 @@ double ValueToDouble(const Value& value) {
     return 0;
 }
 
+std::optional<double> ValueAsNumber(const Value& value) {
+    if (auto* i = std::get_if<std::int64_t>(&value)) return static_cast<double>(*i);
+    if (auto* d = std::get_if<double>(&value)) return std::isfinite(*d) ? std::optional<double>(*d) : std::nullopt;
+    if (auto* s = std::get_if<std::string>(&value)) {
+        try {
+            size_t used = 0;
+            double v = std::stod(*s, &used);
+            if (used == s->size() && std::isfinite(v)) return v;
+        } catch (const std::exception&) {
+        }
+    }
+    return std::nullopt;
+}
+
 std::int64_t ValueToWhole(const Value& value) {
     if (auto* i = std::get_if<std::int64_t>(&value)) return *i;
     return static_cast<std::int64_t>(std::trunc(ValueToDouble(value)));

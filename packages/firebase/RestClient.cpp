@@ -8,6 +8,7 @@ Promise<RestResponse> RestClient::Request(const std::string& method, const RestR
     Promise<RestResponse> promise;
     auto web = engine::WebRequest::Create(method, Url::WithQuery(request.uri, request.params));
     web->timeout = request.timeout;
+    web->maxResponseBytes = request.maxReplyBytes;
     if (!request.bodyString.empty()) {
         web->body = request.bodyString;
         web->SetRequestHeader("Content-Type", "application/json");

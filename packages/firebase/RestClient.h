@@ -1,6 +1,7 @@
 #pragma once
 // JSON-over-HTTP requests whose continuations run on the main thread during a frame. A reply
 // with status >= 400 or no reply at all fails the promise with a RequestException.
+#include <cstddef>
 #include <string>
 
 #include "engine/core/Json.h"
@@ -16,6 +17,10 @@ struct RestRequest {
     QueryParams headers;
     std::string bodyString;    // sent as is, as application/json; empty sends no body
     double timeout = 0;        // seconds for the whole exchange; 0 waits as long as it takes
+    std::size_t maxReplyBytes = kDefaultMaxReplyBytes;  // a longer reply fails the request
+
+    // JSON replies of these services are small: tokens, records, one node.
+    static constexpr std::size_t kDefaultMaxReplyBytes = 256u << 10;
 };
 
 struct RestResponse {

@@ -106,6 +106,31 @@ TEST_F(WebRequestTest, RefusedConnectionIsANetworkError) {
     EXPECT_FALSE(request->error.empty());
 }
 
+TEST_F(WebRequestTest, AReplyLongerThanItsBoundFailsAndKeepsNoneOfIt) {
+    struct Case {
+        int status;
+        std::size_t bytes, bound;
+        bool fails;
+    };
+    const Case cases[] = {
+        {200, 64, 64, false},
+        {200, 65, 64, true},
+        {500, 65, 64, true},  // an error page is bounded too
+        {200, 3u << 20, 1u << 20, true},
+    };
+    for (const Case& c : cases) {
+        LoopbackHttpServer server([&](const HttpExchange&) { return ServerReply{c.status, std::string(c.bytes, ' ')}; });
+        auto request = WebRequest::Get(server.base() + "/big.json");
+        request->maxResponseBytes = c.bound;
+        request->SendWebRequest();
+        ASSERT_TRUE(PumpUntil([&] { return request->isDone; }));
+        EXPECT_EQ(request->isNetworkError(), c.fails) << c.bytes << " " << request->error;
+        if (!c.fails) continue;
+        EXPECT_TRUE(request->downloadHandler.text.empty()) << c.bytes;
+        EXPECT_NE(request->error.find("larger than"), std::string::npos) << request->error;
+    }
+}
+
 TEST_F(WebRequestTest, SlowServerFailsAsANetworkErrorAfterTheTimeout) {
     LoopbackHttpServer server([](const HttpExchange&) { return ServerReply{200, "late", std::chrono::milliseconds(800)}; });
     auto request = WebRequest::Get(server.base() + "/slow.json");

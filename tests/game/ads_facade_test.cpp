@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
 
 #include "game/ads/CustomAds.h"
 #include "game/ads/WatchAdsGetCoin.h"
@@ -12,6 +15,7 @@
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleManager.h"
 #include "tests/game/ads_support.h"
+#include "tests/support/TestServer.h"
 
 using namespace engine;
 using namespace citybus::test;
@@ -282,17 +286,52 @@ TEST_F(AdFacade, ALaterCopyOfTheAdObjectRemovesItself) {
     EXPECT_FALSE(copy) << "destroyed";
 }
 
-TEST_F(AdFacade, TheCoinButtonPaysOnTheBalanceWhenTheAdEnds) {
+// The game database holding a balance: the coin read answers it, a merge stores a new one.
+class StoredBalance {
+public:
+    explicit StoredBalance(float coins)
+        : coins_(coins), server_([this](const HttpExchange& ex) {
+              std::lock_guard lock(mutex_);
+              if (ex.method == "PATCH") {
+                  coins_ = nlohmann::json::parse(ex.body).at("coins").get<float>();
+                  return ServerReply{200, ex.body};
+              }
+              return ServerReply{200, nlohmann::json(coins_).dump()};
+          }) {
+        game::BackendController::instance->db->SetRootUrl(server_.base());
+        if (!game::Global::zarvoUser) game::Global::zarvoUser = game::ZarvoUser{};
+        game::Global::zarvoUser->UID = "u1";
+    }
+    void Set(float coins) {
+        std::lock_guard lock(mutex_);
+        coins_ = coins;
+    }
+    float Get() {
+        std::lock_guard lock(mutex_);
+        return coins_;
+    }
+
+private:
+    std::mutex mutex_;
+    float coins_;
+    LoopbackHttpServer server_;
+};
+
+TEST_F(AdFacade, TheCoinButtonPaysOnTheStoredBalanceWhenTheAdEnds) {
     ads::AdNetwork::Script(kRewardUnit, {.showSeconds = 1.f});
     StartAds();
+    StoredBalance stored(1200);
     auto* garage = GameObject::Create("Garage")->AddComponent<game::ControllerGarage>();
     garage->coinText = GameObject::Create("Coins")->AddComponent<Text>();
     game::Global::coins = 1200;
     GameObject::Create("CoinButton")->AddComponent<game::WatchAdsGetCoin>()->WatchAds(500);
     MainLoop::Step(2);
-    game::Global::coins = 1500;  // a toll paid meanwhile
+    stored.Set(1500);  // a toll paid meanwhile
+    game::Global::coins = 9e8f;  // and the device's copy edited
     MainLoop::RunFor(1.5);
+    ASSERT_TRUE(PumpUntil([&] { return Debug::ContainsExact("User got some coins"); }));
     EXPECT_FLOAT_EQ(game::Global::coins, 2000.f);
+    EXPECT_FLOAT_EQ(stored.Get(), 2000.f);
     EXPECT_EQ(garage->coinText->text, game::CurrencyController::CacualateToShort(2000));
     EXPECT_TRUE(Debug::ContainsExact("User got some coins"));
 }
@@ -300,6 +339,7 @@ TEST_F(AdFacade, TheCoinButtonPaysOnTheBalanceWhenTheAdEnds) {
 TEST_F(AdFacade, TheTripsDoubleCoinButtonPaysOnceWhenTheAdIsEarned) {
     ads::AdNetwork::Script(kRewardUnit, {.showSeconds = 1.f});
     StartAds();
+    StoredBalance stored(1000);
     auto* ui = GameObject::Create("GameUI")->AddComponent<game::GameUIController>();
     game::Global::coins = 1000;
     ui->DoubleCoinAds(150);
@@ -308,6 +348,7 @@ TEST_F(AdFacade, TheTripsDoubleCoinButtonPaysOnceWhenTheAdIsEarned) {
     EXPECT_FLOAT_EQ(game::Global::coins, 1000.f) << "not before the ad is watched";
     EXPECT_EQ(ads::AdNetwork::Shows().size(), 1u);
     MainLoop::RunFor(1.5);
+    ASSERT_TRUE(PumpUntil([&] { return stored.Get() == 1150.f; }));
     EXPECT_FLOAT_EQ(game::Global::coins, 1150.f);
     EXPECT_EQ(events->count, 1);
 }

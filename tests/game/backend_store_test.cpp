@@ -415,3 +415,37 @@ TEST_F(BackendLifecycleTest, FirstGatewayWinsAndALaterCopyDestroysItsObject) {
 
 }  // namespace
 }  // namespace citybus::test
+
+namespace citybus::test {
+namespace {
+
+TEST_F(BackendStoreTest, CoinChangesStartFromTheStoredBalanceOneAfterAnother) {
+    Seed("users/" + uid + "/coins", 1000);
+    Global::coins = 9e8f;  // the device's copy, edited
+    struct Change {
+        float delta;
+        bool succeeds;
+    };
+    // Sent without waiting: each reads the balance the one before it stored.
+    const Change changes[] = {{100, true}, {250, true}, {-2000, false}, {-350, true}};
+    std::vector<firebase::NoValueCallback> sent;
+    for (const Change& c : changes) sent.push_back(gateway->ChangeCoins(uid, c.delta));
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(Await(sent[i]).succeeded, changes[i].succeeds) << changes[i].delta;
+    EXPECT_EQ(Stored("users/" + uid + "/coins"), 1000);
+    EXPECT_FLOAT_EQ(Global::coins, 1000);
+
+    // A stored balance that is no number changes nothing, and the payment waits for the next
+    // change that can read it.
+    Seed("users/" + uid + "/coins", json::array({1, 2}));
+    EXPECT_FALSE(Await(gateway->ChangeCoins(uid, 500)).succeeded);
+    EXPECT_EQ(Stored("users/" + uid + "/coins"), json::array({1, 2}));
+    EXPECT_TRUE(gateway->HasPendingCoins());
+    Seed("users/" + uid + "/coins", 1000);
+    EXPECT_TRUE(Await(gateway->PayPendingCoins(uid)).succeeded);
+    EXPECT_FALSE(gateway->HasPendingCoins());
+    EXPECT_EQ(Stored("users/" + uid + "/coins"), 1500);
+}
+
+}  // namespace
+}  // namespace citybus::test

@@ -54,6 +54,7 @@ TEST_F(CareerTrip, SignedInPlayerDrivesARouteAndTheCloudHoldsTheStatistics) {
     ASSERT_TRUE(BackendController::instance);
 
     Global::coins = 1000;
+    ASSERT_EQ(session.AdminPut("users/" + player.uid + "/coins", "1000").status, 200);
     Global::statistics = Statistics{};
     Global::statistics->level = 1;
     Global::statistics->totalXP = 150;

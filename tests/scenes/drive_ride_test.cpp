@@ -40,6 +40,7 @@ struct SpawnCase {
     int missionIndex;
     const char* spawnedBus;  // "" for none
     const char* at;          // the marker it stands on
+    bool ownsPremium = false;
 };
 
 TEST_F(DriveRide, SpawnByModeLockedWithTheEngineOff) {
@@ -52,7 +53,10 @@ TEST_F(DriveRide, SpawnByModeLockedWithTheEngineOff) {
         {"random-route event", GameMode::Other, "bus2", "", 0, "bus4", "PlayerSpawnPoint"},
         {"mission", GameMode::Mission, "bus2", "", 1, "bus3", "MissionStart1"},
         {"mission without a pose", GameMode::Mission, "bus2", "", 7, "bus3", "PlayerSpawnPoint"},
-        {"a bus the catalogue lacks", GameMode::Career, "busX", "", 0, "", ""},
+        // An edited or stale choice falls back to the first normal bus, written back.
+        {"a bus the catalogue lacks", GameMode::Career, "busX", "", 0, "bus1", "PlayerSpawnPoint"},
+        {"a premium bus not owned", GameMode::Career, "prem1P", "", 0, "bus1", "PlayerSpawnPoint"},
+        {"a premium bus owned", GameMode::Career, "prem1P", "", 0, "prem1P", "PlayerSpawnPoint", true},
     };
     for (const SpawnCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,6 +64,7 @@ TEST_F(DriveRide, SpawnByModeLockedWithTheEngineOff) {
         Debug::Clear();
         vehicle::VehicleManager::Reset();
         citybus::test::ResetPlayerState();
+        if (c.ownsPremium) game::Global::AddPremiumBus({"prem1P", "", "-Np"});
         scenes::RegisterScenes();
         SceneManager::RegisterScene("Menu", [](Scene) {});
         if (*c.preference) {
@@ -75,7 +80,7 @@ TEST_F(DriveRide, SpawnByModeLockedWithTheEngineOff) {
         auto* spawner = FindObjectOfType<PlayerSpawner>();
         ASSERT_NE(spawner, nullptr);
         EXPECT_TRUE(spawner->finished());
-        if (!*c.preference) {
+        if (!*c.preference || std::string(c.spawnedBus) == "bus1") {
             EXPECT_EQ(PlayerPrefs::GetString("bs"), "bus1") << "the first bus becomes the choice";
         }
         auto* v = vehicle::VehicleManager::activePlayerVehicle();

@@ -26,9 +26,10 @@ protected:
 TEST_F(HandOverTest, TheRouteAndTheSelectedBusAreNamedWhenTheDriveLoads) {
     struct Case {
         const char* selectedBus;
-        const char* busEvent;  // nullptr: a bus the catalogue no longer has sends neither event
+        const char* busEvent;
     };
-    for (const Case& c : {Case{"bus1", "Civic 9"}, Case{"gone-bus", nullptr}}) {
+    // A bus the catalogue no longer has falls back to the first normal bus, which is named.
+    for (const Case& c : {Case{"bus1", "Civic 9"}, Case{"gone-bus", "Civic 9"}}) {
         SCOPED_TRACE(c.selectedBus);
         KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
         ResetPlayerState();
@@ -43,15 +44,10 @@ TEST_F(HandOverTest, TheRouteAndTheSelectedBusAreNamedWhenTheDriveLoads) {
                          "tap MenuCanvas/CareerPanel/Play\nuntil-scene BrynhollowToQuellport 60\n")) << transcript;
         const std::string route = game::GlobalData::SELECTED_TERMINAL_NAME + "_" + game::GlobalData::SELECTED_ROUTE_NAME;
         EXPECT_EQ(route, "Brynhollow Depot_Quellport Harbour");
-        if (c.busEvent) {
-            ASSERT_TRUE(PumpUntil([&] { return Events("bus").size() > busesBefore; }));
-            EXPECT_EQ(Events("map").back(), route);
-            EXPECT_EQ(Events("bus").back(), c.busEvent);
-        } else {
-            PumpUntil([] { return false; }, 1);  // what would be sent has arrived
-            EXPECT_EQ(Events("map").size(), mapsBefore);
-            EXPECT_EQ(Events("bus").size(), busesBefore);
-        }
+        ASSERT_TRUE(PumpUntil([&] { return Events("bus").size() > busesBefore; }));
+        EXPECT_EQ(Events("map").size(), mapsBefore + 1);
+        EXPECT_EQ(Events("map").back(), route);
+        EXPECT_EQ(Events("bus").back(), c.busEvent);
     }
 }
 

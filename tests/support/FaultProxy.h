@@ -1,31 +1,36 @@
 #pragma once
-// A loopback HTTP forwarder between the game and a real server, for flow tests that need the
-// network to misbehave: requests matching a fault are held back or answered with an error; everything else goes through unchanged.
+// An HTTP proxy on a free loopback port between the game and a real citybus-cloud, for tests of
+// what the game does when the network misbehaves. Every request is passed on unchanged unless a
+// rule names it; a rule answers in the cloud's place (wrong shape, garbage, an error status, an
+// oversized body), drops the reply, or lets the cloud die at that request.
 //
+//   citybus::test::CloudProcess cloud;
 //   citybus::test::FaultProxy proxy(cloud.BaseUrl());
-//   game::GameSettings::Set("gameDatabaseUrl", proxy.BaseUrl() + "?ns=citybus");
-//   proxy.Add({.method = "GET", .path = "/CloudControl/seasonExpireDate.json", .status = 503});
+//   proxy.Answer("GET", "/users/" + uid + "/coins.json", 200, "[1,2]");   // every matching request
+//   proxy.Drop("PUT", "/statistics.json", FaultProxy::Forwarded, 1);      // written, reply lost, once
+//   proxy.DieAt("POST", "accounts:signUp", [&] { cloud.Kill(); }, FaultProxy::Forwarded);
+//   ... point the game at proxy.BaseUrl() ...
 //   proxy.Add({.method = "PATCH", .path = "/user/", .delay = std::chrono::milliseconds(2500)});
-//   proxy.Count("GET", "/CloudControl/seasonExpireDate.json");   // requests seen so far
+//   proxy.Clear();                                                        // the fault is lifted
 //
-// A fault matches a request whose method is the fault's (empty: any) and whose path (without the
-// query) contains the fault's path; the first fault that matches and has uses left applies.
+// A rule matches a request whose method is `method` (empty: any) and whose path (the target
+// before "?", as sent, percent-encoding kept) contains `path`. The first matching rule with uses
+// left applies; `times` < 0 applies for ever. A dropped or dying request gets the reply's headers
+// and then a closed connection, so the client sees its exchange cut short.
 #include <chrono>
-#include <condition_variable>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
-
-namespace httplib {
-class Server;
-}
 
 namespace citybus::test {
 
 class FaultProxy {
 public:
+    // Whether the request reaches the cloud before the fault strikes.
+    enum Passing { NotForwarded, Forwarded };
+
+    // A delay, an error status, or both; applied like the rules below.
     struct Fault {
         std::string method;  // empty: any method
         std::string path;    // a part of the request's path
@@ -35,39 +40,37 @@ public:
         int times = -1;      // uses left; -1: every matching request
     };
 
-    explicit FaultProxy(std::string upstreamBase);
+    explicit FaultProxy(std::string upstreamBaseUrl);  // "http://127.0.0.1:<port>"
     ~FaultProxy();
     FaultProxy(const FaultProxy&) = delete;
     FaultProxy& operator=(const FaultProxy&) = delete;
 
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int Port() const;
+    std::string BaseUrl() const;  // no trailing slash
 
+    // Answers in the cloud's place; nothing reaches the cloud.
+    void Answer(const std::string& method, const std::string& path, int status, std::string body, int times = -1);
+    // No reply reaches the game.
+    void Drop(const std::string& method, const std::string& path, Passing passing, int times = -1);
+    // `die` runs at the matching request (before or after it is passed on: kill the cloud there);
+    // the request then gets no reply. Applies once.
+    void DieAt(const std::string& method, const std::string& path, std::function<void()> die, Passing passing);
     void Add(Fault fault);
+    // Every rule removed: requests pass on unchanged again.
     void Clear();
-    // Requests seen whose method is `method` (empty: any) and whose path contains `path`.
+
+    // Requests seen, as "METHOD target", in arrival order.
+    std::vector<std::string> Seen() const;
+    // How many requests seen so far match method and path.
     int Count(const std::string& method, const std::string& path) const;
-    // Of those, the ones answered (forwarded or failed) so far.
+    // Of those, the ones answered (passed on, failed or cut short) so far.
     int Answered(const std::string& method, const std::string& path) const;
+    // How many times rules have applied so far.
+    int Applied() const;
 
 private:
-    struct Seen {
-        std::string method, path;
-        bool answered = false;
-    };
-    int Tally(const std::string& method, const std::string& path, bool answeredOnly) const;
-    // The fault that applies to this request, used up by one, if any.
-    bool Take(const std::string& method, const std::string& path, Fault& out);
-    bool WaitOrStop(std::chrono::milliseconds delay);
-
-    std::string upstream_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    std::vector<Fault> faults_;
-    std::vector<Seen> seen_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace citybus::test

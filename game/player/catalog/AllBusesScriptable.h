@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "game/player/catalog/BusData.h"
 #include "game/player/catalog/PremiumBusData.h"
@@ -10,5 +11,11 @@ struct AllBusesScriptable {
     std::shared_ptr<BusData> normalBusSO;
     std::shared_ptr<PremiumBusData> premiumBusSO;
 };
+
+// The selected bus, preference "bs", as far as the player may have it: a catalogue bus, and a
+// premium one only when owned (asked when `ownedListsLoaded`, else it counts as owned). Any other
+// selection, an edited or stale preference, falls back to the catalogue's first normal bus,
+// which is written back and logged. Empty when the catalogue has no normal bus.
+std::string SelectedBus(const AllBusesScriptable& catalogue, bool ownedListsLoaded);
 
 }  // namespace game

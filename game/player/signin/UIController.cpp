@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Utf8.h"
 #include "game/player/BackendController.h"
 #include "game/player/DataManager.h"
 #include "game/player/Global.h"
@@ -28,9 +29,10 @@ void HideOverlay() {
     if (LoadingScreen::instance) LoadingScreen::instance->Hide();
 }
 
+// Empty, only white space, or bytes that are no text (no request body can carry them).
 bool Blank(const InputField* field) {
     if (!field) return true;
-    return field->text().find_first_not_of(" \t\r\n") == std::string::npos;
+    return field->text().find_first_not_of(" \t\r\n") == std::string::npos || !engine::utf8::IsValid(field->text());
 }
 
 std::string TextOf(const InputField* field) { return field ? field->text() : std::string(); }
@@ -90,6 +92,9 @@ void UIController::TryAutoLogin() {
         return;
     }
     if (clearPanel) clearPanel->SetActive(false);
+    // A run that is ending (the cache did not read back) would spend the refresh token and
+    // never store the one that replaces it: the next start signs in with it instead.
+    if (Application::QuitRequested()) return;
     ShowOverlay();
     std::string refresh = SecureStore::Get("refreshToken");
     if (refresh.empty()) {
@@ -170,6 +175,9 @@ void UIController::OnLogin(const std::string& reply) {
             if (!verified) {
                 APIHelper::LogOut();
                 Alert::Show("Verify Email", "Please verify your email to continue", false);
+                // The sign-up's mail may never have gone out (or be lost): each such sign-in
+                // sends it again, so the address is never stuck unverified.
+                helper.SendVerificationEmail(idToken);
                 return;
             }
             BeginAccount(localId);

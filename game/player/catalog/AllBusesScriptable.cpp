@@ -1,0 +1,34 @@
+#include "game/player/catalog/AllBusesScriptable.h"
+
+#include <algorithm>
+
+#include "engine/core/Debug.h"
+#include "engine/core/PlayerPrefs.h"
+#include "game/player/Global.h"
+
+namespace game {
+
+std::string SelectedBus(const AllBusesScriptable& catalogue, bool ownedListsLoaded) {
+    const std::string fallback = catalogue.normalBusSO && !catalogue.normalBusSO->buses.empty()
+                                     ? catalogue.normalBusSO->buses.front().busID
+                                     : std::string();
+    if (!engine::PlayerPrefs::HasKey("bs")) return fallback;
+    const std::string id = engine::PlayerPrefs::GetString("bs");  // empty when stored as another type
+    bool allowed = false;
+    if (catalogue.normalBusSO)
+        for (const Bus& bus : catalogue.normalBusSO->buses) allowed = allowed || bus.busID == id;
+    if (!allowed && catalogue.premiumBusSO)
+        for (const auto& pack : catalogue.premiumBusSO->buses) {
+            if (pack.packBus.busID != id) continue;
+            allowed = !ownedListsLoaded ||
+                      std::any_of(Global::ownedPremiumBuses.begin(), Global::ownedPremiumBuses.end(),
+                                  [&](const OwnBus& owned) { return owned.busId == id; });
+        }
+    if (allowed || fallback.empty()) return allowed ? id : fallback;
+    engine::Debug::LogWarning("the selected bus \"" + id.substr(0, 64) + "\" is not one the player may drive; " +
+                              fallback + " is selected instead");
+    engine::PlayerPrefs::SetString("bs", fallback);
+    return fallback;
+}
+
+}  // namespace game
