@@ -211,6 +211,7 @@ TEST_F(ShopFlow, AMysteryBoxBusPrizeIsStoredUnderItsIdAsPremiumOnlyWithACapitalP
         box->Backend(prize);
         ASSERT_TRUE(Play("until-text \"You got Bus " + c.busId + "\"\ntap MenuCanvas/ClaimPopup/Claim\n")) << transcript;
         const json stored = Stored("users/" + known.uid + "/buses/" + (c.premium ? "premium/" : "normal/") + c.busId);
+        ASSERT_TRUE(stored.is_object()) << stored;
         EXPECT_EQ(stored["busId"], c.busId);
         EXPECT_EQ(stored["selectedSkin"], "skin9");
         EXPECT_TRUE(Stored("users/" + known.uid + "/buses/" + (c.premium ? "normal/" : "premium/") + c.busId).is_null());
