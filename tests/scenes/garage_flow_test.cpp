@@ -6,6 +6,8 @@
 #include "engine/ui/UITree.h"
 #include "game/driving/BusController.h"
 #include "game/menu/BusInitializer.h"
+#include "game/ads/AdManager.h"
+#include "packages/ads/AdNetwork.h"
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleManager.h"
 #include "game/player/GlobalData.h"
@@ -396,5 +398,86 @@ TEST_F(GallerySkin, WhatIsBoughtAndSelectedInTheGarageIsOnTheDrivenBus) {
     EXPECT_EQ(body->width(), 64);
     EXPECT_TRUE(game::GlobalData::customSkins.empty());
 }
+
+// With the pass a gallery skin outlives the drive: its path stays on the device and the next
+// trip wears it again.
+TEST_F(GallerySkin, WithTheSeasonPassAGallerySkinIsKeptAndWornTripAfterTrip) {
+    EnterGarage(0);
+    Global::hasSeasonPass = true;
+    const std::string picture = Picture("skin.png", 64, 32);
+    gallery::PhotoGallery::SetNextPick(picture);
+    ASSERT_TRUE(Play("tap GarageCanvas/Dashboard/Paint\ntap GarageCanvas/Page/Browse/GallerySkin\n"
+                     "tap GarageCanvas/GallerySkin/PickBody\nwait 0.2\ntap GarageCanvas/GallerySkin/Apply\nwait 0.5\n"))
+        << transcript;
+    ASSERT_TRUE(PumpUntil([&] { return !game::GlobalData::customSkins.empty(); })) << transcript;
+    EXPECT_EQ(engine::PlayerPrefs::GetString("btp_bus1", ""), picture);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("gtp_bus1")) << "no glass picture was picked";
+    const std::string trip = "until-tappable MenuCanvas/Modes/Career\ntap MenuCanvas/Modes/Career\nuntil-text \"XP: \"\n"
+                             "tap MenuCanvas/CareerPanel/Terminals/bry\ntap MenuCanvas/CareerPanel/Routes/qel\n"
+                             "until-tappable MenuCanvas/CareerPanel/Play\ntap MenuCanvas/CareerPanel/Play\n"
+                             "until-scene BrynhollowToQuellport 60\n";
+    auto wornBody = []() -> std::shared_ptr<engine::Texture> {
+        if (!PumpUntil([] { return vehicle::VehicleManager::activePlayerVehicle() != nullptr; }, 30)) return nullptr;
+        auto* look = vehicle::VehicleManager::activePlayerVehicle()->gameObject()->GetComponent<game::BusController>();
+        if (!look || look->target.empty()) return nullptr;
+        return look->target[static_cast<size_t>(look->skinIndex)]->mainTexture();
+    };
+    ASSERT_TRUE(Play("tap GarageCanvas/Top/Back\ntap GarageCanvas/Top/Back\nuntil-scene Menu\nuntil-text \"" + known.name +
+                     "\"\n" + trip))
+        << transcript;
+    auto body = wornBody();
+    ASSERT_NE(body, nullptr) << transcript;
+    EXPECT_EQ(body->width(), 64);
+    EXPECT_EQ(body->height(), 32);
+    // The drive kept it: still in memory and on the device for the trips after.
+    ASSERT_EQ(game::GlobalData::customSkins.size(), 1u);
+    EXPECT_EQ(game::GlobalData::customSkins[0].cutsomSkinBusId, "bus1");
+    EXPECT_EQ(engine::PlayerPrefs::GetString("btp_bus1", ""), picture);
+    ASSERT_TRUE(Play("tap GameUI/PauseButton\ntap GameUI/PausePanel/Menu\nuntil-scene Menu\nuntil-text \"" + known.name + "\"\n"))
+        << transcript;
+    ASSERT_EQ(game::GlobalData::customSkins.size(), 1u);
+    EXPECT_EQ(game::GlobalData::customSkins[0].bodyTexture->width(), 64);
+    EXPECT_EQ(engine::PlayerPrefs::GetString("btp_bus1", ""), picture);
+}
+
+class GarageAds : public GarageFlow, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        GarageFlow::SetUp();
+        ads::AdNetwork::Reset();
+    }
+    void TearDown() override {
+        ads::AdNetwork::Reset();
+        GarageFlow::TearDown();
+    }
+};
+
+TEST_P(GarageAds, TheGarageAsksForAnInterstitialOnEntryUnlessThePlayerHasTheSeasonPass) {
+    const bool seasonPass = GetParam();
+    known = SeedKnownPlayer(*this, *session, FreshEmail(), 0);
+    Boot();
+    ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\ntap MenuCanvas/PrivacyNotice/Accept\nwait 1\n"))
+        << transcript;
+    ASSERT_TRUE(game::AdManager::instance);
+    // An interstitial is waiting, so only the garage's own choice decides whether it shows.
+    ads::AdNetwork::UseScript();
+    ads::AdNetwork::Script("citybus-android-interstitial", {.showSeconds = 1.f});
+    game::AdManager::instance->googleAdManager->CreateAndLoadInterstitialAd();
+    engine::MainLoop::Step(2);
+    ASSERT_TRUE(game::AdManager::instance->googleAdManager->interstitialAd);
+    Global::hasSeasonPass = seasonPass;
+    const std::size_t before = ads::AdNetwork::Shows().size();
+    ASSERT_TRUE(Play("tap MenuCanvas/Modes/Garage\nuntil-scene Garage\nwait 1\n")) << transcript;
+    ASSERT_TRUE(ControllerGarage::self);
+    EXPECT_EQ(Global::hasSeasonPass, seasonPass);
+    const auto& shows = ads::AdNetwork::Shows();
+    ASSERT_EQ(shows.size(), before + (seasonPass ? 0u : 1u));
+    if (!seasonPass) {
+        EXPECT_EQ(shows.back().format, ads::AdFormat::Interstitial);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SeasonPass, GarageAds, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Holder" : "Player"; });
 
 }  // namespace
