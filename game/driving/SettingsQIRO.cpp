@@ -7,6 +7,7 @@
 #include "engine/core/GUIUtility.h"
 #include "engine/core/NumberFormat.h"
 #include "game/driving/GameController.h"
+#include "game/driving/GameUIController.h"
 #include "game/driving/GameSaveLoad.h"
 #include "game/driving/GameTimer.h"
 #include "game/driving/MinimapManager.h"
@@ -362,6 +363,8 @@ void SettingsQIRO::StoreTripEnd() {
         return;
     }
     Ref<SettingsQIRO> self(this);
+    auto* gc = GameController::instance.get();
+    if (gc && gc->gameUIController) gc->gameUIController->ShowTripEndError(false);
     backend->StoreStatistics(Uid(), Global::statistics)
         .OnSuccess([self, menu] {
             if (self) self->tripEnd_ = TripEnd::Done;
@@ -369,7 +372,11 @@ void SettingsQIRO::StoreTripEnd() {
         })
         .OnError([self](const std::exception& e) {
             Debug::LogError(std::string("trip statistics not stored: ") + e.what());
-            if (self) self->tripEnd_ = TripEnd::Failed;
+            if (!self) return;
+            self->tripEnd_ = TripEnd::Failed;
+            // MENU stays live and writes again.
+            auto* gc = GameController::instance.get();
+            if (gc && gc->gameUIController) gc->gameUIController->ShowTripEndError(true);
         });
 }
 

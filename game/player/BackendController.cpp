@@ -164,9 +164,14 @@ NoValueCallback BackendController::StoreStatistics(const std::string& uID, const
         engine::Debug::LogError("Statistics cannot be null");
         return Failed<NoValueCallback>("Statistics cannot be null");
     }
-    if (DataManager::self) DataManager::self->SaveStat(*statistics);
-    return Checked<NoValueCallback>({{"uid", uID}},
-                                    [&](auto& d) { return d.Replace("users/" + uID + "/statistics", *statistics); });
+    // The device's copy follows the database: it changes once the write is accepted.
+    auto store = Checked<NoValueCallback>({{"uid", uID}},
+                                          [&](auto& d) { return d.Replace("users/" + uID + "/statistics", *statistics); });
+    Statistics stored = *statistics;
+    store.OnSuccess([stored] {
+        if (DataManager::self) DataManager::self->SaveStat(stored);
+    });
+    return store;
 }
 
 NoValueCallback BackendController::StoreBus(const std::string& uID, const OwnBus& bus, bool isPremium) {
