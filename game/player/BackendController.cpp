@@ -164,14 +164,9 @@ NoValueCallback BackendController::StoreStatistics(const std::string& uID, const
         engine::Debug::LogError("Statistics cannot be null");
         return Failed<NoValueCallback>("Statistics cannot be null");
     }
-    // The device's copy follows the database: it changes once the write is accepted.
-    auto store = Checked<NoValueCallback>({{"uid", uID}},
-                                          [&](auto& d) { return d.Replace("users/" + uID + "/statistics", *statistics); });
-    Statistics stored = *statistics;
-    store.OnSuccess([stored] {
-        if (DataManager::self) DataManager::self->SaveStat(stored);
-    });
-    return store;
+    if (DataManager::self) DataManager::self->SaveStat(*statistics);
+    return Checked<NoValueCallback>({{"uid", uID}},
+                                    [&](auto& d) { return d.Replace("users/" + uID + "/statistics", *statistics); });
 }
 
 NoValueCallback BackendController::StoreBus(const std::string& uID, const OwnBus& bus, bool isPremium) {
