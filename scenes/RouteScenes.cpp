@@ -467,6 +467,8 @@ DriveUI BuildDriveUI(GameObject* hub) {
     ui->totalRewardText = Label("Total", win->transform());
     ui->menuBtn = MakeButton("MenuButton", win->transform(), "MENU");
     ui->doubleCoinAdBtn = MakeButton("DoubleCoinsButton", win->transform(), "x2");
+    ui->tripEndErrorText = Label("TripEndError", win->transform());
+    ui->tripEndErrorText->gameObject()->SetActive(false);
     ui->inTimeJourneyToggle = MakeToggle("InTime", win->transform());
     ui->driveSafelyToggle = MakeToggle("DriveSafely", win->transform());
     ui->inTimeJourneyCross = Widget("InTimeCross", win->transform());

@@ -68,8 +68,9 @@ void GameUIController::DoubleCoinAds(int earnedCoins) {
     if (doubleCoinAdBtn) doubleCoinAdBtn->interactable = false;
     Ref<GameUIController> self(this);
     auto grant = [self, earnedCoins] {
-        if (!self) return;
+        // The coins were earned by watching: paid even when the popup is already gone.
         PayCoins(static_cast<float>(earnedCoins));
+        if (!self) return;
         auto* gc = GameController::instance.get();
         if (gc && gc->settingsQIRO) gc->settingsQIRO->UpdateStatsForWinMissionAndBackToMainMenu();
     };
@@ -78,6 +79,12 @@ void GameUIController::DoubleCoinAds(int earnedCoins) {
         AdManager::instance->ShowGoogleRewardAd(grant);
     else
         grant();
+}
+
+void GameUIController::ShowTripEndError(bool shown) {
+    if (!tripEndErrorText) return;
+    tripEndErrorText->text = shown ? "Network Error" : "";
+    tripEndErrorText->gameObject()->SetActive(shown);
 }
 
 void GameUIController::ShowSeasonalEventPopup(bool isComplete) {

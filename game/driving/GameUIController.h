@@ -43,6 +43,8 @@ public:
     engine::Ref<engine::Toggle> driveSafelyToggle;
     engine::Ref<engine::GameObject> inTimeJourneyCross;
     engine::Ref<engine::GameObject> driveSafelyCross;
+    // The popup's line for a trip-end write the database did not take.
+    engine::Ref<engine::Text> tripEndErrorText;
 
     void Start() override;
 
@@ -57,6 +59,7 @@ public:
     void ShowTripChecks(bool inTime, bool safe);
 
     bool tripPaid() const { return tripPaid_; }
+    void ShowTripEndError(bool shown);
     // What the popup showed: the experience after the season-pass doubling, coins + bonus.
     int shownExperience() const { return shownXp_; }
     int shownTotal() const { return shownTotal_; }

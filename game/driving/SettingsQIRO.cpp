@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/GUIUtility.h"
 #include "engine/core/NumberFormat.h"
 #include "game/driving/GameController.h"
+#include "game/driving/GameUIController.h"
+#include "game/player/DataManager.h"
 #include "game/driving/GameSaveLoad.h"
 #include "game/driving/GameTimer.h"
 #include "game/driving/MinimapManager.h"
@@ -362,14 +365,24 @@ void SettingsQIRO::StoreTripEnd() {
         return;
     }
     Ref<SettingsQIRO> self(this);
+    auto* gc = GameController::instance.get();
+    if (gc && gc->gameUIController) gc->gameUIController->ShowTripEndError(false);
+    // The gateway caches what it sends; a refused trip end puts the device's copy back.
+    std::optional<Statistics> cached;
+    if (DataManager::self) cached = DataManager::self->GetStat();
     backend->StoreStatistics(Uid(), Global::statistics)
         .OnSuccess([self, menu] {
             if (self) self->tripEnd_ = TripEnd::Done;
             LeaveToMenu(menu);
         })
-        .OnError([self](const std::exception& e) {
+        .OnError([self, cached](const std::exception& e) {
             Debug::LogError(std::string("trip statistics not stored: ") + e.what());
-            if (self) self->tripEnd_ = TripEnd::Failed;
+            if (cached && DataManager::self) DataManager::self->SaveStat(*cached);
+            if (!self) return;
+            self->tripEnd_ = TripEnd::Failed;
+            // MENU stays live and writes again.
+            auto* gc = GameController::instance.get();
+            if (gc && gc->gameUIController) gc->gameUIController->ShowTripEndError(true);
         });
 }
 

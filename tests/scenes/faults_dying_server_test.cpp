@@ -1,5 +1,9 @@
 // A dying server: the cloud killed at a chosen request. What it stored stays stored, the player
 // is told, and once it is back the flow finishes from where it stood.
+#include <functional>
+
+#include "game/driving/TripDriver.h"
+#include "game/player/DataManager.h"
 #include "game/player/Global.h"
 #include "tests/scenes/FaultFixture.h"
 
@@ -75,6 +79,49 @@ TEST_F(FaultFlowTest, ANameClaimedJustBeforeTheCloudDiedStaysThePlayersOwn) {
     const json info = Stored("users/" + p.uid + "/info");
     EXPECT_EQ(info.value("Username", ""), name);
     EXPECT_EQ(info.value("DisplayName", ""), name);
+}
+
+
+
+namespace trip {
+
+// A career trip driven to its popup (coins paid), MENU not yet pressed.
+void DriveToThePopup(FaultFlowTest&, const std::function<bool(const std::string&)>& play) {
+    ASSERT_TRUE(play("tap MenuCanvas/Modes/Career\nuntil-text \"XP: \"\n"
+                     "tap MenuCanvas/CareerPanel/Terminals/ard\ntap MenuCanvas/CareerPanel/Routes/bry\n"
+                     "tap MenuCanvas/CareerPanel/Play\nuntil-scene ArdenmoorToBrynhollow 60\n"
+                     "until-tappable GameUI/StartButton 30\n"));
+    game::TripDriver* driver = game::TripDriver::Attach();
+    ASSERT_NE(driver, nullptr);
+    driver->pressMenuAtEnd = false;
+    ASSERT_TRUE(engine::MainLoop::RunUntil([&] { return driver->stage() == game::TripDriver::Stage::AtPopup; }, 7200));
+}
+
+}  // namespace trip
+
+TEST_F(FaultFlowTest, ATripEndWriteThatIsLostSaysSoAndMenuWritesItAgain) {
+    engine::PlayerPrefs::SetString("bs", "bus2");
+    KnownPlayer known = SignedInOnce(5000);
+    const std::string stats = "users/" + known.uid + "/statistics";
+    const json before = Stored(stats);
+    const json cachedBefore = json(game::DataManager::self->GetStat());
+    trip::DriveToThePopup(*this, [this](const std::string& s) { return Play(s); });
+    ASSERT_FALSE(HasFatalFailure()) << transcript;
+    ASSERT_TRUE(Play("wait 2\n")) << transcript;  // the popup's coin payment settles
+
+    proxy->DieAt("PUT", "/" + stats + ".json", [this] { cloud().Kill(); }, FaultProxy::NotForwarded);
+    ASSERT_TRUE(Play("tap GameUI/Popups/MissionWinPopup/MenuButton\nuntil-text \"Network Error\" 30\n")) << transcript;
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "ArdenmoorToBrynhollow") << "the popup stays up";
+    EXPECT_EQ(json(game::DataManager::self->GetStat()), cachedBefore) << "the device holds what the database holds";
+
+    cloud().Restart();
+    proxy->Clear();
+    EXPECT_EQ(Stored(stats), before);
+    ASSERT_TRUE(Play("tap GameUI/Popups/MissionWinPopup/MenuButton\nuntil-scene Menu 60\n")) << transcript;
+    const json after = Stored(stats);
+    EXPECT_EQ(after.at("totalMatchesWin").get<int>(), before.value("totalMatchesWin", 0) + 1) << "one trip, counted once";
+    EXPECT_EQ(after.at("totalMatchesPlayed").get<int>(), before.value("totalMatchesPlayed", 0) + 1);
+    EXPECT_EQ(game::DataManager::self->GetStat().totalMatchesWin, after.at("totalMatchesWin").get<int>());
 }
 
 }  // namespace
