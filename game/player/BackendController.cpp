@@ -257,8 +257,19 @@ NoValueCallback BackendController::StoreUsername(const std::string& uID, const s
         const firebase::DatabaseClient* client = &d;
         engine::Ref<BackendController> self = this;
         auto fail = [done](const firebase::RequestException& e) { done.Fail(e); };
+        if (!oldUsername.empty()) {
+            engine::PlayerPrefs::SetString(kPendingChangeToKey, username);
+            engine::PlayerPrefs::SetString(kPendingChangeFromKey, oldUsername);
+            engine::PlayerPrefs::SetString(kPendingChangeUidKey, uID);
+        }
+        auto forget = [username] {
+            if (engine::PlayerPrefs::GetString(kPendingChangeToKey) != username) return;
+            engine::PlayerPrefs::DeleteKey(kPendingChangeToKey);
+            engine::PlayerPrefs::DeleteKey(kPendingChangeFromKey);
+            engine::PlayerPrefs::DeleteKey(kPendingChangeUidKey);
+        };
         client->Replace("usernames/" + username, Text(uID))
-            .OnSuccess([self, done, fail, uID, username, oldUsername] {
+            .OnSuccess([self, done, fail, forget, uID, username, oldUsername] {
                 if (!self) return done.Fail(firebase::RequestException::InvalidData("the database gateway is gone", 0, {}));
                 self->UseCurrentToken();
                 const firebase::DatabaseClient& db = *self->db;
@@ -266,7 +277,7 @@ NoValueCallback BackendController::StoreUsername(const std::string& uID, const s
                 firebase::WhenAll({db.Replace("uids/" + uID, Text(username)),
                                    db.Replace("users/" + uID + "/info/DisplayName", Text(username)),
                                    db.Replace("users/" + uID + "/info/Username", Text(username))})
-                    .OnSuccess([self, done, uID, username, oldUsername] {
+                    .OnSuccess([self, done, forget, uID, username, oldUsername] {
                         // The cached profile names what the records now name.
                         if (Global::user) {
                             Global::user->Username = username;
@@ -277,11 +288,16 @@ NoValueCallback BackendController::StoreUsername(const std::string& uID, const s
                         // The change stands once the records name the new one; an old name
                         // that could not be let go is let go at a later menu start.
                         self->ReleaseUsername(uID, oldUsername);
+                        forget();
                         done.Succeed();
                     })
                     .OnError(fail);
             })
-            .OnError(fail);
+            .OnError([done, forget](const firebase::RequestException& e) {
+                // A refused claim changed nothing; any other failure may have claimed it.
+                if (e.isHttpError() && (e.statusCode() == 401 || e.statusCode() == 403)) forget();
+                done.Fail(e);
+            });
         return done;
     });
 }
@@ -309,6 +325,21 @@ void BackendController::ReleaseUsername(const std::string& uID, const std::strin
 }
 
 void BackendController::ReleasePendingUsername() {
+    const std::string to = engine::PlayerPrefs::GetString(kPendingChangeToKey);
+    const std::string from = engine::PlayerPrefs::GetString(kPendingChangeFromKey);
+    const std::string changer = engine::PlayerPrefs::GetString(kPendingChangeUidKey);
+    if (!to.empty()) {
+        if (Global::zarvoUser && Global::zarvoUser->UID == changer && !from.empty() &&
+            !Refusal({{"uid", changer}, {"username", to}, {"old username", from}})) {
+            StoreUsername(changer, to, from).OnError([to](const firebase::RequestException& e) {
+                engine::Debug::LogWarning("the change to the user name " + to + " is not finished: " + e.what());
+            });
+            return;
+        }
+        engine::PlayerPrefs::DeleteKey(kPendingChangeToKey);
+        engine::PlayerPrefs::DeleteKey(kPendingChangeFromKey);
+        engine::PlayerPrefs::DeleteKey(kPendingChangeUidKey);
+    }
     const std::string name = engine::PlayerPrefs::GetString(kPendingReleaseKey);
     const std::string uid = engine::PlayerPrefs::GetString(kPendingReleaseUidKey);
     if (name.empty()) return;

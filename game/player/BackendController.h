@@ -63,6 +63,11 @@ public:
     void ReleaseUsername(const std::string& uID, const std::string& name);
     static constexpr const char* kPendingReleaseKey = "usernameToRelease";
     static constexpr const char* kPendingReleaseUidKey = "usernameToReleaseUid";
+    // A change under way: written before its claim, so a run that ends before the old name is
+    // let go has the next menu start finish it.
+    static constexpr const char* kPendingChangeToKey = "usernameChangeTo";
+    static constexpr const char* kPendingChangeFromKey = "usernameChangeFrom";
+    static constexpr const char* kPendingChangeUidKey = "usernameChangeUid";
 
     int CoinStoresSent() const { return coinStoresSent_; }
     int CoinStoresInFlight() const { return coinStoresInFlight_; }

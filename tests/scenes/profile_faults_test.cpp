@@ -73,6 +73,62 @@ TEST_F(FaultyFlowTest, TheBalanceIsCheckedAgainWhenTheNameChangeTakesItsCoins) {
     EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 10);
 }
 
+struct InterruptCase {
+    const char* name;
+    const char* method;
+    const char* record;  // the request held up, under the player's records ("{new}", "{old}", "{uid}")
+    FaultProxy::Passing passing;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+class NameChangeInterruptTest : public FaultyFlowTest, public ::testing::WithParamInterface<InterruptCase> {};
+
+std::string Fill(std::string text, const std::string& key, const std::string& value) {
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) text.replace(at, key.size(), value);
+    return text;
+}
+
+// The game is closed while a change is on its way: the next start finishes it, and the player
+// is left with one name.
+TEST_P(NameChangeInterruptTest, AChangeCutShortByClosingTheGameIsFinishedAtTheNextStart) {
+    const InterruptCase& c = GetParam();
+    KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 50000);
+    const std::string wanted = "New" + known.name.substr(3);
+    const std::string path =
+        Fill(Fill(Fill(c.record, "{new}", wanted), "{old}", known.name), "{uid}", known.uid);
+    proxy->Drop(c.method, path, c.passing, 1);
+    Boot();
+    ASSERT_TRUE(Play(ChangeName(known.name, wanted))) << transcript;
+    ASSERT_TRUE(PumpUntil([&] { return proxy->Answered(c.method, path) == 1; })) << transcript;
+    Settle();
+
+    Restart();  // closed and opened again
+    ASSERT_TRUE(Play("until-scene Menu\n")) << transcript;
+    EXPECT_TRUE(PumpUntil([&] { return Stored("usernames/" + known.name).is_null(); }))
+        << "the player holds both names";
+    ASSERT_TRUE(PumpUntil([&] { return Stored("users/" + known.uid + "/info/Username") == wanted; }))
+        << "the profile is on the old name";
+    Settle();
+    EXPECT_EQ(Stored("usernames/" + wanted), known.uid);
+    EXPECT_EQ(Stored("uids/" + known.uid), wanted);
+    EXPECT_EQ(Stored("users/" + known.uid + "/info/DisplayName"), wanted);
+
+    Restart();
+    ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + wanted + "\"\n")) << transcript;
+    Settle();
+    EXPECT_TRUE(Stored("usernames/" + known.name).is_null()) << "a later start claimed the old name again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, NameChangeInterruptTest,
+    ::testing::Values(
+        InterruptCase{"AfterTheClaim", "PUT", "/usernames/{new}", FaultProxy::Forwarded},
+        InterruptCase{"AfterTheUidRecord", "PUT", "/uids/{uid}", FaultProxy::Forwarded},
+        InterruptCase{"AfterTheProfileWrite", "PUT", "/users/{uid}/info/Username", FaultProxy::Forwarded},
+        InterruptCase{"BeforeTheRelease", "DELETE", "/usernames/{old}", FaultProxy::NotForwarded}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct RetryCase {
     const char* name;
     bool sameName;  // the second try keeps the first name
