@@ -402,6 +402,7 @@ TEST_F(GallerySkin, WhatIsBoughtAndSelectedInTheGarageIsOnTheDrivenBus) {
 // With the pass a gallery skin outlives the drive: its path stays on the device and the next
 // trip wears it again.
 TEST_F(GallerySkin, WithTheSeasonPassAGallerySkinIsKeptAndWornTripAfterTrip) {
+    engine::PlayerPrefs::SetString("CurrentResolution", "1920x1080");  // as the first start stores it
     EnterGarage(0);
     Global::hasSeasonPass = true;
     const std::string picture = Picture("skin.png", 64, 32);
@@ -438,6 +439,10 @@ TEST_F(GallerySkin, WithTheSeasonPassAGallerySkinIsKeptAndWornTripAfterTrip) {
     ASSERT_EQ(game::GlobalData::customSkins.size(), 1u);
     EXPECT_EQ(game::GlobalData::customSkins[0].bodyTexture->width(), 64);
     EXPECT_EQ(engine::PlayerPrefs::GetString("btp_bus1", ""), picture);
+    ASSERT_TRUE(Play(trip)) << transcript;
+    auto again = wornBody();
+    ASSERT_NE(again, nullptr) << transcript;
+    EXPECT_EQ(again->width(), 64) << "the next trip wears the picture again";
 }
 
 class GarageAds : public GarageFlow, public ::testing::WithParamInterface<bool> {
