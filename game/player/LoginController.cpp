@@ -89,6 +89,8 @@ void LoginController::TryUpdate() {
                     }
                     Global::statistics = *read;
                     if (DataManager::self) DataManager::self->SaveStat(*Global::statistics);
+                    // The profile's read runs beside this one and may have shown the strip already.
+                    if (Global::user) SetInfo();
                 });
                 return;
             }

@@ -47,6 +47,18 @@ TEST_F(MenuFaultTest, ASeasonDateThatCannotBeReadEndsNoSeasonAndIsAskedForAtTheN
     ASSERT_TRUE(Play(MenuUp(known.name) + "until-text \"29 Days\"\n")) << transcript;
 }
 
+// The statistics and the profile are read side by side: a slow statistics answer still reaches the
+// strip the profile's answer has already shown.
+TEST_F(MenuFaultTest, StatisticsAnsweredAfterTheProfileStillShowOnTheStrip) {
+    KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
+    proxy->Add({.method = "GET", .path = "/users/" + known.uid + "/statistics", .delay = std::chrono::milliseconds(1500),
+                .holdAnswer = true, .times = 1});
+    Boot();
+    ASSERT_TRUE(Play(MenuUp(known.name))) << transcript;
+    ASSERT_TRUE(PumpUntil([&] { return proxy->Answered("GET", "/users/" + known.uid + "/statistics") >= 1; }));
+    EXPECT_TRUE(Play("until-text \"03.46 KM\" 5\nuntil-text \"07\" 5\n")) << Shown();
+}
+
 TEST_F(MenuFaultTest, AnEmptyPublishedSeasonDateIsReadOnceAndTheMenuComesUp) {
     KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
     Seed("CloudControl/seasonExpireDate", "");

@@ -29,7 +29,8 @@ TEST_F(GameFlowTest, AKnownPlayerIsSignedInByItselfWithRecordsFromTheBackendThen
     ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\nuntil-text \"03.46 KM\"\n")) << transcript;
     EXPECT_EQ(Global::zarvoUser->UID, known.uid);
     EXPECT_EQ(Global::zarvoUser->Name, "Val Veteran");
-    EXPECT_FLOAT_EQ(Global::coins, 1234.5f);
+    // The records are read side by side; the coins may land after the strip's other lines.
+    EXPECT_TRUE(PumpUntil([] { return Global::coins == 1234.5f; })) << Global::coins;
     ASSERT_TRUE(PumpUntil([] { return Global::multiplayerTicket == 3 && !Global::ownedBuses.empty(); }));
     EXPECT_EQ(Global::ownedBuses[0].busId, "bus2");
     EXPECT_EQ(Global::statistics->level, 7);
