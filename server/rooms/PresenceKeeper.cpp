@@ -1,4 +1,5 @@
 #include "server/rooms/PresenceKeeper.h"
+#include "server/rooms/TextCheck.h"
 
 #include <httplib.h>
 
@@ -16,26 +17,6 @@
 #include "server/rooms/Logging.h"
 
 namespace rooms {
-
-namespace {
-
-// uids come from verified tokens, but a path segment is still encoded, never trusted.
-std::string PathSegment(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 struct PresenceKeeper::Impl {
     PresenceSettings s;
@@ -104,7 +85,8 @@ struct PresenceKeeper::Impl {
                 continue;
             }
             lock.unlock();
-            std::string path = base + "/mp/" + PathSegment(uid) + ".json?auth=" + PathSegment(s.credential);
+            // uids come from verified tokens, but a path segment is still encoded, never trusted.
+            std::string path = base + "/mp/" + PercentEncoded(uid) + ".json?auth=" + PercentEncoded(s.credential);
             if (!query.empty()) path += "&" + query;
             auto res = http.Delete(path);
             if (!res || res->status != 200)

@@ -1,4 +1,5 @@
 #include "server/rooms/SessionChecker.h"
+#include "server/rooms/TextCheck.h"
 
 #include <httplib.h>
 
@@ -19,21 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kBatch = 1000;  // the endpoint's limit per request
-
-std::string QueryValue(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -69,7 +55,7 @@ struct SessionChecker::Impl {
         httplib::Client http(address->origin);
         http.set_connection_timeout(3);
         http.set_read_timeout(5);
-        const std::string path = address->path + "/admin/sessions?auth=" + QueryValue(s.credential);
+        const std::string path = address->path + "/admin/sessions?auth=" + PercentEncoded(s.credential, ".~");
         bool failing = false;
         std::unique_lock lock(m);
         while (!stop) {

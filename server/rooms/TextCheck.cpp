@@ -1,5 +1,7 @@
 #include "server/rooms/TextCheck.h"
 
+#include <cctype>
+
 #include <utf8proc.h>
 
 namespace rooms {
@@ -58,6 +60,21 @@ bool IsShowableName(std::string_view s) {
         }
     });
     return ok && visible;
+}
+
+std::string PercentEncoded(std::string_view s, std::string_view alsoKept) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || alsoKept.find(static_cast<char>(c)) != std::string_view::npos) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
 }
 
 }  // namespace rooms
