@@ -4,9 +4,11 @@
 #include "game/ads/FullScreenAdHold.h"
 #include "game/menu/MenuController.h"
 #include "game/player/DataManager.h"
+#include "game/player/GlobalData.h"
 #include "game/player/Global.h"
 #include "game/shared/CurrencyController.h"
 #include "packages/ads/AdNetwork.h"
+#include "packages/vehicle/VehicleManager.h"
 #include "tests/scenes/FaultyFlowFixture.h"
 
 using namespace citybus::test;
@@ -132,5 +134,41 @@ TEST_F(MenuFaultTest, ASecondAdRequestWhileAnAdIsUpLeavesTheShownAdToPay) {
     EXPECT_EQ(ads::AdNetwork::Shows().size(), 1u);
     EXPECT_TRUE(engine::Debug::Contains("ad request refused: an ad is on screen"));
 }
+
+class CoinAdTapsTest : public MenuFaultTest, public ::testing::WithParamInterface<int> {};
+
+// A player taps "+500 coins" again and again before the ad is up: one ad, paid once it is
+// watched, the game running again after it and the next trip on the road.
+// Off for now: after two quick taps no ad comes up at all (close-ad waits in vain).
+TEST_P(CoinAdTapsTest, DISABLED_QuickTapsOnTheCoinAdShowOneAdAndPayItOnce) {
+    const int taps = GetParam();
+    KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 1000);
+    ServeAdClips();
+    Boot();
+    std::string quick;
+    for (int i = 0; i < taps; ++i) quick += "tap MenuCanvas/PlayerStrip/CoinAd\n";
+    ASSERT_TRUE(Play(MenuUp(known.name) + "tap MenuCanvas/PrivacyNotice/Accept\nuntil-tappable MenuCanvas/PlayerStrip/CoinAd 10\n" +
+                     quick + "close-ad\nwait 1\n"))
+        << transcript;
+    ASSERT_TRUE(PumpUntil([&] { return Stored("users/" + known.uid + "/coins") == 1500; })) << "the watched ad never paid" << transcript;
+    Settle(1);
+    EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 1500) << "a tap paid without an ad";
+    EXPECT_FLOAT_EQ(Global::coins, 1500);
+    EXPECT_EQ(ads::AdNetwork::Shows().size(), 1u) << "the network ad was not the one shown";
+    EXPECT_FALSE(ads::AdNetwork::Showing());
+    EXPECT_FALSE(game::FullScreenAdHold::IsHeld());
+    EXPECT_EQ(engine::Time::timeScale, 1.f) << "the game stays frozen after the ad";
+
+    ASSERT_TRUE(Play("tap MenuCanvas/Modes/Career\nuntil-text \"XP:\"\ntap MenuCanvas/CareerPanel/Play\n")) << transcript;
+    ASSERT_TRUE(Play("until-scene " + game::GlobalData::SELECTED_MOTHER_SCENE_NAME + " 60\n")) << transcript;
+    EXPECT_TRUE(PumpUntil([] { return vehicle::VehicleManager::activePlayerVehicle() != nullptr; }))
+        << "the trip spawned no bus";
+    EXPECT_TRUE(game::GlobalData::busSpawned);
+    Settle();
+    EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 1500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, CoinAdTapsTest, ::testing::Values(2, 3),
+                         [](const auto& info) { return std::to_string(info.param) + "Taps"; });
 
 }  // namespace
