@@ -1,6 +1,9 @@
 // The menu as a player meets it when the network is slow or fails: the season check, the coin
 // refresh, the season pass purchase, the username change and an ad asked for while one is up.
+#include <future>
+
 #include "game/ads/AdManager.h"
+#include "game/ads/GoogleAdManager.h"
 #include "game/ads/FullScreenAdHold.h"
 #include "game/menu/MenuController.h"
 #include "game/player/DataManager.h"
@@ -137,19 +140,39 @@ TEST_F(MenuFaultTest, ASecondAdRequestWhileAnAdIsUpLeavesTheShownAdToPay) {
 
 class CoinAdTapsTest : public MenuFaultTest, public ::testing::WithParamInterface<int> {};
 
-// A player taps "+500 coins" again and again before the ad is up: one ad, paid once it is
-// watched, the game running again after it and the next trip on the road.
-// Off for now: after two quick taps no ad comes up at all (close-ad waits in vain).
-TEST_P(CoinAdTapsTest, DISABLED_QuickTapsOnTheCoinAdShowOneAdAndPayItOnce) {
+// A player taps "+500 coins" again and again while the ad is still loading: the first tap waits
+// for that ad, the others are refused; one ad, paid once it is watched, the game running again
+// after it and the next trip on the road.
+TEST_P(CoinAdTapsTest, QuickTapsOnTheCoinAdShowOneAdAndPayItOnce) {
     const int taps = GetParam();
     KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 1000);
-    ServeAdClips();
+    std::promise<void> loaded;
+    struct Release {
+        std::promise<void>& p;
+        bool done = false;
+        void operator()() {
+            if (!done) p.set_value();
+            done = true;
+        }
+        ~Release() { (*this)(); }
+    } release{loaded};
+    ServeAdClips(loaded.get_future().share());
     Boot();
     std::string quick;
     for (int i = 0; i < taps; ++i) quick += "tap MenuCanvas/PlayerStrip/CoinAd\n";
-    ASSERT_TRUE(Play(MenuUp(known.name) + "tap MenuCanvas/PrivacyNotice/Accept\nuntil-tappable MenuCanvas/PlayerStrip/CoinAd 10\n" +
-                     quick + "close-ad\nwait 1\n"))
-        << transcript;
+    ASSERT_TRUE(Play(MenuUp(known.name) + "tap MenuCanvas/PrivacyNotice/Accept\n" + quick)) << transcript;
+    auto* wrapper = engine::FindObjectOfType<game::GoogleAdManager>();
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_TRUE(wrapper->IsWaitingForLoad(game::AdType::Reward));
+    Settle(0.3);
+    EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 1000) << "a tap paid without an ad";
+    int refused = 0;
+    for (const auto& line : engine::Debug::Lines())
+        if (line.text.find("ad request refused: another waits for its ad") != std::string::npos) ++refused;
+    EXPECT_EQ(refused, taps - 1);
+
+    release();  // the ad has loaded
+    ASSERT_TRUE(Play("close-ad\nwait 1\n")) << transcript;
     ASSERT_TRUE(PumpUntil([&] { return Stored("users/" + known.uid + "/coins") == 1500; })) << "the watched ad never paid" << transcript;
     Settle(1);
     EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 1500) << "a tap paid without an ad";
