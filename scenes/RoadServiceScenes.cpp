@@ -110,7 +110,7 @@ void BuildPopups(GameUIController* ui) {
     ui->fuelPanelCurrentMoneyText = Label("CurrentMoney", fuel->transform());
     ui->fuelCoinPayTxt = Label("Price", fuel->transform());
     ui->fuelStartStopBtn = MakeButton("StartStop", fuel->transform(), "Start");
-    ui->fuelStartStopTxt = ui->fuelStartStopBtn->GetComponentInChildren<Text>();
+    ui->fuelStartStopTxt = ui->fuelStartStopBtn->GetComponentInChildren<Text>(true);
     ui->fuelCoinPayBtn = MakeButton("CoinPay", fuel->transform(), "PAY");
     ui->fuelWatchAdPayBtn = MakeButton("WatchAd", fuel->transform(), "WATCH AD");
     Rows(fuel);

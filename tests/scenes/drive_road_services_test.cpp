@@ -124,7 +124,7 @@ TEST_F(RoadServicesFlow, CoinPaymentsLowerTheStoredBalanceByTheirPricesAndNameTh
     const float before = pump->fuelAmountBeforeRefueling;
     ASSERT_NEAR(before / kTank, 0.4f, 0.02f);
     const float runSeconds = 10.f * (100.f - before / kTank * 100.f) / 100.f;
-    ASSERT_TRUE(Play("tap GameUI/Popups/FuelPopup/StartStop\nwait " + std::to_string(runSeconds - 0.2f) + "\n")) << transcript;
+    ASSERT_TRUE(Play("tap GameUI/Popups/FuelPopup/StartStop\nuntil-text Stop\nwait " + std::to_string(runSeconds - 0.2f) + "\n")) << transcript;
     EXPECT_TRUE(pump->refueling());
     ASSERT_TRUE(Play("wait 0.4\nuntil-text 100%\n")) << transcript;
     EXPECT_FALSE(pump->refueling());
@@ -170,8 +170,18 @@ TEST_F(RoadServicesFlow, CoinPaymentsLowerTheStoredBalanceByTheirPricesAndNameTh
     EXPECT_EQ(StoredCoins(), kStartCoins - kTollFee - price - 600 - 2000 - 1500);
     EXPECT_TRUE(Bus()->engineRunning());
     ASSERT_TRUE(ExpensesReach(5));
+
+    // The roadside wash: a normal one takes 0.2 of dirt.
+    const float dirtBefore = game::GlobalData::GetDirtData();
+    ASSERT_TRUE(Play("tap GameUI/ServicesButton\n"
+                     "tap GameUI/ServicesPanel/Wash\n"
+                     "tap GameUI/Popups/CarWashPopup/NormalPay\n"
+                     "wait 1\n")) << transcript;
+    EXPECT_EQ(StoredCoins(), kStartCoins - kTollFee - price - 600 - 2000 - 1500 - 800);
+    EXPECT_NEAR(game::GlobalData::GetDirtData(), std::max(dirtBefore - 0.2f, 0.f), 0.01f);
+    ASSERT_TRUE(ExpensesReach(6));
     EXPECT_EQ(Expenses(), (std::vector<std::string>{"toll_coin", "fuel_coin", "car_wash_normal", "emergency_fuel_coin",
-                                                     "traffic_reset_coin"}));
+                                                     "traffic_reset_coin", "wash_normal"}));
     EXPECT_EQ(game::Global::coins, StoredCoins());
 }
 
