@@ -82,16 +82,13 @@ TEST_F(RoadZones, TheTollStopsTheBusAndItsPopupComesThreeSecondsLater) {
 }
 
 TEST_F(RoadZones, TheBusIsOneVehicleHoweverManyCollidersItHas) {
-    GameObject* bumper = Bumper();
+    Bumper();
     auto* toll = Zone(TriggerPassType::TollPlaza);
     MoveBusTo(toll->transform()->position());
     ASSERT_FALSE(toll->barrierPoleToStopBus->isOpen());
-    // One collider leaving while the bus still stands in the plaza leaves the pole down.
-    bumper->transform()->set_localPosition({0, 1, 60.f});
-    MainLoop::Step(3);
+    // The body backs out while the bumper still stands in the plaza: the pole stays down.
+    MoveBusTo(toll->transform()->position() + Vector3(0, 0, -9.f));
     EXPECT_FALSE(toll->barrierPoleToStopBus->isOpen());
-    bumper->transform()->set_localPosition({0, 1, 6.5f});
-    MainLoop::Step(3);
     // The whole bus out (paid or not): the pole opens.
     MoveBusTo(toll->transform()->position() + Vector3(0, 0, -40));
     EXPECT_TRUE(toll->barrierPoleToStopBus->isOpen());
