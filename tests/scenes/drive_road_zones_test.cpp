@@ -7,6 +7,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/ads/AdManager.h"
+#include "game/driving/BusController.h"
 #include "game/driving/BusUiController.h"
 #include "game/driving/InfoView.h"
 #include "game/shared/CurrencyController.h"
@@ -15,6 +16,7 @@
 #include "game/driving/RepairServiceView.h"
 #include "game/driving/TollPlazaPole.h"
 #include "game/driving/TriggerPass.h"
+#include "game/driving/WashingMachine.h"
 #include "game/player/Global.h"
 #include "packages/vehicle/Vehicle.h"
 #include "tests/scenes/drive_fixture.h"
@@ -192,6 +194,50 @@ TEST_F(RoadZones, EmergencyFuelAddsAQuarterOfTheTankAndNeverMoreThanItHolds) {
         const float after = bus->fuelTank;
         ui->emergencyFuelPayAdsBtn->onClick.Invoke();
         EXPECT_EQ(bus->fuelTank, after);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoadZones, TheWashingMachineCleansOncePerRunAndOnlyWhileItRuns) {
+    auto* machine = FindObjectOfType<WashingMachine>();
+    ASSERT_TRUE(machine);
+    const Vector3 in = machine->transform()->position(), out = in + Vector3(0, 0, 40);
+    ASSERT_FALSE(machine->running()) << "idle until a payment starts it";
+    struct Case {
+        const char* name;
+        bool special;
+        float dirt;
+        float secondsBeforeEntering;
+        float left;
+    };
+    const Case cases[] = {
+        {"a normal wash takes 0.3", false, 0.5f, 0.f, 0.2f},
+        {"a special wash leaves none", true, 0.8f, 0.f, 0.f},
+        {"never below clean", false, 0.1f, 0.f, 0.f},
+        {"too late: the machine has stopped", false, 0.5f, 25.f, 0.5f},
+    };
+    // The bus wears its dirt on its paint, as the drive leaves it.
+    auto setDirt = [this](float d) {
+        GlobalData::SetDirtData(d);
+        bus->GetComponent<BusController>()->AddDirt();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveBusTo(out);
+        setDirt(c.dirt);
+        machine->StartMachine(c.special);
+        EXPECT_TRUE(machine->running());
+        MainLoop::RunFor(c.secondsBeforeEntering);
+        MoveBusTo(in);
+        EXPECT_NEAR(GlobalData::GetDirtData(), c.left, 1e-5f);
+        // Out and in again during the same run: no second cleaning.
+        setDirt(0.9f);
+        MoveBusTo(out);
+        MoveBusTo(in);
+        EXPECT_NEAR(GlobalData::GetDirtData(), 0.9f, 1e-5f);
     }
 }
 
