@@ -17,6 +17,9 @@
 #include "game/driving/TollPlazaPole.h"
 #include "game/driving/TriggerPass.h"
 #include "game/driving/WashingMachine.h"
+#include "packages/traffic/LaneGraph.h"
+#include "packages/traffic/TrafficSceneManager.h"
+#include "packages/traffic/TrafficSpawner.h"
 #include "game/player/Global.h"
 #include "packages/vehicle/Vehicle.h"
 #include "tests/scenes/drive_fixture.h"
@@ -239,6 +242,82 @@ TEST_F(RoadZones, TheWashingMachineCleansOncePerRunAndOnlyWhileItRuns) {
         MoveBusTo(in);
         EXPECT_NEAR(GlobalData::GetDirtData(), 0.9f, 1e-5f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoadZones, ATrafficResetTakesEveryCarAwayAndMakesTheTrafficAnew) {
+    auto graph = std::make_shared<traffic::LaneGraph>();
+    graph->AddLane({{1.75f, 0, 0}, {1.75f, 0, 390}}, 30.f);
+    graph->AddLane({{-1.75f, 0, 390}, {-1.75f, 0, 0}}, 30.f);
+    GameObject* host = GameObject::Create("Traffic");
+    auto* spawner = host->AddComponent<traffic::TrafficSpawner>();
+    spawner->laneGraph = graph;
+    spawner->referenceObject = bus->gameObject();
+    spawner->maxActiveVehicles = 4;
+    spawner->minSpawnDistance = 20.f;
+    host->AddComponent<traffic::TrafficSceneManager>()->trafficSpawner = spawner;
+    MainLoop::RunFor(1.0);
+    std::vector<Ref<GameObject>> before = spawner->spawnedVehicles;
+    ASSERT_FALSE(before.empty());
+
+    bus->KillEngine();
+    GameController::instance->repairService->ResetTrafficService();
+    ASSERT_TRUE(ui->trafficResetPopup->activeInHierarchy());
+    ui->trafficResetAdsPayBtn->onClick.Invoke();
+    MainLoop::Step(2);
+    for (auto& car : before) EXPECT_FALSE(car) << "a car of the old traffic is still there";
+    EXPECT_FALSE(spawner->spawnedVehicles.empty());
+    EXPECT_LE(spawner->ActiveVehiclesAround(), 4);
+    EXPECT_TRUE(spawner->trafficStarted());
+    EXPECT_TRUE(bus->engineRunning());
+    EXPECT_FALSE(ui->trafficResetPopup->activeInHierarchy());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoadZones, AFerryLandingTakesItsFeeOpensOnPaymentOnlyAndCallsTheFerry) {
+    // A landing set up as a ferry route's scene would: the fee's zone, its pole, the ferry's call.
+    GameObject* landing = GameObject::Create("Landing");
+    landing->transform()->set_position({0, 2, 600});
+    auto* box = landing->AddComponent<BoxCollider>();
+    box->size = {56, 4, 6};
+    box->isTrigger = true;
+    auto* pass = landing->AddComponent<TriggerPass>();
+    pass->triggerPassType = TriggerPassType::FerryGhat;
+    pass->tollName = "Marrow Ferry";
+    pass->amountToPay = 900;
+    GameObject* pole = GameObject::Create("Pole");
+    pass->barrierPoleToStopBus = pole->AddComponent<TollPlazaPole>();
+    int calls = 0;
+    pass->OnFerryCall.AddPersistentListener([&calls] { ++calls; });
+    MainLoop::Step(2);
+
+    MoveBusTo({0, 1, 600});
+    EXPECT_FALSE(pass->barrierPoleToStopBus->isOpen());
+    MoveBusTo({0, 1, 640});
+    EXPECT_FALSE(pass->barrierPoleToStopBus->isOpen()) << "leaving a landing does not open it";
+    MoveBusTo({0, 1, 600});
+    MainLoop::RunFor(3.2);
+    ASSERT_TRUE(ui->tollPopup->activeInHierarchy());
+    EXPECT_EQ(ui->tollInfoText->text, "pay the toll for Marrow Ferry");
+    ui->tollWatchAdPayBtn->onClick.Invoke();
+    ui->tollWatchAdPayBtn->onClick.Invoke();
+    EXPECT_TRUE(pass->tollPaid);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(pass->barrierPoleToStopBus->isOpen());
+    EXPECT_TRUE(bus->engineRunning());
+    EXPECT_FALSE(ui->tollPopup->activeInHierarchy());
+    // Paid for this landing's life: the bus passes again without stopping.
+    MoveBusTo({0, 1, 640});
+    MoveBusTo({0, 1, 600});
+    EXPECT_TRUE(bus->engineRunning());
+    MainLoop::RunFor(3.2);
+    EXPECT_FALSE(ui->tollPopup->activeInHierarchy());
 }
 
 }  // namespace
