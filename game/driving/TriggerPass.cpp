@@ -82,7 +82,7 @@ void TriggerPass::OnDestroy() {
     if (fuelTween_) fuelTween_->Kill();
 }
 
-void TriggerPass::HaltBus(bool) {
+void TriggerPass::HaltBus() {
     auto* v = targetedVehicle.get();
     if (!v) return;
     v->KillEngine();
@@ -93,7 +93,7 @@ void TriggerPass::HaltBus(bool) {
 
 void TriggerPass::TollPopup(const std::string& info) {
     if (tollPaid) return;
-    HaltBus(false);
+    HaltBus();
     if (barrierPoleToStopBus) barrierPoleToStopBus->ClosePole();
     auto* ui = Ui();
     if (!ui) return;
@@ -170,7 +170,7 @@ void TriggerPass::FuelPopup() {
         return;
     }
     // The engine stops for the pump and starts again when the fuel is paid.
-    HaltBus(true);
+    HaltBus();
     payment_.Open();
     running_ = false;
     SetText(ui->fuelPanelCurrentMoneyText, CurrencyController::CacualateToShort(Global::coins));

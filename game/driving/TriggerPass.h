@@ -56,7 +56,8 @@ private:
     void FuelPopup();
     void TollPaidSteps();
     void FuelCompletionSteps();
-    void HaltBus(bool toggleEngine);
+    // Engine stopped, body at rest; the control lock is left as it is.
+    void HaltBus();
     void FlipPayButtons();
     void BindStartStop(bool start);
 
