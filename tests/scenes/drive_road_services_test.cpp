@@ -4,6 +4,9 @@
 // analytics collector; an ad payment leaves the coins alone.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "engine/physics/Rigidbody.h"
 #include "packages/ads/AdNetwork.h"
 #include "game/driving/RoadPayment.h"
@@ -93,6 +96,16 @@ protected:
         return nullptr;
     }
     static vehicle::Vehicle* Bus() { return vehicle::VehicleManager::activePlayerVehicle(); }
+    // A shipped script with the seeded player's name in it.
+    std::string Shipped(const std::string& name) const {
+        std::ifstream file(std::string(CITYBUS_REPO_DATA_DIR) + "/scripts/" + name);
+        std::ostringstream text;
+        text << file.rdbuf();
+        std::string script = text.str();
+        for (auto at = script.find("@NAME@"); at != std::string::npos; at = script.find("@NAME@"))
+            script.replace(at, 6, known.name);
+        return script;
+    }
 
     KnownPlayer known;
 };
@@ -268,6 +281,37 @@ TEST_F(RoadServicesFlow, TapsDuringTheWriteAndTheAdBesideItChargeOnce) {
     ASSERT_TRUE(ExpensesReach(1));
     Settle(0.5);
     EXPECT_EQ(Expenses(), std::vector<std::string>{"toll_coin"});
+}
+
+TEST_F(RoadServicesFlow, TheShippedRoadScriptPaysEachExpenseOnce) {
+    const std::string script = Shipped("road-services.script");
+    ASSERT_FALSE(script.empty());
+    Boot();
+    ASSERT_TRUE(Play(script)) << transcript;
+    EXPECT_NE(transcript.find("fuel 45%"), std::string::npos) << transcript;
+    // Toll, wash, emergency fuel and traffic reset at their prices, and the fuel from 40 % less
+    // what the drive to the pump burnt (the added units x 180: 36 units, and a unit or two more).
+    const float fuel = kStartCoins - StoredCoins() - (1200 + 600 + 2000 + 1500);
+    EXPECT_GE(fuel, 36 * 180);
+    EXPECT_LE(fuel, 38 * 180);
+    EXPECT_EQ(game::Global::coins, StoredCoins());
+    ASSERT_TRUE(ExpensesReach(5));
+    EXPECT_EQ(Expenses(), (std::vector<std::string>{"toll_coin", "fuel_coin", "car_wash_normal", "emergency_fuel_coin",
+                                                     "traffic_reset_coin"}));
+}
+
+TEST_F(RoadServicesFlow, TheShippedAdScriptLeavesTheCoins) {
+    const std::string script = Shipped("road-services-ads.script");
+    ASSERT_FALSE(script.empty());
+    ServeAdClips();
+    Boot();
+    ASSERT_TRUE(Play(script)) << transcript;
+    EXPECT_NE(transcript.find("fuel 45%"), std::string::npos) << transcript;
+    Settle(1.0);
+    EXPECT_EQ(StoredCoins(), kStartCoins);
+    EXPECT_EQ(game::Global::coins, kStartCoins);
+    ASSERT_TRUE(ExpensesReach(2));
+    EXPECT_EQ(Expenses(), (std::vector<std::string>{"toll_ad", "fuel_ad"}));
 }
 
 }  // namespace
