@@ -4,6 +4,7 @@
 
 #include "game/ads/AdScriptCommands.h"
 #include "game/driving/DriveScriptCommands.h"
+#include "game/driving/RoadScriptCommands.h"
 #include "game/headless/ControlScriptCommands.h"
 #include "game/headless/InputScript.h"
 #include "game/player/signin/SignInScriptCommands.h"
@@ -15,6 +16,7 @@ void RegisterInputCommands() {
     game::RegisterAdScriptCommands(std::cout);
     game::RegisterControlScriptCommands();
     game::RegisterDriveScriptCommands();
+    game::RegisterRoadScriptCommands();
     game::RegisterSignInScriptCommands();
 }
 
