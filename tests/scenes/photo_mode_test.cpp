@@ -9,6 +9,7 @@
 #include "engine/ui/Finger.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UITree.h"
+#include "game/ads/AdManager.h"
 #include "game/menu/photo/DragAndRotate.h"
 #include "game/menu/photo/ScreenShotTaker.h"
 #include "packages/gallery/PhotoGallery.h"
@@ -74,6 +75,9 @@ TEST_F(PhotoModeTest, APictureTakenNearTheBusIsSavedToTheGallery) {
     ASSERT_TRUE(area);
     EventSystem* es = EventSystem::current();
     ASSERT_NE(es, nullptr);
+    // Drags turn on from the pose photo mode opened with.
+    EXPECT_NEAR(drag->x, taker->setRot.x, 0.1f);
+    EXPECT_NEAR(drag->y, taker->setRot.y, 0.1f);
     float yawBefore = drag->y;
     Vector2 p(900, 400);
     GameObject* down = Finger::Down(area, p);
@@ -154,9 +158,15 @@ TEST_F(PhotoModeTest, WithoutTheSeasonPassPhotoModeWaitsForTheRewardedAd) {
     ScreenShotTaker* taker = Begin();
     ASSERT_NE(taker, nullptr);
     ASSERT_TRUE(Tap("GameUI/PhotoButton"));
-    // No ad service on this test's stage: nothing is granted, nothing opens.
+    // No ad service to ask: nothing is granted, nothing opens.
     EXPECT_FALSE(taker->photoModeOn());
     EXPECT_TRUE(At("GameUI"));
+    // The ad facade with no network behind it pays a rewarded request at once: the grant opens it.
+    GameObject::Create("Ads")->AddComponent<AdManager>();
+    MainLoop::Step(2);
+    ASSERT_TRUE(Tap("GameUI/PhotoButton"));
+    EXPECT_TRUE(taker->photoModeOn());
+    EXPECT_FALSE(At("GameUI"));
 }
 
 TEST(PhotoPreviewSize, ShrinksWidePicturesByTheirWidth) {

@@ -10,6 +10,15 @@ namespace game {
 
 using namespace engine;
 
+// Each time the camera comes out it stands where photo mode put it: drags turn on from there.
+void DragAndRotate::OnEnable() {
+    auto signedAngle = [](float a) { return a > 180.f ? a - 360.f : a; };
+    Vector3 e = transform()->localEulerAngles();
+    x = signedAngle(e.x);
+    y = signedAngle(e.y);
+    screenTouch.reset();
+}
+
 void DragAndRotate::Start() {
     startPosition = transform()->localPosition();
     Ref<DragAndRotate> self = this;

@@ -31,6 +31,7 @@ public:
     // The area of the screen whose drags turn the camera; drags there count as no UI press.
     engine::Ref<engine::GameObject> dragSurface;
 
+    void OnEnable() override;
     void Start() override;
     void Update() override;
 
