@@ -178,7 +178,7 @@ void BuildPhotoMode(GameObject* hud) {
     flash->SetActive(false);
     panel->SetActive(false);
 
-    Button* open = MakeButton("PhotoButton", hud->transform(), "PHOTO", {0, 1}, {460, -20}, {100, 64});
+    Button* open = MakeButton("PhotoButton", hud->transform(), "PHOTO", {0, 1}, {610, -20}, {100, 64});
     open->onClick.AddPersistentListener(taker, "WatchAdAndTakeSS", [t] {
         if (t) t->WatchAdAndTakeSS();
     });
