@@ -7,6 +7,7 @@
 #include "game/driving/RoadScriptCommands.h"
 #include "game/headless/ControlScriptCommands.h"
 #include "game/headless/InputScript.h"
+#include "game/menu/tutorial/TutorialScriptCommands.h"
 #include "game/player/signin/SignInScriptCommands.h"
 
 namespace scenes {
@@ -18,6 +19,7 @@ void RegisterInputCommands() {
     game::RegisterDriveScriptCommands();
     game::RegisterRoadScriptCommands();
     game::RegisterSignInScriptCommands();
+    game::RegisterTutorialScriptCommands();
 }
 
 }  // namespace scenes

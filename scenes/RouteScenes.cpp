@@ -1,4 +1,5 @@
 #include "scenes/RouteScenes.h"
+#include "scenes/PhotoMode.h"
 #include "scenes/RoadServiceScenes.h"
 
 #include <algorithm>
@@ -784,6 +785,7 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     gc->sceneLoader = hub->AddComponent<SceneLoader>();
     DriveUI ui = BuildDriveUI(hub);
     AddPauseSettings(ui.settings);
+    BuildPhotoMode(ui.ui->busStartBtn->transform()->parent()->gameObject());
     gc->gameUIController = ui.ui;
     BuildRoadServices(gc, w.motherSceneName);
     gc->busUiController = ui.dashboard;
