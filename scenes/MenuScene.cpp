@@ -23,6 +23,7 @@
 #include "game/player/catalog/CatalogLoader.h"
 #include "game/player/signin/MainDatabaseController.h"
 #include "game/GameSettings.h"
+#include "scenes/MenuMultiplayer.h"
 #include "scenes/MenuShop.h"
 #include "scenes/SettingsPanel.h"
 #include "scenes/UiBuild.h"
@@ -108,7 +109,7 @@ void BuildStrip(GameObject* canvas, MenuController* hub) {
     ui::Button("FullCoins", strip, "Coins", [s] { s->ShowFullAmountCoin(); });
     ui::Button("CoinAd", strip, "+500 coins", [hub] { hub->CoinIncreaseAdsBtn(); });
     ui::Button("LogOut", strip, "Log out", [s] { s->LogOut(); });
-    ui::Button("Multiplayer", strip, "Multiplayer", [s] { s->JoinMultiplayer(); });
+    ui::Button("Multiplayer", strip, "Multiplayer");  // opens the online-race entry (MenuMultiplayer)
     ui::Label("Message", privacy, "We keep your progress and account on our servers. See the privacy notice.");
     ui::Button("Accept", privacy, "Accept", [s] { s->AccepPP(); });
     s->coinFullAmountText = ui::Label("Amount", coinFull);
@@ -430,6 +431,7 @@ void BuildMenuScene() {
     BuildSpinWheel(canvas, modes);
     BuildNews(canvas, modes);
     BuildMailbox(canvas, modes);
+    BuildMultiplayer(canvas, hub, terminals, buses);
     // The strip's popups stand over the screens beside them, opaque, as popups do.
     for (const char* name : {"PrivacyNotice", "CoinFull"}) {
         GameObject* popup = FindChild(canvas, name);
