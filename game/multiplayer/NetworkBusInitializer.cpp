@@ -42,6 +42,7 @@ void NetworkBusInitializer::OnNetworkSpawn(rooms::NetView& view) {
             v->set_enabled(false);
         }
         if (auto* rb = GetComponent<Rigidbody>()) rb->isKinematic = true;
+        view.followPose = false;
         auto* motion = gameObject()->AddComponent<RemoteBusMotion>();
         motion->view = &view;
     }

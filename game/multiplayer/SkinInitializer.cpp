@@ -161,7 +161,9 @@ void SkinInitializer::PushSkin() {
     auto own = std::find(actorNumbers.begin(), actorNumbers.end(), OwnActor());
     GlobalData::playerIndex = own == actorNumbers.end() ? 0 : static_cast<int>(own - actorNumbers.begin());
     Progress();
-    if (!actorNumbers.empty() && actorNumbers.front() == OwnActor()) SendOwnLook();
+    // The master's own look goes out before its "PushSkin" reaches the others, so looks may
+    // already be held here: the turn is taken from what has arrived.
+    AfterLook();
 }
 
 void SkinInitializer::SendOwnLook() {
@@ -203,6 +205,7 @@ void SkinInitializer::AddDataRPC(int actorNumber, const std::string& username, c
 }
 
 void SkinInitializer::AfterLook() {
+    if (!isLoadingGame) return;  // a look before "PushSkin" waits for it
     int held = 0;
     for (int a : actorNumbers) held += HasLook(a) ? 1 : 0;
     if (AllLooksHeld()) {
