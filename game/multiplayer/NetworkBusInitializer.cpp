@@ -33,11 +33,20 @@ void NetworkBusInitializer::OnNetworkSpawn(rooms::NetView& view) {
     if (own_) {
         if (auto* v = GetComponent<vehicle::Vehicle>()) {
             vehicle::VehicleManager::RegisterPlayerVehicle(v, true);
+            ownVehicle = v;
             if (auto* cam = vehicle::VehicleManager::activePlayerCamera()) cam->cameraTarget = v;
         }
     } else {
         SetLayer(transform(), kRemoteLayer);
         if (auto* v = GetComponent<vehicle::Vehicle>()) {
+            // Made from the same template, it took the player's place when it woke: give it back.
+            v->registerAsPlayerVehicle = false;
+            if (vehicle::VehicleManager::activePlayerVehicle() == v) {
+                if (ownVehicle)
+                    vehicle::VehicleManager::RegisterPlayerVehicle(ownVehicle.get());
+                else
+                    vehicle::VehicleManager::DeRegisterPlayerVehicle();
+            }
             v->canControl = false;
             v->set_enabled(false);
         }

@@ -6,12 +6,14 @@
 
 #include "engine/Engine.h"
 #include "packages/rooms/RoomCallbacks.h"
+#include "packages/vehicle/Vehicle.h"
 
 namespace game {
 
 class NetworkBusInitializer : public engine::MonoBehaviour, public rooms::NetSpawnHandler {
 public:
     static constexpr int kRemoteLayer = 25;
+    static inline engine::Ref<vehicle::Vehicle> ownVehicle;
 
     void OnNetworkSpawn(rooms::NetView& view) override;
     void SetSkinTexture(const std::vector<std::uint8_t>& texData);

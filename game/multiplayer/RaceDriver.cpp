@@ -72,8 +72,14 @@ void RegisterRaceScriptCommands() {
                     out->flush();
                     return StepStatus::Done();
                 }
-                if (Time::time - *start > limit)
-                    return StepStatus::Failed("the race did not end in " + std::to_string(static_cast<int>(limit)) + " s");
+                if (Time::time - *start > limit) {
+                    std::string where = "no bus driving yet";
+                    if (auto* d = GameController::instance->GetComponent<RaceDriver>(); d && d->autopilot)
+                        where = std::string("autopilot ") + d->autopilot->PhaseName() + " at " +
+                                std::to_string(static_cast<int>(d->autopilot->progress())) + " of " +
+                                std::to_string(static_cast<int>(d->autopilot->path().Length())) + " m";
+                    return StepStatus::Failed("the race did not end in " + std::to_string(static_cast<int>(limit)) + " s: " + where);
+                }
                 if (AdOnScreen()) TapClose();
                 return StepStatus::Running();
             };

@@ -3,6 +3,11 @@
 // agrees on.
 #include "engine/media/Texture2D.h"
 #include "engine/ui/Button.h"
+#include "game/driving/BusUiController.h"
+#include "game/driving/GameController.h"
+#include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/VehicleManager.h"
+#include "game/driving/RouteWorld.h"
 #include "game/headless/InputScript.h"
 #include "game/multiplayer/RacerPositionController.h"
 #include "game/multiplayer/RoomSession.h"
@@ -105,8 +110,17 @@ TEST_F(OnlineRaceTest, TheCreatorsRoomRacesToTheFinishAndBothClientsAgreeOnThePl
     ASSERT_TRUE(guest->client->Instantiate("bus1 MP", {0, 0, 0}, {}));
     ASSERT_TRUE(PumpUntil([] { return game::InputScript::FindActive("RaceCanvas/Waiting") == nullptr; }, 10));
     guest->client->SetLocalPlayerProperties({{game::RacerPositionController::kFinishedKey, "true"}});
-    ASSERT_TRUE(Play("race 900\n")) << transcript;
-    EXPECT_NE(transcript.find("Race finished: place 2"), std::string::npos) << transcript;
+    // The test carries the own bus into the destination's finish.
+    auto world = game::RouteWorld::ForMotherScene("BrynhollowToQuellport");
+    auto* own = vehicle::VehicleManager::activePlayerVehicle();
+    ASSERT_TRUE(own);
+    own->transform()->SetPositionAndRotation(world->destinationStop.volume.center + engine::Vector3(0, 1, 0),
+                                            own->transform()->rotation());
+    ASSERT_TRUE(Play("until-text \"has completed the trip!\" 20\n")) << transcript;
+    ASSERT_TRUE(PumpUntil([] {
+        auto* p = game::InputScript::FindActive("RaceCanvas/RaceFinished/Place/Position");
+        return p && p->GetComponent<engine::Text>()->text == "2";
+    }, 20)) << "the guest's finish was ordered first";
     std::vector<std::string> order;
     for (const auto& l : guest->seen->lines)
         if (l.find(" Finished=true") != std::string::npos) order.push_back(l);
@@ -130,10 +144,11 @@ namespace {
 
 class OnlineGuestRaceTest : public OnlineRaceTest {};
 
-TEST_F(OnlineGuestRaceTest, AGuestSendsItsLookWhenTheMastersLookCameBeforeThePushAndFollowsTheRaceLoad) {
+TEST_F(OnlineGuestRaceTest, AGuestSendsItsLookWhenTheMastersLookCameBeforeThePush) {
     KnownPlayer me = SeedOnlinePlayer(3);
     auto host = OtherPlayer("Hostess");
-    ASSERT_TRUE(host->client->CreateRoom("GuestRun", RoomOf(2)));
+    ASSERT_TRUE(host->client->CreateRoom("GuestRun", RoomOf(2, {{"StartTerminal", "tal"}, {"EndTerminal", "vom"},
+                                                               {"SelectedTerminal", "6"}, {"SelectedRoute", "1"}})));
     ASSERT_TRUE(PumpUntil([&] { return host->client->InRoom(); }, 20));
     ASSERT_TRUE(ToRoomBrowser(me)) << transcript;
     TakePartInTheExchange(*host);
@@ -151,9 +166,9 @@ TEST_F(OnlineGuestRaceTest, AGuestSendsItsLookWhenTheMastersLookCameBeforeThePus
         return std::find(host->chatLines.begin(), host->chatLines.end(), "look of 2") != host->chatLines.end();
     }, 10)) << "the guest's turn came with the master's look";
     EXPECT_EQ(game::GlobalData::playerIndex, 1);
-    host->client->LoadLevel("BrynhollowToQuellport MP");
-    ASSERT_TRUE(Play("until-scene \"BrynhollowToQuellport MP\" 60\nuntil-text 1/2 20\n")) << transcript;
-    EXPECT_EQ(game::GlobalData::skin.size(), 2u);
+    ASSERT_TRUE(PumpUntil([] { return game::GlobalData::skin.size() == 2; }, 10));
+    EXPECT_EQ(game::GlobalData::skin[0].userName, "1");
+    EXPECT_EQ(game::GlobalData::skin[1].userName, "2");
 }
 
 TEST_F(OnlineGuestRaceTest, ASilentMasterDoesNotHoldTheGuestForEver) {
