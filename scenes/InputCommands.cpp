@@ -4,6 +4,7 @@
 
 #include "game/ads/AdScriptCommands.h"
 #include "game/driving/DriveScriptCommands.h"
+#include "game/driving/RoadScriptCommands.h"
 #include "game/headless/ControlScriptCommands.h"
 #include "game/headless/InputScript.h"
 #include "game/multiplayer/RaceDriver.h"
@@ -16,6 +17,7 @@ void RegisterInputCommands() {
     game::RegisterAdScriptCommands(std::cout);
     game::RegisterControlScriptCommands();
     game::RegisterDriveScriptCommands();
+    game::RegisterRoadScriptCommands();
     game::RegisterSignInScriptCommands();
     game::RegisterRaceScriptCommands();
 }
