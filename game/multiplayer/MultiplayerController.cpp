@@ -36,7 +36,7 @@ void MultiplayerController::OnDestroy() { MenuHooks::joinMultiplayer = nullptr; 
 void MultiplayerController::ShowTicketCount() {
     const bool pass = Global::hasSeasonPass;
     if (ticketCountText)
-        ticketCountText->text = pass ? "You have \u221e" : "You have x" + std::to_string(Global::multiplayerTicket);
+        ticketCountText->text = pass ? "You have ∞" : "You have x" + std::to_string(Global::multiplayerTicket);
     if (!multiplayerModeBtn) return;
     multiplayerModeBtn->onClick.RemoveAllListeners();
     Ref<MultiplayerController> self = this;
