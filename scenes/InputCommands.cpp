@@ -6,6 +6,7 @@
 #include "game/driving/DriveScriptCommands.h"
 #include "game/headless/ControlScriptCommands.h"
 #include "game/headless/InputScript.h"
+#include "game/headless/StickScriptCommands.h"
 #include "game/player/signin/SignInScriptCommands.h"
 
 namespace scenes {
@@ -16,6 +17,7 @@ void RegisterInputCommands() {
     game::RegisterControlScriptCommands();
     game::RegisterDriveScriptCommands();
     game::RegisterSignInScriptCommands();
+    game::RegisterStickScriptCommands();
 }
 
 }  // namespace scenes

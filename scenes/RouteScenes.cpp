@@ -59,6 +59,8 @@
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleCamera.h"
 #include "packages/vehicle/VehicleManager.h"
+#include "scenes/RoadCrane.h"
+#include "scenes/RoadFerry.h"
 
 namespace scenes {
 
@@ -783,6 +785,7 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     gc->sceneLoader = hub->AddComponent<SceneLoader>();
     DriveUI ui = BuildDriveUI(hub);
     AddPauseSettings(ui.settings);
+    BuildCrane(hub, gc, ui.ui);
     gc->gameUIController = ui.ui;
     gc->busUiController = ui.dashboard;
     gc->speedChecker = ui.speed;
@@ -879,6 +882,7 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
         Looks(b, {w.roadWidth, 2.f, 1.f}, {}, kWarning);
         b->AddComponent<BlockerView>()->startTerminals.push_back(Road{blocker.startTerminal, blocker.endTerminals});
     }
+    BuildFerries(w);
 }
 
 void BuildSubScene(const std::shared_ptr<const RouteWorld>& world, size_t index) {
