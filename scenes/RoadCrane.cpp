@@ -10,11 +10,13 @@
 #include "engine/media/MeshRenderer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UITree.h"
 #include "game/driving/CraneController.h"
 #include "game/driving/CraneHead.h"
 #include "game/driving/CraneRapairingSystem.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameUIController.h"
+#include "game/driving/RepairServiceView.h"
 #include "packages/vehicle/Joystick.h"
 
 namespace scenes {
@@ -156,15 +158,21 @@ void BuildCrane(GameObject* hub, GameController* gc, GameUIController* ui) {
     low->SetActive(false);
     controller->lowCoinPopup = low;
 
-    // The driving screen's way to the crane.
-    Button* service = MakeButton("CraneService", screen, "CRANE");
-    Place(service->gameObject(), {0, 1}, {460, -20}, {100, 64});
-    ui->craneServiceBtn = service;
-    service->onClick.AddPersistentListener(controller, "UpdateCranePopup", [popup, popupParent, controller] {
-        popupParent->SetActive(true);
-        popup->SetActive(true);
-        controller->UpdateCranePopup();
-    });
+    // The services panel's crane button opens the popup, the panel put away behind it.
+    GameObject* services = FindChild(screen->gameObject(), "ServicesPanel");
+    auto* view = services ? services->GetComponent<RepairServiceView>() : nullptr;
+    if (view && view->craneButton) {
+        ui->craneServiceBtn = view->craneButton;
+        view->craneButton->onClick.AddPersistentListener(controller, "UpdateCranePopup",
+                                                         [services, popup, popupParent, controller] {
+                                                             services->SetActive(false);
+                                                             popupParent->SetActive(true);
+                                                             popup->SetActive(true);
+                                                             controller->UpdateCranePopup();
+                                                         });
+    } else {
+        Debug::LogWarning("no services panel: the crane cannot be called");
+    }
 
     // The crane's controls, over the driving controls while a repair runs.
     GameObject* panel = Widget("CranePanel", screen);

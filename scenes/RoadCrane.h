@@ -1,6 +1,7 @@
 #pragma once
 // The crane repair's part of a route scene: the crane itself (parked out of sight), its popup
-// and the panel of joysticks and buttons that work it, and the driving screen's crane button.
+// and the panel of joysticks and buttons that work it, opened from the services panel's crane
+// button (built before it).
 namespace engine {
 class GameObject;
 }

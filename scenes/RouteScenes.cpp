@@ -787,10 +787,10 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     gc->sceneLoader = hub->AddComponent<SceneLoader>();
     DriveUI ui = BuildDriveUI(hub);
     AddPauseSettings(ui.settings);
-    BuildCrane(hub, gc, ui.ui);
     BuildPhotoMode(ui.ui->busStartBtn->transform()->parent()->gameObject());
     gc->gameUIController = ui.ui;
     BuildRoadServices(gc, w.motherSceneName);
+    BuildCrane(hub, gc, ui.ui);
     gc->busUiController = ui.dashboard;
     gc->speedChecker = ui.speed;
     gc->tabUI = ui.tab;

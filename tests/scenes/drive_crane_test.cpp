@@ -160,7 +160,8 @@ TEST_F(Crane, AnOverturnedBusIsLiftedStraightenedAndPutBackOnItsWheels) {
     ASSERT_GT(std::fabs(bus->transform()->up().y), -1.f);
     ASSERT_LT(bus->transform()->up().y, 0.3f) << "the bus lies on its side";
     const auto cameraBefore = vehicle::VehicleManager::activePlayerCamera()->cameraMode;
-    ASSERT_TRUE(Play("tap GameUI/CraneService\n"
+    ASSERT_TRUE(Play("tap GameUI/ServicesButton\n"
+                     "tap GameUI/ServicesPanel/Crane\n"
                      "tap GameUI/Popups/CranePopup/WatchAd\n"
                      "stick GameUI/CranePanel/Swing 1 0 1.25\n"
                      "stick GameUI/CranePanel/Arm 0 -1 0.3\n"

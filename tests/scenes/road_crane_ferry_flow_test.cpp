@@ -40,7 +40,8 @@ std::string ToRoute(const std::string& terminal, const std::string& route, const
 // The crane's whole lift: paid, swung round to the bus (it stands on the bus's left), lowered,
 // attached, raised, straightened, turned, lowered and let go.
 const char* kCraneLift =
-    "tap GameUI/CraneService\n"
+    "tap GameUI/ServicesButton\n"
+    "tap GameUI/ServicesPanel/Crane\n"
     "until-text \"Crane service\"\n"
     "tap GameUI/Popups/CranePopup/PayCoins\n"
     "until-tappable GameUI/CranePanel/EndRepair 15\n"
@@ -146,7 +147,8 @@ TEST_F(RoadFlow, AFeeTheDatabaseDidNotTakeIsToldAndTheCoinsStayAsStored) {
     // The database out of reach for this one write.
     auto reachable = std::move(backend->db);
     backend->db = std::make_unique<firebase::DatabaseClient>("http://127.0.0.1:1");
-    ASSERT_TRUE(Play("tap GameUI/CraneService\n"
+    ASSERT_TRUE(Play("tap GameUI/ServicesButton\n"
+                     "tap GameUI/ServicesPanel/Crane\n"
                      "tap GameUI/Popups/CranePopup/PayCoins\n"
                      "until-text \"" + std::string(game::CraneController::kPaymentFailed) + "\" 15\n"))
         << transcript;
