@@ -7,6 +7,7 @@
 #include "game/driving/RoadScriptCommands.h"
 #include "game/headless/ControlScriptCommands.h"
 #include "game/headless/InputScript.h"
+#include "game/headless/StickScriptCommands.h"
 #include "game/menu/tutorial/TutorialScriptCommands.h"
 #include "game/multiplayer/RaceDriver.h"
 #include "game/player/signin/SignInScriptCommands.h"
@@ -20,6 +21,7 @@ void RegisterInputCommands() {
     game::RegisterDriveScriptCommands();
     game::RegisterRoadScriptCommands();
     game::RegisterSignInScriptCommands();
+    game::RegisterStickScriptCommands();
     game::RegisterTutorialScriptCommands();
     game::RegisterRaceScriptCommands();
 }

@@ -61,6 +61,8 @@
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleCamera.h"
 #include "packages/vehicle/VehicleManager.h"
+#include "scenes/RoadCrane.h"
+#include "scenes/RoadFerry.h"
 
 #include "scenes/RaceScene.h"
 
@@ -790,6 +792,7 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     BuildPhotoMode(ui.ui->busStartBtn->transform()->parent()->gameObject());
     gc->gameUIController = ui.ui;
     BuildRoadServices(gc, w.motherSceneName);
+    BuildCrane(hub, gc, ui.ui);
     gc->busUiController = ui.dashboard;
     gc->speedChecker = ui.speed;
     gc->tabUI = ui.tab;
@@ -885,6 +888,7 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
         Looks(b, {w.roadWidth, 2.f, 1.f}, {}, kWarning);
         b->AddComponent<BlockerView>()->startTerminals.push_back(Road{blocker.startTerminal, blocker.endTerminals});
     }
+    BuildFerries(w);
 }
 
 void BuildSubScene(const std::shared_ptr<const RouteWorld>& world, size_t index) {

@@ -183,6 +183,35 @@ def build(terminal, route):
     }
 
 
+FERRY_TERMINALS = ("qel",)  # terminals with a ferry crossing in their harbour
+FERRY_LANE_X = LANE_OFFSET   # straight on from the spawn, clear of the road's first bend
+FERRY_LENGTH = 24.0
+FERRY_WIDTH = 10.0
+FERRY_CROSSING = 80.0        # from dock to dock
+
+
+def ferry_crossing(terminal, world):
+    """A ferry across the harbour north of the start terminal: a pier straight ahead of the spawn,
+    the ferry docked at it, open water, and a pier with an island ground at the far landing. Each
+    landing has the volume where its fee is paid and knows both docks."""
+    if terminal["terminalId"] not in FERRY_TERMINALS:
+        return
+    ground_end = world["terminalGround"]["center"][2] + world["terminalGround"]["size"][2] / 2
+    x = FERRY_LANE_X
+    pier_a = (ground_end, ground_end + 40.0)
+    dock_a = pier_a[1] + FERRY_LENGTH / 2
+    dock_b = dock_a + FERRY_CROSSING
+    pier_b = (dock_b + FERRY_LENGTH / 2, dock_b + FERRY_LENGTH / 2 + 60.0)
+    world["ferries"] = [{
+        "name": "HarbourFerry",
+        "deck": [FERRY_WIDTH, 1.0, FERRY_LENGTH],
+        "docks": [{"position": [x, 0.0, dock_a], "yaw": 0.0}, {"position": [x, 0.0, dock_b], "yaw": 0.0}],
+        "piers": [box((x, -0.5, sum(pier_a) / 2), (FERRY_WIDTH, 1.0, pier_a[1] - pier_a[0])),
+                  box((x, -0.5, sum(pier_b) / 2), (30.0, 1.0, pier_b[1] - pier_b[0]))],
+        "landings": [box((x, 1.5, pier_a[0] + 20.0), (FERRY_WIDTH - 2.0, 3.0, 12.0)),
+                     box((x, 1.5, pier_b[0] + 12.0), (FERRY_WIDTH - 2.0, 3.0, 12.0))],
+        "water": box((x, -3.0, (pier_a[1] + pier_b[0]) / 2), (50.0, 1.0, pier_b[0] - pier_a[1] + 40.0)),
+    }]
 # Road expenses and services. The services panel is on every route; the toll plaza, the fuel pump
 # and the car wash stand on the routes named here, soon after the source terminal.
 ROAD_SERVICE_PRICES = {"emergencyFuelCost": 2000, "trafficRestCost": 1500, "normalWashCost": 800,
@@ -267,6 +296,7 @@ def main():
     for terminal in catalog["terminals"]:
         for route in terminal["availableRoutes"]:
             world = build(terminal, route)
+            ferry_crossing(terminal, world)
             world["roadServices"] = road_services(world, centre_line(route["distance"] * 1000.0))
             out = HERE / (route["motherSceneName"] + ".json")
             out.write_text(json.dumps(world, separators=(",", ":")) + "\n")

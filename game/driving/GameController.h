@@ -29,6 +29,7 @@ class MinimapManager;
 class TabUI;
 class SettingsQIRO;
 class PassengerHandler;
+class CraneController;
 class RepairService;
 
 class GameController : public engine::MonoBehaviour {
@@ -44,6 +45,7 @@ public:
     engine::Ref<GameTimer> gameTimer;
     engine::Ref<InGameMenuController> inGameMenuController;
     engine::Ref<MinimapManager> minimapManager;
+    engine::Ref<CraneController> craneController;
     engine::Ref<TabUI> tabUI;
     engine::Ref<engine::CanvasGroup> busControllerUI;
     engine::Ref<vehicle::MobileControls> carUiMobileBtns;

@@ -45,6 +45,9 @@ public:
     engine::Ref<engine::GameObject> driveSafelyCross;
     // The popup's line for a trip-end write the database did not take.
     engine::Ref<engine::Text> tripEndErrorText;
+    // The crane: the services panel's button that opens its popup, and the hook's attach button.
+    engine::Ref<engine::Button> craneServiceBtn;
+    engine::Ref<engine::Button> attachToBusBtn;
 
     // Road expenses: the toll (also the ferry landing's fee) and the fuel pump.
     engine::Ref<engine::GameObject> tollPopup;

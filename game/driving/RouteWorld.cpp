@@ -131,6 +131,18 @@ RouteWorld RouteWorld::Load(const std::string& path) {
             for (const auto& e : open.at("endTerminals")) bl.endTerminals.push_back(e.get<std::string>());
             w.blockers.push_back(std::move(bl));
         }
+        for (const auto& f : j.value("ferries", Json::array())) {
+            RouteFerry ferry;
+            ferry.name = f.at("name").get<std::string>();
+            ferry.deck = V3(f.at("deck"));
+            for (size_t i = 0; i < 2; ++i) {
+                ferry.docks[i] = Pose(f.at("docks").at(i));
+                ferry.piers[i] = Box(f.at("piers").at(i));
+                ferry.landings[i] = Box(f.at("landings").at(i));
+            }
+            ferry.water = Box(f.at("water"));
+            w.ferries.push_back(std::move(ferry));
+        }
         return w;
     } catch (const std::exception& e) {
         throw std::runtime_error(path + ": " + e.what());

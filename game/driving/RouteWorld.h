@@ -53,6 +53,17 @@ struct RouteBlocker {
     std::vector<std::string> endTerminals;
 };
 
+// A ferry crossing: the ferry's deck size, the two docks it shuttles between (docked at the
+// first at the start), the piers that lead onto it, the landings' fee volumes and the water.
+struct RouteFerry {
+    std::string name;
+    engine::Vector3 deck;
+    RoutePose docks[2];
+    RouteBox piers[2];
+    RouteBox landings[2];
+    RouteBox water;
+};
+
 struct RouteWorld {
     std::string motherSceneName, terminalId, terminalName, routeId, routeName;
     float roadMeters = 0.f;
@@ -71,6 +82,7 @@ struct RouteWorld {
     std::vector<RouteSubScene> subScenes;
     std::vector<std::pair<std::string, engine::Vector3>> barricades;
     std::vector<RouteBlocker> blockers;
+    std::vector<RouteFerry> ferries;
 
     // A point `offset` metres right of the road centre at node i.
     engine::Vector3 LanePoint(size_t i, float offset) const;

@@ -104,6 +104,10 @@ void ScenePartLoader::UnloadScene() {
     GlobalData::CURRENT_SUBSCENE = GlobalData::ADITIONAL_SUBSCENE;
 }
 
+void ScenePartLoader::RetestAfterRepair() {
+    if (!bus_.AnyInside()) UnloadScene();
+}
+
 void DefaultSliceLoader::Start() {
     if (flag) return;
     flag = true;

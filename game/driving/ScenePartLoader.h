@@ -24,6 +24,9 @@ public:
     void CheckIfSceneIsAlreadyLoadedOrNot();
     void LoadScene();
     void UnloadScene();
+    // A crane repair holds the sub-scene while the bus is lifted out of its volume: once the bus is
+    // back on the road, a volume it no longer stands in lets its sub-scene go.
+    void RetestAfterRepair();
     bool loadInFlight() const { return loading_; }
 
 private:

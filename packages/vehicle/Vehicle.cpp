@@ -224,6 +224,9 @@ void Vehicle::Simulate(const VehicleInputs& in, float dt) {
     }
     btRaycastVehicle& car = *physics_->car;
     btRigidBody& body = *physics_->chassis;
+    // A body made kinematic and dynamic again (lifted, carried) comes back able to sleep; a
+    // sleeping chassis would ignore its engine, so it is kept awake as it was built.
+    if (body.getActivationState() != DISABLE_DEACTIVATION) body.forceActivationState(DISABLE_DEACTIVATION);
 
     const btMatrix3x3& basis = body.getWorldTransform().getBasis();
     btVector3 v = body.getLinearVelocity();

@@ -244,3 +244,24 @@ TEST_F(VehicleCameraTest, PlacedAgainItStaysWhereItWasPut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bus lifted by a crane or carried by a ferry: kinematic for a while, then dynamic again, then
+// left standing long enough to fall asleep; the gas pedal still drives it.
+TEST_F(VehicleBody, ABusMadeKinematicAndBackDrivesAfterStandingStill) {
+    Ground();
+    Vehicle* v = SpawnBus();
+    Settle();
+    v->Rigid()->isKinematic = true;
+    MainLoop::RunFor(1.0);
+    v->Rigid()->isKinematic = false;
+    MainLoop::RunFor(4.0);
+    const float z = v->transform()->position().z;
+    v->inputs.throttle = 1.f;
+    MainLoop::RunFor(2.0);
+    EXPECT_GT(v->speed(), 5.f);
+    EXPECT_GT(v->transform()->position().z, z + 2.f);
+}
+
+}  // namespace
