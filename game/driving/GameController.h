@@ -29,6 +29,7 @@ class MinimapManager;
 class TabUI;
 class SettingsQIRO;
 class PassengerHandler;
+class TrafficControlCenter;
 
 class GameController : public engine::MonoBehaviour {
 public:
@@ -55,6 +56,7 @@ public:
     bool isRepairRunning = false;
     std::vector<engine::Ref<engine::GameObject>> trafficStuffs;
     engine::Ref<PassengerHandler> passengerHandler;
+    engine::Ref<TrafficControlCenter> trafficControlCenter;
     engine::Delegate<> OnPlayerBusSpawn;
 
     void Awake() override;
