@@ -138,6 +138,7 @@ void BuildRouteTraffic(GameController* hub, const RouteWorld& w) {
         hub->trafficControlCenter = centre;
         hub->trafficStuffs.push_back(root);
     }
+    if (!routeTrafficRuns) root->SetActive(false);
     BuildCrossings(w, "");
 }
 

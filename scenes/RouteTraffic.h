@@ -16,6 +16,10 @@ class LaneGraph;
 
 namespace scenes {
 
+// Route scenes run their traffic. Flows scripted on an empty road (taps timed to a bus alone on
+// its lane) switch it off before the scene loads; the crossings and the voice stay.
+inline bool routeTrafficRuns = true;
+
 // The world's lanes as the traffic drives them, each in its own direction with the road's limits.
 std::shared_ptr<traffic::LaneGraph> TrafficLanesOf(const game::RouteWorld& w);
 // The traffic centre with its spawner and scene manager (left off for the centre to switch on),

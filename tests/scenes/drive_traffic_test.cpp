@@ -25,6 +25,10 @@ namespace {
 
 class DriveTraffic : public citybus::test::DriveTest {
 protected:
+    void SetUp() override {
+        DriveTest::SetUp();
+        scenes::routeTrafficRuns = true;
+    }
     void TearDown() override {
         GlobalData::TRAFFIC_FREQUENCY = 0;
         DriveTest::TearDown();
