@@ -30,6 +30,7 @@ class TabUI;
 class SettingsQIRO;
 class PassengerHandler;
 class TrafficControlCenter;
+class RepairService;
 
 class GameController : public engine::MonoBehaviour {
 public:
@@ -48,6 +49,7 @@ public:
     engine::Ref<engine::CanvasGroup> busControllerUI;
     engine::Ref<vehicle::MobileControls> carUiMobileBtns;
     engine::Ref<SettingsQIRO> settingsQIRO;
+    engine::Ref<RepairService> repairService;
     std::vector<engine::Ref<engine::GameObject>> carStuffUI;
     std::vector<engine::Ref<engine::Transform>> seasonalEventSpawnPos;
     std::vector<engine::Ref<engine::Transform>> seasonalEventEndPos;
