@@ -1,7 +1,9 @@
 // One whole career trip simulated headless with the autopilot: the route scene loads, the bus
 // drives out of the terminal, boards at the source stop, streams its sub-scenes, alights at the
 // destination and the trip-end update takes it back to the menu. Reported as simulated seconds
-// per wall second ("sim_s_per_s"); the aim is 300 or more.
+// per wall second ("sim_s_per_s"); the aim is 300 or more. The third argument is the traffic
+// density the menu hands over (the route's level crossings run in every case); 0 switches the
+// traffic off, the cost the traffic adds is the difference.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "game/driving/GameController.h"
+#include "game/driving/TrafficControlCenter.h"
 #include "game/driving/TimeScaleOwner.h"
 #include "game/driving/TripDriver.h"
 #include "game/player/Global.h"
@@ -60,8 +63,13 @@ void BM_CareerTrip(benchmark::State& state) {
         events->AddComponent<EventSystem>();
         Object::DontDestroyOnLoad(events);
         SelectRoute(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        int cars = static_cast<int>(state.range(2));
+        GlobalData::TRAFFIC_FREQUENCY = cars;
         SceneManager::LoadScene(GlobalData::SELECTED_MOTHER_SCENE_NAME);
         MainLoop::Step(3);
+        if (cars == 0)
+            if (auto* gc = GameController::instance.get(); gc && gc->trafficControlCenter)
+                gc->trafficControlCenter->gameObject()->SetActive(false);
         TripDriver::Attach();
         state.ResumeTiming();
         double t0 = Time::time;
@@ -77,7 +85,14 @@ void BM_CareerTrip(benchmark::State& state) {
 
 }  // namespace
 
-// Talvecross -> Vomerbridge (16 km) and Ardenmoor -> Brynhollow (24 km), with the first bus.
-BENCHMARK(BM_CareerTrip)->Args({6, 1})->Args({0, 0})->Unit(benchmark::kSecond)->Iterations(1);
+// Talvecross -> Vomerbridge (16 km) and Ardenmoor -> Brynhollow (24 km), with the first bus,
+// without traffic and with forty cars.
+BENCHMARK(BM_CareerTrip)
+    ->Args({6, 1, 0})
+    ->Args({0, 0, 0})
+    ->Args({6, 1, 40})
+    ->Args({0, 0, 40})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -65,6 +65,7 @@
 #include "scenes/RoadFerry.h"
 
 #include "scenes/RaceScene.h"
+#include "scenes/RouteTraffic.h"
 
 namespace scenes {
 
@@ -282,6 +283,8 @@ void BuildBus(const Bus& data, GameObject& go) {
     handler->busDoorPos->set_localPosition({1.6f, 0.f, 4.5f});
     handler->insidePos = Marker("InsidePoint", {}, 0, go.transform());
     handler->insidePos->set_localPosition({0.f, 0.9f, 3.f});
+
+    AddHelperVoice(go);
 }
 
 // ---------------------------------------------------------------- UI
@@ -889,6 +892,8 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
         b->AddComponent<BlockerView>()->startTerminals.push_back(Road{blocker.startTerminal, blocker.endTerminals});
     }
     BuildFerries(w);
+
+    BuildRouteTraffic(gc, w);
 }
 
 void BuildSubScene(const std::shared_ptr<const RouteWorld>& world, size_t index) {
@@ -897,6 +902,7 @@ void BuildSubScene(const std::shared_ptr<const RouteWorld>& world, size_t index)
     GameObject* road = Node("Road");
     for (size_t i = 0; i < sub.ground.size(); ++i) Box("Ground" + std::to_string(i), sub.ground[i], road->transform(), false);
     if (w.destinationStop.subScene == sub.name) BuildStop(w.destinationStop, "DestinationStop");
+    BuildCrossings(w, sub.name);
     BuildRoadServiceZones(w.motherSceneName, sub.name);
 }
 

@@ -154,7 +154,7 @@ def build(terminal, route):
         lane = right_of(pts, i, LANE_OFFSET)
         missions.append({"start": {"position": [lane[0], 1.0, lane[1]], "yaw": round(heading(pts, i), 3)},
                          "end": [round(pts[-1][0], 3), 0.0, round(pts[-1][1], 3)]})
-    return {
+    world = {
         "motherSceneName": route["motherSceneName"],
         "terminalId": terminal["terminalId"],
         "terminalName": terminal["terminalName"],
@@ -181,6 +181,33 @@ def build(terminal, route):
         "blockers": [{"center": [round(pts[-1][0], 3), 1.0, round(pts[-1][1] + 30.0, 3)],
                       "open": [{"startTerminal": terminal["terminalId"], "endTerminals": [route["routeId"]]}]}],
     }
+    world["crossings"] = level_crossings(pts, length, names, cut)
+    return world
+
+
+CROSSING_RAIL_REACH = 60.0   # how far the train's rails run out on each side of the road
+CROSSING_CLEARANCE = 300.0   # no crossing this close to a stop
+
+
+def level_crossings(pts, length, names, cut):
+    """One level crossing in the middle of every sub-scene whose middle is clear of both stops:
+    the rails cross the road square to it, the train runs from one end of them to the other."""
+    out = []
+    for k, name in enumerate(names):
+        dist = (cut[k] + cut[k + 1]) / 2
+        if dist < SOURCE_STOP_AT + CROSSING_CLEARANCE or dist > length - 60.0 - CROSSING_CLEARANCE:
+            continue
+        (x, z), i = along(pts, dist)
+        h = heading(pts, i)
+        out.append({
+            "subScene": name,
+            "roadMeters": round(dist, 3),
+            "center": [round(x, 3), 0.0, round(z, 3)],
+            "yaw": round(h, 3),
+            "railFrom": list(offset_point(x, z, h, -CROSSING_RAIL_REACH)),
+            "railTo": list(offset_point(x, z, h, CROSSING_RAIL_REACH)),
+        })
+    return out
 
 
 FERRY_TERMINALS = ("qel",)  # terminals with a ferry crossing in their harbour
@@ -287,6 +314,9 @@ def build_free_roam(catalog, scene, entries):
     last = len(world["nodes"]) - 1
     for sub in world["subScenes"]:
         sub.update(fromMeters=0.0, toMeters=world["roadMeters"], firstNode=0, lastNode=last, ground=whole)
+    # No slice streams, so the crossings stand in the mother scene.
+    for crossing in world["crossings"]:
+        crossing["subScene"] = ""
     return world
 
 

@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/InvokeTimers.h"
 #include "engine/core/RoutineScheduler.h"
+#include "engine/core/SceneEdits.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 
@@ -89,6 +90,7 @@ int World::SceneOf(const GameObject* go) const {
 }
 
 void World::Attach(GameObject* go, std::unique_ptr<Component> c) {
+    SceneEdits::Note();
     Component* raw = c.get();
     raw->gameObject_ = go;
     raw->name = go->name;
@@ -121,6 +123,7 @@ void World::EndBuild() {
 }
 
 void World::SetActive(GameObject* go, bool value) {
+    SceneEdits::Note();
     if (go->activeSelf_ == value) return;
     bool wasActive = go->activeInHierarchy();
     go->activeSelf_ = value;
@@ -156,6 +159,7 @@ void World::DeactivateTree(GameObject* go) {
 }
 
 void World::SetEnabled(Behaviour* b, bool value) {
+    SceneEdits::Note();
     if (b->enabled_ == value) return;
     b->enabled_ = value;
     auto* mb = dynamic_cast<MonoBehaviour*>(b);
@@ -168,6 +172,7 @@ void World::SetEnabled(Behaviour* b, bool value) {
 }
 
 void World::Reparent(Transform* t, Transform* newParent) {
+    SceneEdits::Note();
     GameObject* go = t->gameObject();
     bool wasActive = go->activeInHierarchy();
     int scene = SceneOf(go);
@@ -213,6 +218,7 @@ void World::MakePersistent(Object* obj) {
 }
 
 void World::QueueDestroy(Object* obj, float delay) {
+    SceneEdits::Note();
     if (delay > 0.f) {
         delayedDestroys_.push_back({obj, obj->LifeToken(), Time::time + delay});
         return;
@@ -223,6 +229,7 @@ void World::QueueDestroy(Object* obj, float delay) {
 }
 
 void World::DestroyNow(Object* obj) {
+    SceneEdits::Note();
     if (!obj || !obj->IsAlive()) return;
     if (auto* go = dynamic_cast<GameObject*>(obj)) {
         DestroyTree(go);
@@ -249,6 +256,7 @@ void World::Forget(MonoBehaviour* b) {
 }
 
 void World::DestroyComponent(Component* c) {
+    SceneEdits::Note();
     GameObject* go = c->gameObject();
     auto token = c->LifeToken();
     if (auto* b = dynamic_cast<MonoBehaviour*>(c)) {
@@ -267,6 +275,7 @@ void World::DestroyComponent(Component* c) {
 }
 
 void World::DestroyTree(GameObject* go) {
+    SceneEdits::Note();
     if (!objects_.count(go)) return;
     // Callbacks first, over the whole tree, while every object is still reachable.
     std::vector<GameObject*> tree;

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneEdits.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsQueryBatch.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -293,6 +295,7 @@ void BulletSync::ApplyForces(float dt) {
 
 void BulletSync::ReadResults() {
     s_.aabbsStale = true;
+    syncedBatch_ = 0;  // the step moved the bodies
     for (auto& b : s_.bodies) {
         if (!b->inWorld) continue;
         Rigidbody* rb = b->rb;
@@ -309,11 +312,16 @@ void BulletSync::ReadResults() {
 }
 
 void BulletSync::SyncForQuery() {
+    std::uint64_t batch = PhysicsQueryBatch::Current();
+    if (batch != 0 && batch == syncedBatch_ && SceneEdits::Count() == syncedEdits_ && s_.gravity == Physics::gravity)
+        return;
     Sync();
     if (s_.aabbsStale) {
         s_.world.updateAabbs();
         s_.aabbsStale = false;
     }
+    syncedBatch_ = batch;
+    syncedEdits_ = SceneEdits::Count();
 }
 
 void BulletSync::WriteBack(BodyState& b) {

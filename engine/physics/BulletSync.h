@@ -1,6 +1,8 @@
 #pragma once
 // Moves the engine's colliders and bodies into Bullet before a step or a query, and the bodies'
 // results back into their transforms after a step. Private to engine/physics.
+#include <cstdint>
+
 #include "engine/physics/PhysicsState.h"
 
 namespace engine {
@@ -13,7 +15,8 @@ public:
 
     // Every collider and body as its component and transform say now.
     void Sync();
-    // Sync, and fresh bounding boxes for the broadphase.
+    // Sync, and fresh bounding boxes for the broadphase; inside a query batch only when the
+    // world may have changed since the batch's last sync.
     void SyncForQuery();
     // Drag and the forces added since the last step.
     void ApplyForces(float dt);
@@ -33,6 +36,8 @@ private:
     void WriteBack(BodyState& b);
 
     PhysicsState& s_;
+    std::uint64_t syncedBatch_ = 0;  // the query batch the last query sync served; 0: none
+    std::uint64_t syncedEdits_ = 0;
 };
 
 }  // namespace engine

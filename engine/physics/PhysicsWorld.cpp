@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/core/SceneEdits.h"
+
 #include "engine/core/MainLoop.h"
 #include "engine/physics/BulletSync.h"
 #include "engine/physics/Collider.h"
@@ -65,6 +67,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Add(Collider* c) {
+    SceneEdits::Note();
     auto s = std::make_unique<ColliderState>();
     s->collider = c;
     s->slot = impl_->state.colliders.size();
@@ -73,6 +76,7 @@ void PhysicsWorld::Add(Collider* c) {
 }
 
 void PhysicsWorld::Remove(Collider* c) {
+    SceneEdits::Note();
     ColliderState* s = c->physicsState_;
     if (!s) return;
     impl_->sync.RemoveStandalone(*s);
@@ -87,6 +91,7 @@ void PhysicsWorld::Remove(Collider* c) {
 }
 
 void PhysicsWorld::Add(Rigidbody* rb) {
+    SceneEdits::Note();
     auto s = std::make_unique<BodyState>();
     s->rb = rb;
     s->slot = impl_->state.bodies.size();
@@ -95,6 +100,7 @@ void PhysicsWorld::Add(Rigidbody* rb) {
 }
 
 void PhysicsWorld::Remove(Rigidbody* rb) {
+    SceneEdits::Note();
     BodyState* s = rb->physicsState_;
     if (!s) return;
     impl_->sync.DropShape(*s);

@@ -30,6 +30,7 @@ class TabUI;
 class SettingsQIRO;
 class PassengerHandler;
 class CraneController;
+class TrafficControlCenter;
 class RepairService;
 
 class GameController : public engine::MonoBehaviour {
@@ -59,6 +60,7 @@ public:
     bool isRepairRunning = false;
     std::vector<engine::Ref<engine::GameObject>> trafficStuffs;
     engine::Ref<PassengerHandler> passengerHandler;
+    engine::Ref<TrafficControlCenter> trafficControlCenter;
     engine::Delegate<> OnPlayerBusSpawn;
 
     void Awake() override;

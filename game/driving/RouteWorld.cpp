@@ -143,6 +143,19 @@ RouteWorld RouteWorld::Load(const std::string& path) {
             ferry.water = Box(f.at("water"));
             w.ferries.push_back(std::move(ferry));
         }
+        if (j.contains("crossings"))
+            for (const auto& c : j.at("crossings")) {
+                RouteCrossing rc;
+                rc.subScene = c.value("subScene", std::string());
+                rc.roadMeters = c.at("roadMeters").get<float>();
+                rc.center = V3(c.at("center"));
+                rc.yaw = c.value("yaw", 0.f);
+                const auto& from = c.at("railFrom");
+                const auto& to = c.at("railTo");
+                rc.railFrom = Vector3(from.at(0).get<float>(), 0.f, from.at(1).get<float>());
+                rc.railTo = Vector3(to.at(0).get<float>(), 0.f, to.at(1).get<float>());
+                w.crossings.push_back(std::move(rc));
+            }
         return w;
     } catch (const std::exception& e) {
         throw std::runtime_error(path + ": " + e.what());

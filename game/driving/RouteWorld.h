@@ -64,6 +64,15 @@ struct RouteFerry {
     RouteBox water;
 };
 
+// A level crossing: the rails cross the road square to it at `roadMeters`.
+struct RouteCrossing {
+    std::string subScene;  // empty: the mother scene
+    float roadMeters = 0.f;
+    engine::Vector3 center;
+    float yaw = 0.f;  // the road's heading there, degrees
+    engine::Vector3 railFrom, railTo;
+};
+
 struct RouteWorld {
     std::string motherSceneName, terminalId, terminalName, routeId, routeName;
     float roadMeters = 0.f;
@@ -83,6 +92,7 @@ struct RouteWorld {
     std::vector<std::pair<std::string, engine::Vector3>> barricades;
     std::vector<RouteBlocker> blockers;
     std::vector<RouteFerry> ferries;
+    std::vector<RouteCrossing> crossings;
 
     // A point `offset` metres right of the road centre at node i.
     engine::Vector3 LanePoint(size_t i, float offset) const;

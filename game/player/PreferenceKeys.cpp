@@ -10,7 +10,7 @@ bool PreferenceKeys::IsReserved(const std::string& key) {
     static constexpr std::string_view kOwn[] = {
         "bs", "pp", "xp", "VDO", "_ctrl", "sfx", "musicVolume", "ambientVolume", "trafficVolume", "buttonSensi",
         "steeringSensi", "tiltSensi", "CurrentResolution", "signedInUid", "_validateNumber", "usernameToRelease",
-        "usernameToReleaseUid"};
+        "usernameToReleaseUid", "helperVolume"};
     static constexpr std::string_view kPerBusPrefixes[] = {"btp_", "gtp_", "_bsDirt"};
     if (key.empty() || key == engine::Application::version) return true;
     for (std::string_view own : kOwn)

@@ -10,6 +10,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsQueryBatch.h"
 #include "engine/physics/Rigidbody.h"
 #include "packages/traffic/LaneGraph.h"
 #include "packages/traffic/TrafficCar.h"
@@ -221,27 +222,31 @@ void TrafficSpawner::Step() {
         if (cars[a]->lane() != cars[b]->lane()) return cars[a]->lane() < cars[b]->lane();
         return cars[a]->meters() < cars[b]->meters();
     });
-    for (size_t k = 0; k < order.size(); ++k) {
-        TrafficCar* car = cars[order[k]];
-        float gap = 1e9f, speed = 0.f;
-        if (k + 1 < order.size() && cars[order[k + 1]]->lane() == car->lane()) {
-            TrafficCar* lead = cars[order[k + 1]];
-            gap = lead->meters() - car->meters() - 0.5f * (lead->length + car->length);
-            if (vehicle::Vehicle* lv = lead->vehicle()) speed = lv->forwardSpeed() / 3.6f;
-        } else if (const auto& next = g.lane(car->lane()).next; !next.empty()) {
-            // The last car on its lane follows the first on the lane it runs on into.
-            int into = next[static_cast<size_t>(car->turnChoice) % next.size()];
-            for (size_t j = 0; j < order.size(); ++j) {
-                TrafficCar* lead = cars[order[j]];
-                if (lead == car || lead->lane() != into) continue;
-                gap = g.Length(car->lane()) - car->meters() + lead->meters() - 0.5f * (lead->length + car->length);
+    {
+        // Every driver looks ahead against the same world: one sync for all their rays.
+        engine::PhysicsQueryBatch lookingAhead;
+        for (size_t k = 0; k < order.size(); ++k) {
+            TrafficCar* car = cars[order[k]];
+            float gap = 1e9f, speed = 0.f;
+            if (k + 1 < order.size() && cars[order[k + 1]]->lane() == car->lane()) {
+                TrafficCar* lead = cars[order[k + 1]];
+                gap = lead->meters() - car->meters() - 0.5f * (lead->length + car->length);
                 if (vehicle::Vehicle* lv = lead->vehicle()) speed = lv->forwardSpeed() / 3.6f;
-                break;
+            } else if (const auto& next = g.lane(car->lane()).next; !next.empty()) {
+                // The last car on its lane follows the first on the lane it runs on into.
+                int into = next[static_cast<size_t>(car->turnChoice) % next.size()];
+                for (size_t j = 0; j < order.size(); ++j) {
+                    TrafficCar* lead = cars[order[j]];
+                    if (lead == car || lead->lane() != into) continue;
+                    gap = g.Length(car->lane()) - car->meters() + lead->meters() - 0.5f * (lead->length + car->length);
+                    if (vehicle::Vehicle* lv = lead->vehicle()) speed = lv->forwardSpeed() / 3.6f;
+                    break;
+                }
             }
+            bool onRoad = car->Drive(g, gap, speed);
+            bool far = ref && Flat(car->transform()->position(), ref->transform()->position()) > despawnDistance;
+            if (!onRoad || far) car->gameObject()->SetActive(false);
         }
-        bool onRoad = car->Drive(g, gap, speed);
-        bool far = ref && Flat(car->transform()->position(), ref->transform()->position()) > despawnDistance;
-        if (!onRoad || far) car->gameObject()->SetActive(false);
     }
     KeepCount();
 }

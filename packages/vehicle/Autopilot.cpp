@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics.h"
 #include "packages/vehicle/MobileControls.h"
 #include "packages/vehicle/SteeringWheel.h"
 #include "packages/vehicle/TouchButton.h"
@@ -84,6 +85,16 @@ void Autopilot::Pedals(float throttle, float brake) {
     Hold(c->gasButton, throttle > 0.f);
     Hold(c->brakeButton, brake > 0.f);
     Hold(c->handbrakeButton, false);
+}
+
+float Autopilot::ObstacleGap(const Vehicle& v) const {
+    engine::Quaternion rot = v.transform()->rotation();
+    engine::Vector3 from = v.transform()->position() + rot * engine::Vector3{0.f, 1.f, noseAhead};
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(from, rot * engine::Vector3{0.f, 0.f, 1.f}, hit, obstacleRange, obstacleLayers,
+                                 engine::QueryTriggerInteraction::Ignore))
+        return hit.distance;
+    return 1e9f;
 }
 
 void Autopilot::Park(float kmh) {
@@ -183,6 +194,16 @@ void Autopilot::Update() {
             }
             // Crawl the last metres rather than stop short of the point.
             target = std::max(target, std::min(4.f, path_.SpeedLimitAt(progress_)));
+            if (float gap = ObstacleGap(*v); gap < obstacleRange) {
+                float room = std::max(0.f, gap - standingGap);
+                float behind = std::sqrt(2.f * comfortDeceleration * room) / kKmhToMs;
+                if (behind < kStandingKmh * 4.f) {
+                    Park(kmh);  // waits behind it
+                    Steer(steer);
+                    return;
+                }
+                target = std::min(target, behind);
+            }
             float error = target - kmh;
             Pedals(error > 0.5f ? 1.f : 0.f, error < -2.f ? 1.f : 0.f);
             Steer(steer);

@@ -41,6 +41,12 @@ public:
     float speedMargin = 0.9f;       // drives at this share of the limit
     float comfortDeceleration = 2.f;  // m/s² planned for braking to a stop or a lower limit
     float doorWait = 0.5f;          // seconds standing before the door opens, and after it closes
+    // Traffic ahead in the lane: the bus keeps back so that it can stand `standingGap` metres
+    // behind what the ray from its nose (`noseAhead` metres before its position) meets.
+    int obstacleLayers = 1 << 9;
+    float obstacleRange = 80.f;
+    float noseAhead = 6.f;
+    float standingGap = 4.f;
 
     void Begin(DrivePath path);
     void Halt();  // lets go of everything and stays Idle
@@ -60,6 +66,7 @@ private:
     void Pedals(float throttle, float brake);
     void Park(float kmh);
     void ReleaseAll();
+    float ObstacleGap(const Vehicle& v) const;
 
     DrivePath path_;
     std::vector<float> stops_;

@@ -14,6 +14,7 @@
 #include "packages/calendar/Calendar.h"
 #include "packages/signin/Facebook.h"
 #include "packages/signin/GoogleSignIn.h"
+#include "scenes/RouteTraffic.h"
 #include "packages/signin/SignInScript.h"
 #include "scenes/InputCommands.h"
 #include "scenes/StartupScene.h"
@@ -39,6 +40,7 @@ protected:
 
     void SetUp() override {
         PlayerStateTest::SetUp();
+        scenes::routeTrafficRuns = false;  // the flows' drives are timed on an empty road
         game::GameSettings::Reload();
         session = std::make_unique<CloudSession>(*cloud_);
         session->PointGameAtCloud();
@@ -60,6 +62,7 @@ protected:
     }
 
     void TearDown() override {
+        scenes::routeTrafficRuns = true;
         engine::Application::platform = engine::RuntimePlatform::Android;
         calendar::Calendar::UseSystemClock();
         game::InputScript::widgetLimitSeconds = game::InputScript::kDefaultLimitSeconds;

@@ -13,6 +13,7 @@
 #include "game/player/GlobalData.h"
 #include "game/player/catalog/CatalogLoader.h"
 #include "packages/vehicle/VehicleManager.h"
+#include "scenes/RouteTraffic.h"
 #include "scenes/StartupScene.h"
 #include "tests/game/player_support.h"
 #include "tests/support/EngineTest.h"
@@ -27,6 +28,7 @@ protected:
         vehicle::VehicleManager::Reset();
         game::TimeScaleOwner::ReleaseAll();
         game::GameController::abortSecondsBeforeMenu = 3.f;
+        scenes::routeTrafficRuns = false;  // the drives here are timed on an empty road
         scenes::RegisterScenes();
         engine::SceneManager::RegisterScene("Menu", [](engine::Scene) { engine::GameObject::Create("MenuRoot"); });
         game::Global::ownedBuses = {game::OwnBus{"bus1", "", "-a"}, game::OwnBus{"bus5", "", "-b"}};
@@ -39,6 +41,7 @@ protected:
         engine::Object::DontDestroyOnLoad(events);
     }
     void TearDown() override {
+        scenes::routeTrafficRuns = true;
         game::TimeScaleOwner::ReleaseAll();
         vehicle::VehicleManager::Reset();
         EngineTest::TearDown();
