@@ -183,6 +183,29 @@ def build(terminal, route):
     }
 
 
+EVENTS = HERE.parent / "season" / "events.json"
+EVENT_MISSION_METERS = 160.0  # how far before its route's end a seasonal event's mission starts
+
+
+def add_event_missions(world, catalog, terminal, route):
+    """A seasonal event's position in the events list is its mission's index in its own route's
+    scene: there the mission starts a short drive before the end of the road."""
+    if not EVENTS.exists():
+        return
+    t = catalog["terminals"].index(terminal)
+    r = terminal["availableRoutes"].index(route)
+    pts = [(n["x"], n["z"]) for n in world["nodes"]]
+    for i, event in enumerate(json.loads(EVENTS.read_text())["events"]):
+        if (event["terminalIndex"], event["routeIndex"]) != (t, r):
+            continue
+        while len(world["missions"]) <= i:
+            world["missions"].append(world["missions"][-1])
+        _, k = along(pts, world["roadMeters"] - EVENT_MISSION_METERS)
+        lane = right_of(pts, k, LANE_OFFSET)
+        world["missions"][i] = {"start": {"position": [lane[0], 1.0, lane[1]], "yaw": round(heading(pts, k), 3)},
+                                "end": world["missions"][i]["end"]}
+
+
 FREE_ROAM_METERS = 6000.0  # the length of a free-roam world's road
 
 
@@ -213,6 +236,7 @@ def main():
     for terminal in catalog["terminals"]:
         for route in terminal["availableRoutes"]:
             world = build(terminal, route)
+            add_event_missions(world, catalog, terminal, route)
             out = HERE / (route["motherSceneName"] + ".json")
             out.write_text(json.dumps(world, separators=(",", ":")) + "\n")
             written.add(out.name)
