@@ -56,10 +56,14 @@ protected:
     }
 
     // The player's records as the fault tests compare them: the day's free spin left out, as the
-    // wheel grants it at a menu start whatever the fault.
+    // wheel grants it at a menu start whatever the fault, and the seasonal events' progress, which
+    // a menu start stores for a new player and a watched ad moves on.
     nlohmann::json PlayerRecords(const std::string& uid) const {
         nlohmann::json records = Stored("users/" + uid);
-        if (records.is_object()) records.erase("dailySpin");
+        if (records.is_object()) {
+            records.erase("dailySpin");
+            records.erase("ce");
+        }
         return records;
     }
 

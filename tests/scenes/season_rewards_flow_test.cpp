@@ -94,7 +94,10 @@ TEST_F(SeasonRewardsFlow, EachTierKindIsClaimedOnceAndTheDatabaseHoldsItsReward)
         }));
     }
     EXPECT_FALSE(engine::GameObject::Find("SeasonPassWelcome")) << "greeted once";
-    EXPECT_TRUE(std::find(Global::ownedTerminals.begin(), Global::ownedTerminals.end(), "ely") != Global::ownedTerminals.end());
+    // The game's own lists follow once the writes' answers are in.
+    EXPECT_TRUE(PumpUntil([] {
+        return std::find(Global::ownedTerminals.begin(), Global::ownedTerminals.end(), "ely") != Global::ownedTerminals.end();
+    }));
     EXPECT_EQ(Global::ownedHorns.size(), 1u);
     Settle();
     const json before = Stored(user);
