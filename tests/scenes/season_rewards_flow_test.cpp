@@ -2,6 +2,9 @@
 // tier kind claimed once with the database holding its reward, an event's coins paid once, and an
 // event mission driven from its card to its reward.
 #include "engine/ui/Button.h"
+#include "game/driving/BusController.h"
+#include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/VehicleManager.h"
 #include "engine/ui/UITree.h"
 #include "game/menu/MenuController.h"
 #include "game/menu/SeasonPassManager.h"
@@ -190,6 +193,46 @@ TEST_F(SeasonRewardsFlow, AnEventsStoredProgressIsLoadedAndOneOfAnotherEventIsSt
     EXPECT_EQ(reset["travelProgress"], 0);
     EXPECT_EQ(reset["isClaimed"], false);
     EXPECT_EQ(game::SeasonalEventsManager::self->config[0].watchedAdsAmount, 1);
+}
+
+TEST_F(SeasonRewardsFlow, ARewardedAdCountsForTheCardUsedLastAndTheAchievedEventShowsItsReward) {
+    Seed(user + "/ce/0", {{"eventID", "harbour-lights-2027"}, {"isAchived", false}, {"adsProgress", 1},
+                          {"travelProgress", 1}, {"isClaimed", false}});
+    ServeAdClips();
+    Boot();
+    // Any rewarded ad counts, whatever it pays: here the menu's coin ad, for the first card.
+    ASSERT_TRUE(Play(MenuUp(known.name) + "tap MenuCanvas/Modes/Events\nuntil-text \"1/2\"\n"
+                                          "tap MenuCanvas/EventsPanel/Close\n"
+                                          "tap MenuCanvas/PlayerStrip/CoinAd\nclose-ad\n"))
+        << transcript;
+    ASSERT_TRUE(PumpUntil([&] { return Stored(user + "/ce/0")["adsProgress"] == 2; }));
+    EXPECT_EQ(Stored(user + "/ce/0")["isAchived"], true);
+    ASSERT_TRUE(Play("tap MenuCanvas/Modes/Events\nuntil-text \"2/2\"\nuntil-text \"Claim Bus\"\n")) << transcript;
+    // The bus: a premium bus of the player's, with the event's skin.
+    ASSERT_TRUE(Play("tap MenuCanvas/EventsPanel/Event0/Drive\nuntil-text \"Reward claimed!\"\n")) << transcript;
+    auto buses = Entries(Stored(user + "/buses/premium"));
+    ASSERT_EQ(buses.size(), 1u);
+    EXPECT_EQ(buses[0]["busId"], "prem2P");
+    EXPECT_EQ(buses[0]["selectedSkin"], "prem2P_s1");
+    EXPECT_EQ(Stored(user + "/ce/0")["isClaimed"], true);
+}
+
+TEST_F(SeasonRewardsFlow, TheRandomRouteDrawsAnOpenRouteAndDrivesTheEventsBus) {
+    Boot();
+    ASSERT_TRUE(Play(MenuUp(known.name) + "tap MenuCanvas/Modes/Events\nuntil-text \"00\"\n"
+                                          "tap MenuCanvas/EventsPanel/RandomRoute/Play\n"
+                                          "until-tappable GameUI/StartButton 60\n"))
+        << transcript;
+    EXPECT_EQ(game::GlobalData::GAME_MODE_TYPE, game::GameMode::Other);
+    EXPECT_NE(game::GlobalData::SELECTED_TERMINAL_ID, "ely") << "the exclusive terminal is never drawn";
+    EXPECT_TRUE(game::GlobalData::currentWeatherMode == game::WeatherMode::Day ||
+                game::GlobalData::currentWeatherMode == game::WeatherMode::Night);
+    auto* bus = vehicle::VehicleManager::activePlayerVehicle();
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(bus->GetComponent<game::BusController>()->busID, "bus4");
+    // The destination's mark shows; the start's does not.
+    EXPECT_TRUE(engine::FindChild(engine::GameObject::Find("OtherEventDestination"), "Fx")->activeSelf());
+    EXPECT_FALSE(engine::FindChild(engine::GameObject::Find("OtherEventStart"), "Fx")->activeSelf());
 }
 
 }  // namespace
