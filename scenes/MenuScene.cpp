@@ -401,7 +401,8 @@ void BuildSeasonTiers(GameObject* canvas, GameObject* modes, SeasonPassManager* 
     season->PassConfig.freeTiers.assign(tiers.freeTiers.size(), TierState::Locked);
     season->PassConfig.premiumTires.assign(tiers.premiumTiers.size(), TierState::Locked);
     GameObject* panel = Screen(canvas, "SeasonTiersPanel");
-    ui::Region(panel, {0.02f, 0}, {0.98f, 1});  // ten cells side by side
+    // Ten cells side by side, beside the season panel, whose offer a premium cell may call up.
+    ui::Region(panel, {0.02f, 0}, {0.7f, 1});
     auto* column = panel->GetComponent<VerticalLayoutGroup>();
     column->padding = 8;
     column->spacing = 4;
@@ -416,7 +417,7 @@ void BuildSeasonTiers(GameObject* canvas, GameObject* modes, SeasonPassManager* 
         GameObject* line = ui::Row(name, panel, 136);
         for (size_t i = 0; i < defs.size(); ++i) {
             GameObject* cell = ui::Panel("Tier" + std::to_string(i), line);
-            cell->GetComponent<RectTransform>()->set_sizeDelta({112, 0});
+            cell->GetComponent<RectTransform>()->set_sizeDelta({80, 0});
             auto* view = cell->AddComponent<TierView>();
             view->tier = SeasonCatalog::AddTier(*cell, defs[i]);
             view->icon = cell->AddComponent<Image>();  // the cell's face is the tier's picture
@@ -424,10 +425,11 @@ void BuildSeasonTiers(GameObject* canvas, GameObject* modes, SeasonPassManager* 
             view->icon->color = Color(1.f, 1.f, 1.f, 0.25f);
             view->icon->raycastTarget = false;
             view->infoText = ui::Label("Caption", cell);
+            view->infoText->fontSize = 16;
             view->lockIcon = ui::Panel("Lock", cell, false);
-            ui::Label("Label", view->lockIcon, "locked");
+            ui::Label("Label", view->lockIcon, "locked")->fontSize = 16;
             view->claimedIcon = ui::Panel("Claimed", cell, false);
-            ui::Label("Label", view->claimedIcon, "claimed");
+            ui::Label("Label", view->claimedIcon, "claimed")->fontSize = 16;
             Ref<TierView> v = view;
             view->btn = ui::Button("Open", cell, "Open", [v] {
                 if (v) v->Btn_Tier();

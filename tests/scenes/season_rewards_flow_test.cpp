@@ -49,6 +49,20 @@ protected:
         Seed(user + "/cs", {{"seasonPassID", "season1"}, {"currentBadge", 1000},
                             {"freeTiers", std::vector<int>(10, 1)}, {"premiumTires", std::vector<int>(10, 1)}});
     }
+    // The menu up with the holder's record applied, then the rows opened; the holder is greeted
+    // on opening them the first time.
+    bool OpenTiersAsHolder() {
+        if (!Play(MenuUp(known.name))) return false;
+        if (!PumpUntil([] {
+                auto* season = game::MenuController::instance ? game::MenuController::instance->seasonPassManager.get() : nullptr;
+                return Global::hasSeasonPass && season && season->PassConfig.premiumTires[0] != game::TierState::Locked;
+            }))
+            return false;
+        return Play("tap MenuCanvas/Modes/SeasonTiers\n"
+                    "until-tappable MenuCanvas/SeasonPassWelcome/Close\n"
+                    "tap MenuCanvas/SeasonPassWelcome/Close\n");
+    }
+
     KnownPlayer known;
     std::string user;
 };
@@ -56,12 +70,7 @@ protected:
 TEST_F(SeasonRewardsFlow, EachTierKindIsClaimedOnceAndTheDatabaseHoldsItsReward) {
     SeedHolder();
     Boot();
-    // The holder is greeted on opening the rows for the first time.
-    ASSERT_TRUE(Play(MenuUp(known.name) + "tap MenuCanvas/Modes/SeasonTiers\n"
-                                          "until-tappable MenuCanvas/SeasonPassWelcome/Close\n"
-                                          "tap MenuCanvas/SeasonPassWelcome/Close\n"
-                                          "until-tappable " + Cell(true, 0) + "\n"))
-        << transcript;
+    ASSERT_TRUE(OpenTiersAsHolder()) << transcript;
     struct Case {
         const char* kind;
         bool premium;
@@ -75,6 +84,11 @@ TEST_F(SeasonRewardsFlow, EachTierKindIsClaimedOnceAndTheDatabaseHoldsItsReward)
          [&] {
              auto horns = Entries(Stored(user + "/props/horn"));
              return horns.size() == 1 && horns[0]["itemId"] == "horn2";
+         }},
+        {"accessory under its category's name", false, 7,
+         [&] {
+             auto lights = Entries(Stored(user + "/props/headlight"));
+             return lights.size() == 1 && lights[0]["itemId"] == "headlight2";
          }},
         {"instant unlock", false, 8, [&] { return Stored(user + "/coins") == 4500; }},
         {"premium bus", true, 0,
@@ -102,6 +116,7 @@ TEST_F(SeasonRewardsFlow, EachTierKindIsClaimedOnceAndTheDatabaseHoldsItsReward)
         return std::find(Global::ownedTerminals.begin(), Global::ownedTerminals.end(), "ely") != Global::ownedTerminals.end();
     }));
     EXPECT_EQ(Global::ownedHorns.size(), 1u);
+    EXPECT_EQ(Global::ownedLights.size(), 1u);
     Settle();
     const json before = Stored(user);
 
@@ -122,14 +137,31 @@ TEST_F(SeasonRewardsFlow, EachTierKindIsClaimedOnceAndTheDatabaseHoldsItsReward)
     for (const char* key : {"coins", "multiplayerTicket", "props", "buses", "terminals"}) EXPECT_EQ(after[key], before[key]) << key;
 }
 
+TEST_F(SeasonRewardsFlow, ABusTierForABusAlreadyOwnedStoresNothingAndAPremiumCellWithoutThePassOffersIt) {
+    SeedHolder();
+    Seed(user + "/buses/premium", {{"-Pa", {{"busId", "prem1P"}, {"selectedSkin", "prem1P_s1"}, {"pushID", "-Pa"}}}});
+    Boot();
+    ASSERT_TRUE(OpenTiersAsHolder()) << transcript;
+    ASSERT_TRUE(Play("tap " + Cell(true, 0) + "\ntap " + kTiers + "TierPopup/Claim\n")) << transcript;
+    ASSERT_TRUE(PumpUntil([&] { return Stored(user + "/cs")["premiumTires"][0] == 2; }));
+    Settle();
+    auto buses = Entries(Stored(user + "/buses/premium"));
+    ASSERT_EQ(buses.size(), 1u);
+    EXPECT_EQ(buses[0]["selectedSkin"], "prem1P_s1");
+
+    // Without the pass a premium cell opens the offer, not the claim.
+    Global::hasSeasonPass = false;
+    ASSERT_TRUE(Play("tap " + Cell(true, 1) + "\nuntil-tappable MenuCanvas/SeasonPass/Offer/Close\n")) << transcript;
+    EXPECT_FALSE(game::MenuController::instance->seasonPassManager->ui->tierPopup->activeSelf());
+}
+
 TEST_F(SeasonRewardsFlow, APressDuringTheClaimsSaveGrantsNothingMore) {
     SeedHolder();
     // The season record's save is held back while the player presses on.
     proxy->Add({.method = "PUT", .path = user + "/cs", .delay = std::chrono::milliseconds(2500), .times = 1});
     Boot();
-    ASSERT_TRUE(Play(MenuUp(known.name) + "tap MenuCanvas/Modes/SeasonTiers\ntap MenuCanvas/SeasonPassWelcome/Close\n"
-                                          "tap " + Cell(false, 0) + "\n"))
-        << transcript;
+    ASSERT_TRUE(OpenTiersAsHolder()) << transcript;
+    ASSERT_TRUE(Play("tap " + Cell(false, 0) + "\n")) << transcript;
     auto* season = game::MenuController::instance->seasonPassManager.get();
     // The popup's claim pressed twice before it goes, and the claim again while the save waits.
     season->ui->tierClaimBtn->onClick.Invoke();
