@@ -1,4 +1,6 @@
 #include "scenes/RouteScenes.h"
+#include "scenes/PhotoMode.h"
+#include "scenes/RoadServiceScenes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -808,7 +810,9 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     gc->sceneLoader = hub->AddComponent<SceneLoader>();
     DriveUI ui = BuildDriveUI(hub);
     AddPauseSettings(ui.settings);
+    BuildPhotoMode(ui.ui->busStartBtn->transform()->parent()->gameObject());
     gc->gameUIController = ui.ui;
+    BuildRoadServices(gc, w.motherSceneName);
     gc->busUiController = ui.dashboard;
     gc->speedChecker = ui.speed;
     gc->tabUI = ui.tab;
@@ -914,6 +918,7 @@ void BuildSubScene(const std::shared_ptr<const RouteWorld>& world, size_t index)
     GameObject* road = Node("Road");
     for (size_t i = 0; i < sub.ground.size(); ++i) Box("Ground" + std::to_string(i), sub.ground[i], road->transform(), false);
     if (w.destinationStop.subScene == sub.name) BuildStop(w.destinationStop, "DestinationStop");
+    BuildRoadServiceZones(w.motherSceneName, sub.name);
 }
 
 }  // namespace

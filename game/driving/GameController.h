@@ -29,6 +29,7 @@ class MinimapManager;
 class TabUI;
 class SettingsQIRO;
 class PassengerHandler;
+class RepairService;
 
 class GameController : public engine::MonoBehaviour {
 public:
@@ -47,6 +48,7 @@ public:
     engine::Ref<engine::CanvasGroup> busControllerUI;
     engine::Ref<vehicle::MobileControls> carUiMobileBtns;
     engine::Ref<SettingsQIRO> settingsQIRO;
+    engine::Ref<RepairService> repairService;
     std::vector<engine::Ref<engine::GameObject>> carStuffUI;
     std::vector<engine::Ref<engine::Transform>> seasonalEventSpawnPos;
     std::vector<engine::Ref<engine::Transform>> seasonalEventEndPos;
