@@ -196,7 +196,9 @@ void SeasonalEventsManager::TakeOver(int index, const EventsConfigForDataBase& r
         return;
     }
     e->isAchived = record.isAchived;
-    e->isClaimed = record.isClaimed;
+    // A load answered after this run's claim carries the record from before it: the reward stays taken.
+    e->isClaimed = e->isClaimed || record.isClaimed;
+    e->isAchived = e->isAchived || e->isClaimed;
     e->watchedAdsAmount = record.adsProgress;
     e->travelAmount = record.travelProgress;
     OnDataLoad.Invoke(index);
