@@ -8,6 +8,7 @@
 #include "game/headless/ControlScriptCommands.h"
 #include "game/headless/InputScript.h"
 #include "game/menu/tutorial/TutorialScriptCommands.h"
+#include "game/multiplayer/RaceDriver.h"
 #include "game/player/signin/SignInScriptCommands.h"
 
 namespace scenes {
@@ -20,6 +21,7 @@ void RegisterInputCommands() {
     game::RegisterRoadScriptCommands();
     game::RegisterSignInScriptCommands();
     game::RegisterTutorialScriptCommands();
+    game::RegisterRaceScriptCommands();
 }
 
 }  // namespace scenes
