@@ -1,6 +1,7 @@
 #include "scenes/MenuScene.h"
 
 #include "engine/Engine.h"
+#include "engine/core/NumberFormat.h"
 #include "engine/media/Texture2D.h"
 #include "engine/ui/CanvasScaler.h"
 #include "game/driving/SceneLoader.h"
@@ -9,6 +10,12 @@
 #include "game/menu/MailController.h"
 #include "game/menu/MenuController.h"
 #include "game/menu/NewsManager.h"
+#include "game/menu/OtherEventHelper.h"
+#include "game/menu/OtherEventManager.h"
+#include "game/menu/SeasonCatalog.h"
+#include "game/menu/SeasonPassInitializer.h"
+#include "game/menu/SeasonalEventHelper.h"
+#include "game/menu/TierView.h"
 #include "game/menu/SpiningManager.h"
 #include "game/menu/MoneyPopup.h"
 #include "game/menu/TerminalController.h"
@@ -238,8 +245,7 @@ SeasonPassManager* BuildSeason(GameObject* canvas) {
     auto* season = panel->AddComponent<SeasonPassManager>();
     season->PassConfig.seasonPassID = GameSettings::GetString("seasonPassId", "season1");
     season->PassConfig.badgeGap = 100;
-    season->PassConfig.freeTiers.assign(10, TierState::Locked);
-    season->PassConfig.premiumTires.assign(10, TierState::Locked);
+    // The tier rows come with their cells (BuildSeasonTiers).
     SeasonPassUI ui;
     ui.timeLeftText = ui::Label("TimeLeft", panel);
     GameObject* bar = ui::Panel("Badges", panel);
@@ -390,6 +396,145 @@ void BuildMailbox(GameObject* canvas, GameObject* modes) {
     });
 }
 
+// The season-pass rows: a cell per tier of data/season/tiers.json, its claim popup, the holder's
+// marks and the greeting.
+void BuildSeasonTiers(GameObject* canvas, GameObject* modes, SeasonPassManager* season) {
+    SeasonTiers tiers = SeasonCatalog::LoadTiers(CatalogLoader::DataDirectory());
+    season->PassConfig.freeTiers.assign(tiers.freeTiers.size(), TierState::Locked);
+    season->PassConfig.premiumTires.assign(tiers.premiumTiers.size(), TierState::Locked);
+    GameObject* panel = Screen(canvas, "SeasonTiersPanel");
+    // Ten cells side by side, beside the season panel, whose offer a premium cell may call up.
+    ui::Region(panel, {0.02f, 0}, {0.7f, 1});
+    auto* column = panel->GetComponent<VerticalLayoutGroup>();
+    column->padding = 8;
+    column->spacing = 4;
+    ui::Label("Title", panel, "Season pass");
+    GameObject* holder = ui::Panel("PassHolder", panel, false);
+    ui::Label("Label", holder, "Season pass holder: premium rewards open");
+    static auto freeIcon = NamedSprite("tier", Color(0.45f, 0.6f, 0.95f, 1.f));
+    static auto premiumIcon = NamedSprite("premium-tier", Color(0.93f, 0.76f, 0.25f, 1.f));
+    auto row = [&](const std::vector<TierDefinition>& defs, bool premium, std::vector<Ref<TierView>>& cells) {
+        const std::string name = premium ? "Premium" : "Free";
+        ui::Label(name + "Title", panel, premium ? "Premium row" : "Free row");
+        GameObject* line = ui::Row(name, panel, 136);
+        for (size_t i = 0; i < defs.size(); ++i) {
+            GameObject* cell = ui::Panel("Tier" + std::to_string(i), line);
+            cell->GetComponent<RectTransform>()->set_sizeDelta({80, 0});
+            auto* view = cell->AddComponent<TierView>();
+            view->tier = SeasonCatalog::AddTier(*cell, defs[i]);
+            view->icon = cell->AddComponent<Image>();  // the cell's face is the tier's picture
+            view->icon->sprite = premium ? premiumIcon : freeIcon;
+            view->icon->color = Color(1.f, 1.f, 1.f, 0.25f);
+            view->icon->raycastTarget = false;
+            view->infoText = ui::Label("Caption", cell);
+            view->infoText->fontSize = 16;
+            view->lockIcon = ui::Panel("Lock", cell, false);
+            ui::Label("Label", view->lockIcon, "locked")->fontSize = 16;
+            view->claimedIcon = ui::Panel("Claimed", cell, false);
+            ui::Label("Label", view->claimedIcon, "claimed")->fontSize = 16;
+            Ref<TierView> v = view;
+            view->btn = ui::Button("Open", cell, "Open", [v] {
+                if (v) v->Btn_Tier();
+            });
+            cells.push_back(view);
+        }
+    };
+    row(tiers.freeTiers, false, season->freeTiers);
+    row(tiers.premiumTiers, true, season->premiumTires);
+    GameObject* popup = ui::Panel("TierPopup", panel, false);
+    popup->AddComponent<Image>()->color = Color(0.1f, 0.13f, 0.18f, 1.f);
+    season->ui->tierPopup = popup;
+    season->ui->popupTierIcon = ui::Picture("Icon", popup);
+    ui::FixedHeight(season->ui->popupTierIcon->gameObject(), 24);
+    season->ui->claimMessageText = ui::Label("Message", popup);
+    season->ui->tierClaimBtn = ui::Button("Claim", popup, "Claim");
+    ui::Button("Close", popup, "Close", [popup] { popup->SetActive(false); });
+    popup->transform()->SetSiblingIndex(1);  // under the title, above the rows: always on screen
+    GameObject* greeting = Screen(canvas, "SeasonPassWelcome");
+    ui::Label("Message", greeting, "Welcome, season pass holder! Your premium rewards are open.");
+    ui::Button("Close", greeting, "Close", [greeting] { greeting->SetActive(false); });
+    auto* initializer = panel->AddComponent<SeasonPassInitializer>();
+    initializer->success = {holder};
+    initializer->claimedPopup = greeting;
+    season->initializer = initializer;
+    ui::Button("Close", panel, "Close", [panel] { panel->SetActive(false); });
+    ui::Button("SeasonTiers", modes, "Season pass", [panel, season] {
+        panel->SetActive(true);
+        season->UpdateDataUI();
+    });
+}
+
+// The seasonal events of data/season/events.json, one card each, and the random-route event.
+void BuildEvents(GameObject* canvas, GameObject* modes, MenuController* hub) {
+    SeasonEvents events = SeasonCatalog::LoadEvents(CatalogLoader::DataDirectory());
+    GameObject* keeper = GameObject::Create("SeasonalEvents");
+    keeper->AddComponent<SeasonalEventsManager>()->config = events.events;
+    GameObject* otherKeeper = GameObject::Create("OtherEvent");
+    otherKeeper->AddComponent<OtherEventManager>()->busID = events.randomRouteBusId;
+
+    GameObject* panel = Screen(canvas, "EventsPanel");
+    auto* column = panel->GetComponent<VerticalLayoutGroup>();
+    column->padding = 8;
+    column->spacing = 4;
+    auto* cards = panel->AddComponent<SeasonalEventHelper>();
+    hub->seasonalEvent = cards;
+    const Terminal* none = nullptr;
+    for (size_t i = 0; i < events.events.size(); ++i) {
+        const auto& e = events.events[i];
+        GameObject* card = ui::Panel("Event" + std::to_string(i), panel);
+        const Terminal* t = e.terminalIndex >= 0 && static_cast<size_t>(e.terminalIndex) < hub->terminalData->terminals.size()
+                                ? &hub->terminalData->terminals[static_cast<size_t>(e.terminalIndex)]
+                                : none;
+        std::string where = t && e.routeIndex >= 0 && static_cast<size_t>(e.routeIndex) < t->availableRoutes.size()
+                                ? t->terminalName + " to " + t->availableRoutes[static_cast<size_t>(e.routeIndex)].routeName
+                                : std::string("a route");
+        ui::Label("Title", card, "Mission: " + where);
+        ui::Label("Reward", card,
+                  e.rewardType == SeasonalEventsManager::EventsConfig::RewardType::BUS
+                      ? "Reward: the premium bus " + e.rewardBusId
+                      : NumberFormat::Composite("Reward: {0} coins", e.coin));
+        SeasonalEventHelper::Data d;
+        auto bar = [&](const std::string& name, const std::string& caption, int target, Ref<Slider>& slider, Ref<Text>& count) {
+            GameObject* line = ui::Row(name, card, 28);
+            Text* label = ui::Label("Caption", line, caption);
+            label->GetComponent<RectTransform>()->set_sizeDelta({200, 28});
+            GameObject* barGo = ui::Panel("Bar", line);
+            barGo->GetComponent<RectTransform>()->set_sizeDelta({240, 20});
+            ui::FixedHeight(barGo, 20);
+            slider = barGo->AddComponent<Slider>();
+            slider->set_maxValue(static_cast<float>(target));
+            slider->set_wholeNumbers(true);
+            count = ui::Label("Count", line);
+            count->GetComponent<RectTransform>()->set_sizeDelta({80, 28});
+        };
+        bar("Ads", "Ads watched", e.targetWatchAdsAmount, d.adsSlider, d.adsCountText);
+        bar("Trips", "Missions driven", e.targetTravelAmount, d.travelSlider, d.travelCountText);
+        const int index = static_cast<int>(i);
+        d.seasonalEventDriveBtn = ui::Button("Drive", card, "Start Mission", [cards, index] { cards->Btn_Drive(index); });
+        d.btnText = FindChild(d.seasonalEventDriveBtn->gameObject(), "Label")->GetComponent<Text>();
+        GameObject* claimed = ui::Panel("ClaimedPopup", card, false);
+        ui::Label("Message", claimed, "Reward claimed!");
+        ui::Button("Close", claimed, "Close", [claimed] { claimed->SetActive(false); });
+        d.busClaimedPopup = claimed;
+        cards->data.push_back(d);
+    }
+    GameObject* random = ui::Panel("RandomRoute", panel);
+    ui::Label("Title", random, "Random route: a drive to a surprise destination");
+    auto* other = random->AddComponent<OtherEventHelper>();
+    GameObject* line = ui::Row("Arrivals", random, 28);
+    other->usernameText = ui::Label("Name", line);
+    other->usernameText->GetComponent<RectTransform>()->set_sizeDelta({400, 28});
+    other->rewardText = ui::Label("Count", line);
+    other->rewardText->GetComponent<RectTransform>()->set_sizeDelta({120, 28});
+    ui::Button("Play", random, "Play", [other] { other->Btn_Play(); });
+    ui::Button("Close", panel, "Close", [panel] { panel->SetActive(false); });
+    ui::Button("Events", modes, "Events", [panel, cards, other] {
+        panel->SetActive(true);
+        cards->UpdateData();
+        other->Init();
+    });
+}
+
 }  // namespace
 
 void BuildMenuScene() {
@@ -432,6 +577,8 @@ void BuildMenuScene() {
     BuildSpinWheel(canvas, modes);
     BuildNews(canvas, modes);
     BuildMailbox(canvas, modes);
+    BuildSeasonTiers(canvas, modes, hub->seasonPassManager.get());
+    BuildEvents(canvas, modes, hub);
     // The event scenes: a coin hunt over a small map and the parking cup's bay.
     ui::Button("CoinEvent", modes, "Coin hunt", [] { SceneManager::LoadScene(kCoinEventScene); });
     ui::Button("ParkingCup", modes, "Parking cup", [] { SceneManager::LoadScene(kParkingCupScene); });

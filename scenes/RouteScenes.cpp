@@ -34,6 +34,7 @@
 #include "game/driving/GameUIController.h"
 #include "game/driving/InfoView.h"
 #include "game/driving/MinimapManager.h"
+#include "game/driving/OtherEventTrigger.h"
 #include "game/driving/PassengerFeedback.h"
 #include "game/driving/PassengerHandler.h"
 #include "game/driving/Passengers.h"
@@ -46,6 +47,7 @@
 #include "game/driving/RouteWorld.h"
 #include "game/driving/SceneLoader.h"
 #include "game/driving/ScenePartLoader.h"
+#include "game/driving/SeasonalEventTravelTrigger.h"
 #include "game/driving/SettingsQIRO.h"
 #include "game/driving/SpeedChecker.h"
 #include "game/driving/TabUI.h"
@@ -148,6 +150,29 @@ Transform* Marker(const std::string& name, Vector3 at, float yaw, Transform* par
     go->transform()->set_position(at);
     go->transform()->set_rotation(Quaternion::Euler(Vector3(0, yaw, 0)));
     return go->transform();
+}
+
+// The random-route event's marks at the start terminal and the road's end, and the way back to
+// the menu from a finished mission.
+void BuildEventTriggers(const RouteWorld& w, GameController* gc) {
+    auto mark = [](const std::string& name, const std::string& terminalId, const RouteBox& volume) {
+        BoxCollider* box = Box(name, volume, nullptr, true);
+        auto* trigger = box->gameObject()->AddComponent<OtherEventTrigger>();
+        trigger->terminalID = terminalId;
+        GameObject* fx = Node("Fx", box->transform());
+        fx->SetActive(false);
+        trigger->fx = fx;
+    };
+    mark("OtherEventStart", w.terminalId, w.terminalZone);
+    const Vector3 end = w.nodes.back();
+    mark("OtherEventDestination", w.routeId, RouteBox{{end.x, 3.f, end.z}, {w.roadWidth + 20.f, 8.f, 40.f}, 0.f});
+    GameUIController* ui = gc->gameUIController.get();
+    SettingsQIRO* settings = gc->settingsQIRO.get();
+    if (!ui || !ui->seasonalEventCompletePopup || !settings) return;
+    Transform* popup = ui->seasonalEventCompletePopup->transform();
+    Label("Message", popup, "Mission complete!");
+    MakeButton("MenuButton", popup, "MENU")->onClick.AddPersistentListener(
+        settings, "UpdateStatsForWinMissionAndBackToMainMenu", [settings] { settings->UpdateStatsForWinMissionAndBackToMainMenu(); });
 }
 
 std::shared_ptr<Material> Mat(const std::string& name, const std::string& shader = "Standard") {
@@ -852,6 +877,7 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
         stopVolume->isTrigger = true;
         stopVolume->size = {w.roadWidth, 6.f, 12.f};
         end->gameObject()->AddComponent<MissionStartAndFinishHandler>();
+        end->gameObject()->AddComponent<SeasonalEventTravelTrigger>()->eventIndex = static_cast<int>(i);
         end->gameObject()->SetActive(GlobalData::GAME_MODE_TYPE == GameMode::Mission);  // a mission's own stop
     }
 
@@ -868,6 +894,7 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     zone->terminalId = w.terminalId;
     zone->hint = BuildStop(w.sourceStop, "SourceStop")->GetComponent<PlayerHint>();
 
+    BuildEventTriggers(w, gc);
     GameObject* destinations = Node("MinimapDestinations");
     size_t last = w.nodes.size() - 1;
     minimap->possiableDestinations.push_back(Marker(w.routeId, w.nodes[last], 0, destinations->transform()));

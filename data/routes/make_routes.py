@@ -239,6 +239,29 @@ def ferry_crossing(terminal, world):
                      box((x, 1.5, pier_b[0] + 12.0), (FERRY_WIDTH - 2.0, 3.0, 12.0))],
         "water": box((x, -3.0, (pier_a[1] + pier_b[0]) / 2), (50.0, 1.0, pier_b[0] - pier_a[1] + 40.0)),
     }]
+
+
+EVENTS = HERE.parent / "season" / "events.json"
+EVENT_MISSION_METERS = 160.0  # how far before its route's end a seasonal event's mission starts
+
+
+def add_event_missions(world, catalog, terminal, route):
+    """A seasonal event's position in the events list is its mission's index in its own route's
+    scene: there the mission starts a short drive before the end of the road."""
+    if not EVENTS.exists():
+        return
+    t = catalog["terminals"].index(terminal)
+    r = terminal["availableRoutes"].index(route)
+    pts = [(n["x"], n["z"]) for n in world["nodes"]]
+    for i, event in enumerate(json.loads(EVENTS.read_text())["events"]):
+        if (event["terminalIndex"], event["routeIndex"]) != (t, r):
+            continue
+        while len(world["missions"]) <= i:
+            world["missions"].append(world["missions"][-1])
+        _, k = along(pts, world["roadMeters"] - EVENT_MISSION_METERS)
+        lane = right_of(pts, k, LANE_OFFSET)
+        world["missions"][i] = {"start": {"position": [lane[0], 1.0, lane[1]], "yaw": round(heading(pts, k), 3)},
+                                "end": world["missions"][i]["end"]}
 # Road expenses and services. The services panel is on every route; the toll plaza, the fuel pump
 # and the car wash stand on the routes named here, soon after the source terminal.
 ROAD_SERVICE_PRICES = {"emergencyFuelCost": 2000, "trafficRestCost": 1500, "normalWashCost": 800,
@@ -327,6 +350,7 @@ def main():
         for route in terminal["availableRoutes"]:
             world = build(terminal, route)
             ferry_crossing(terminal, world)
+            add_event_missions(world, catalog, terminal, route)
             world["roadServices"] = road_services(world, centre_line(route["distance"] * 1000.0))
             out = HERE / (route["motherSceneName"] + ".json")
             out.write_text(json.dumps(world, separators=(",", ":")) + "\n")

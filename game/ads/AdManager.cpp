@@ -29,7 +29,7 @@ GoogleAdManager* AdManager::Wrapper() {
 // the run the count is skipped.
 AdManager::Action AdManager::SeasonalCounter() {
     return [] {
-        if (SeasonalEventsManager::instance) SeasonalEventsManager::instance->IncreaseWatchAdsCount();
+        if (SeasonalEventsManager::self) SeasonalEventsManager::self->IncreaseWatchAdsCount();
     };
 }
 

@@ -26,6 +26,7 @@ class MainDatabaseController;
 class SceneLoader;
 class ShopUI;
 class GameSaveLoadHelper;
+class SeasonalEventHelper;
 class MultiplayerController;
 class NetworkController;
 class RoomProperties;
@@ -41,6 +42,7 @@ public:
     engine::Ref<FreeRoamController> freeRoamController;
     engine::Ref<MainDatabaseController> mainDBController;
     engine::Ref<SeasonPassManager> seasonPassManager;
+    engine::Ref<SeasonalEventHelper> seasonalEvent;
     engine::Ref<GameSaveLoadHelper> gameSaveLoadHelper;
     engine::Ref<MenuBusSpawner> busSpawner;
     engine::Ref<ShopUI> shopUI;

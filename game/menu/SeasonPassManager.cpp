@@ -5,6 +5,9 @@
 
 #include "game/menu/MenuController.h"
 #include "game/menu/MenuHooks.h"
+#include "game/menu/SeasonPassInitializer.h"
+#include "game/menu/SeasonalEventsManager.h"
+#include "game/menu/TierView.h"
 #include "game/player/BackendController.h"
 #include "game/player/DataManager.h"
 #include "game/player/Global.h"
@@ -42,7 +45,51 @@ std::vector<TierState> States(const std::vector<int>& tiers) {
 
 }  // namespace
 
-void SeasonPassManager::Awake() { MenuHooks::Call(MenuHooks::setupSeasonPassTiers); }
+void SeasonPassManager::Awake() { Setup(); }
+
+void SeasonPassManager::Setup() {
+    for (size_t i = 0; i < freeTiers.size(); ++i) {
+        if (freeTiers[i]) freeTiers[i]->Setup(static_cast<int>(i), false);
+        if (i < premiumTires.size() && premiumTires[i]) premiumTires[i]->Setup(static_cast<int>(i), true);
+    }
+}
+
+void SeasonPassManager::Btn_Tier(int index, bool isPremium, std::shared_ptr<Sprite> icon, const std::string& msg,
+                                 std::function<void()> action) {
+    if (isPremium && !Global::hasSeasonPass) {
+        ShowSeasonPassPromotePopup();
+        return;
+    }
+    if (!ui) return;
+    if (ui->popupTierIcon) ui->popupTierIcon->sprite = std::move(icon);
+    if (ui->tierPopup) ui->tierPopup->SetActive(true);
+    if (ui->claimMessageText) ui->claimMessageText->text = msg;
+    if (!ui->tierClaimBtn) return;
+    const auto* row = Row(isPremium);
+    bool open = index >= 0 && static_cast<size_t>(index) < row->size() && (*row)[static_cast<size_t>(index)] == TierState::Unlocked;
+    ui->tierClaimBtn->interactable = open;
+    ui->tierClaimBtn->onClick.RemoveAllListeners();
+    Ref<SeasonPassManager> self = this;
+    ui->tierClaimBtn->onClick.AddListener([self, index, isPremium, action] {
+        if (self) self->Btn_TierClaim(index, isPremium, action);
+    });
+}
+
+void SeasonPassManager::Btn_TierClaim(int index, bool isPremium, std::function<void()> action) {
+    auto* row = Row(isPremium);
+    // Only an unlocked tier pays: a second tap, or one while the save is on its way, finds it claimed.
+    if (index < 0 || static_cast<size_t>(index) >= row->size() || (*row)[static_cast<size_t>(index)] != TierState::Unlocked ||
+        (isPremium && !Global::hasSeasonPass)) {
+        Debug::LogWarning(NumberFormat::Composite("tier {0} is not open to claim", index));
+        return;
+    }
+    (*row)[static_cast<size_t>(index)] = TierState::Claimed;
+    if (ui && ui->tierClaimBtn) ui->tierClaimBtn->interactable = false;
+    if (action) action();
+    RefreshTier.Invoke();
+    SaveData();
+    if (ui && ui->tierPopup) ui->tierPopup->SetActive(false);
+}
 
 std::string SeasonPassManager::Uid() const { return Global::zarvoUser ? Global::zarvoUser->UID : std::string(); }
 
@@ -185,7 +232,13 @@ void SeasonPassManager::Continue() {
         }
     }
     LoadConfigData();
-    MenuHooks::Call(MenuHooks::loadSeasonalEvents);
+    if (SeasonalEventsManager::self) SeasonalEventsManager::self->LoadConfigData();
+    if (ui) {
+        for (const auto* row : {&freeTiers, &premiumTires})
+            for (const Ref<TierView>& cell : *row)
+                if (cell)
+                    if (auto* button = cell->gameObject()->GetComponent<Button>()) button->interactable = true;
+    }
 }
 
 void SeasonPassManager::LoadConfigData() {
@@ -269,9 +322,10 @@ void SeasonPassManager::SaveData() {
                                        Ints(PassConfig.premiumTires)};
     if (DataManager::self) DataManager::self->SaveSeasonPassData(record);
     if (!BackendController::instance) return;
-    BackendController::instance->StoreSeasonPass(Uid(), record).OnSuccess([] {
+    Ref<SeasonPassManager> self = this;
+    BackendController::instance->StoreSeasonPass(Uid(), record).OnSuccess([self] {
         HideOverlay();
-        MenuHooks::Call(MenuHooks::showSeasonPassPopup);
+        if (self && self->initializer) self->initializer->ShowPopup();
     });
 }
 

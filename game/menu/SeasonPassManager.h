@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/media/Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEvent.h"
@@ -25,7 +27,15 @@ struct SeasonPassConfig {
     std::vector<TierState> premiumTires;
 };
 
+class TierView;
+class SeasonPassInitializer;
+
 struct SeasonPassUI {
+    // The claim popup of a tier.
+    engine::Ref<engine::GameObject> tierPopup;
+    engine::Ref<engine::Image> popupTierIcon;
+    engine::Ref<engine::Text> claimMessageText;
+    engine::Ref<engine::Button> tierClaimBtn;
     engine::Ref<engine::Slider> badgeCountSlider;
     engine::Ref<engine::Text> timeLeftText;
     engine::Ref<engine::GameObject> buySeasonPassPromotePopup;
@@ -36,6 +46,10 @@ struct SeasonPassUI {
 class SeasonPassManager : public engine::MonoBehaviour {
 public:
     std::optional<SeasonPassUI> ui;
+    engine::Ref<SeasonPassInitializer> initializer;
+    // The cells of the free and the premium row.
+    std::vector<engine::Ref<TierView>> freeTiers, premiumTires;
+    std::string pageLink;
     SeasonPassConfig PassConfig;
     engine::UIEvent<> RefreshTier;
     calendar::LocalTime currentDateTime{}, expireDate{}, serverTime{};
@@ -67,6 +81,13 @@ public:
     void ShowSeasonPassPromotePopup();
     void GiveXP_10() { BadgeEarned(10); }
     void GiveXP_100() { BadgeEarned(100); }
+    void Setup();
+    // Opens the claim popup of a cell; a premium cell without the pass offers the pass instead.
+    void Btn_Tier(int index, bool isPremium, std::shared_ptr<engine::Sprite> icon, const std::string& msg,
+                  std::function<void()> action);
+    // Claims an unlocked tier: marks it, grants its reward, saves. A tier that is not unlocked
+    // (already claimed, or still locked) grants nothing.
+    void Btn_TierClaim(int index, bool isPremium, std::function<void()> action);
 
     static std::optional<calendar::LocalTime> ReadDate(const std::string& text);
 
@@ -75,6 +96,7 @@ private:
     void Apply(const SeasonPassConfigForDatabase& record);
     void ShowPurchased();
     std::string Uid() const;
+    std::vector<TierState>* Row(bool isPremium) { return isPremium ? &PassConfig.premiumTires : &PassConfig.freeTiers; }
 };
 
 }  // namespace game

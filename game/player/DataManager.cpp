@@ -14,7 +14,7 @@
 #include "engine/core/Utf8.h"
 #include "game/GameSettings.h"
 #include "game/menu/MenuController.h"
-#include "game/menu/MenuHooks.h"
+#include "game/menu/SeasonalEventsManager.h"
 #include "game/player/BackendController.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
@@ -508,7 +508,7 @@ void DataManager::FetchPremiumUserData(const std::string& seasonPassID) {
 void DataManager::FetchEventData(int index) {
     if (seasonalEventDataFetched.data.empty())
         seasonalEventDataFetched.data.assign(
-            static_cast<size_t>(MenuHooks::seasonalEventCount ? std::max(0, MenuHooks::seasonalEventCount()) : 0), false);
+            SeasonalEventsManager::self ? SeasonalEventsManager::self->config.size() : 0, false);
     size_t size = seasonalEventDataFetched.data.size();
     bool known = index >= 0 && static_cast<size_t>(index) < size;
     engine::Debug::Log(engine::NumberFormat::Composite("size: {0}/{1}", index, static_cast<long long>(size)));
@@ -526,7 +526,7 @@ void DataManager::FetchEventData(int index) {
         if (!self) return;
         self->SaveSeasonalEventData(record);
         self->seasonalEventDataFetched.data[static_cast<size_t>(index)] = true;
-        MenuHooks::Call(MenuHooks::updateSeasonalEvent, record, index);
+        if (SeasonalEventsManager::self) SeasonalEventsManager::self->UpdateData(record, index);
     });
 }
 

@@ -67,6 +67,18 @@ protected:
         return known;
     }
 
+    // The player's records as the fault tests compare them: the day's free spin left out, as the
+    // wheel grants it at a menu start whatever the fault, and the seasonal events' progress, which
+    // a menu start stores for a new player and a watched ad moves on.
+    nlohmann::json PlayerRecords(const std::string& uid) const {
+        nlohmann::json records = Stored("users/" + uid);
+        if (records.is_object()) {
+            records.erase("dailySpin");
+            records.erase("ce");
+        }
+        return records;
+    }
+
     // Frames stepped until the proxy has applied `n` faults in all, then a few more so the game
     // has handled the last one.
     bool UntilApplied(int n, double limitSeconds = 10) {

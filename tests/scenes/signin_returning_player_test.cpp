@@ -307,6 +307,9 @@ TEST_F(GameFlowTest, SettingsChosenInTheMenuPanelHoldAfterARestartInTheMenuAndTh
     const std::string panel = "MenuCanvas/SettingsPanel/";
     ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n"
                      "tap MenuCanvas/PrivacyNotice/Accept\n"
+                     // A holder's first season record is stored at this start: the pass's greeting.
+                     "until-tappable MenuCanvas/SeasonPassWelcome/Close\n"
+                     "tap MenuCanvas/SeasonPassWelcome/Close\n"
                      "tap MenuCanvas/Modes/Settings\n"
                      "until-text \"" + known.name + "\"\n"  // the profile tab's name
                      "tap " + panel + "Tabs/Controls\n"
