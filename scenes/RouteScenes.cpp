@@ -1,4 +1,6 @@
 #include "scenes/RouteScenes.h"
+#include "scenes/RouteWeather.h"
+#include "scenes/RouteFastTravel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -276,6 +278,7 @@ void BuildBus(const Bus& data, GameObject& go) {
     handler->busDoorPos->set_localPosition({1.6f, 0.f, 4.5f});
     handler->insidePos = Marker("InsidePoint", {}, 0, go.transform());
     handler->insidePos->set_localPosition({0.f, 0.9f, 3.f});
+    AddBusWeatherLooks(go);
 }
 
 // ---------------------------------------------------------------- UI
@@ -879,13 +882,17 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
         Looks(b, {w.roadWidth, 2.f, 1.f}, {}, kWarning);
         b->AddComponent<BlockerView>()->startTerminals.push_back(Road{blocker.startTerminal, blocker.endTerminals});
     }
+    AddWeather(hub, w);
+    AddFastTravel(hub, w);
 }
 
 void BuildSubScene(const std::shared_ptr<const RouteWorld>& world, size_t index) {
     const RouteWorld& w = *world;
     const RouteSubScene& sub = w.subScenes[index];
     GameObject* road = Node("Road");
-    for (size_t i = 0; i < sub.ground.size(); ++i) Box("Ground" + std::to_string(i), sub.ground[i], road->transform(), false);
+    auto wet = WetAsphalt();
+    for (size_t i = 0; i < sub.ground.size(); ++i)
+        MakeWet(Box("Ground" + std::to_string(i), sub.ground[i], road->transform(), false)->gameObject(), wet);
     if (w.destinationStop.subScene == sub.name) BuildStop(w.destinationStop, "DestinationStop");
 }
 

@@ -29,6 +29,8 @@ class MinimapManager;
 class TabUI;
 class SettingsQIRO;
 class PassengerHandler;
+class WeatherController;
+class FastTravelController;
 
 class GameController : public engine::MonoBehaviour {
 public:
@@ -56,6 +58,8 @@ public:
     std::vector<engine::Ref<engine::GameObject>> trafficStuffs;
     engine::Ref<PassengerHandler> passengerHandler;
     engine::Delegate<> OnPlayerBusSpawn;
+    engine::Ref<WeatherController> weatherController;
+    engine::Ref<FastTravelController> fastTravelController;
 
     void Awake() override;
     void Start() override;
