@@ -1,6 +1,7 @@
 #include "scenes/RouteScenes.h"
 #include "scenes/RouteWeather.h"
 #include "scenes/RouteFastTravel.h"
+#include "scenes/LayoutEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -884,6 +885,7 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     }
     AddWeather(hub, w);
     AddFastTravel(hub, w);
+    AddControlLayout(GameObject::Find("GameUI"));
 }
 
 void BuildSubScene(const std::shared_ptr<const RouteWorld>& world, size_t index) {
