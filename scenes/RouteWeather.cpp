@@ -121,6 +121,8 @@ void AddWeather(GameObject* hub, const RouteWorld& w) {
     clock->DirecitionalLight = clockSun;
     clock->Preset = DayCycle();
     clock->TimeofDay = 16.f;
+    // Until the mode is applied the scene stands in daylight; the clock waits for its mode.
+    for (Light* l : {weather->nightLight.get(), weather->rainLight.get(), automatic}) l->gameObject()->SetActive(false);
     weather->daySkybox = Sky("DaySky", {0.46f, 0.62f, 0.84f});
     weather->nightSkybox = Sky("NightSky", {0.02f, 0.03f, 0.08f});
     weather->rainSkybox = Sky("RainSky", {0.4f, 0.43f, 0.47f});
@@ -177,12 +179,14 @@ void AddWeather(GameObject* hub, const RouteWorld& w) {
 
 void AddBusWeatherLooks(GameObject& go) {
     auto* look = go.GetComponent<BusController>();
-    // The lamps at the front corners.
-    for (float x : {-0.95f, 0.95f}) {
-        GameObject* lamp = GameObject::Create(x < 0 ? "LampLeft" : "LampRight", go.transform());
-        lamp->transform()->set_localPosition({x, 0.75f, 5.78f});
-        Solid(lamp, {0.45f, 0.25f, 0.06f}, {BusLampMaterial()});
-    }
+    // The lamps at the four corners.
+    for (float z : {5.78f, -5.78f})
+        for (float x : {-0.95f, 0.95f}) {
+            std::string name = std::string(z > 0 ? "Head" : "Tail") + (x < 0 ? "LampLeft" : "LampRight");
+            GameObject* lamp = GameObject::Create(name, go.transform());
+            lamp->transform()->set_localPosition({x, 0.75f, z});
+            Solid(lamp, {0.45f, 0.25f, 0.06f}, {BusLampMaterial()});
+        }
     // The windscreen pane wears the bus's glass; the blade sweeps across it.
     GameObject* screen = GameObject::Create("Windscreen", go.transform());
     screen->transform()->set_localPosition({0, 2.05f, 5.77f});
@@ -198,10 +202,10 @@ void AddBusWeatherLooks(GameObject& go) {
                           : Color(0.95f, 0.62f, 0.12f);
         if (look->rainSkinMaterial) look->rainSkinMaterial->set_color({paint.r * 0.8f, paint.g * 0.8f, paint.b * 0.85f, 1.f});
         if (look->rainGlassMaterial) {
-            look->rainGlassMaterial->set_color({0.52f, 0.6f, 0.7f, 0.9f});
+            look->rainGlassMaterial->set_color({0.55f, 0.62f, 0.72f, 0.4f});
             look->rainGlassMaterial->SetFloat("_WipeAlpha", 0.f);
         }
-        if (look->glassMaterial) look->glassMaterial->set_color({0.16f, 0.2f, 0.26f, 0.9f});
+        if (look->glassMaterial) look->glassMaterial->set_color({0.16f, 0.2f, 0.26f, 0.15f});
     }
     auto* ws = screen->AddComponent<Windscreen>();
     ws->pane = screen->GetComponent<MeshRenderer>();

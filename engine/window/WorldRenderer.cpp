@@ -351,11 +351,14 @@ void WorldRenderer::RenderCamera(Camera& cam, int x, int y, int w, int h) {
         // "_Weetness" runs 0 (dry) to 30 (soaked) on rain materials.
         float wet = mat && mat->HasProperty("_Weetness") ? std::clamp(mat->GetFloat("_Weetness") / 30.f, 0.f, 1.f) : 0.f;
         glUniform1f(uWet, wet);
+        // See-through surfaces (glass) leave what stands behind them to be drawn later (the rain).
+        glDepthMask(color.a < 0.99f ? GL_FALSE : GL_TRUE);
         glBindVertexArray(gm->vao);
         glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
         ++drawn_;
     }
     glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
     glUniform1f(uWet, 0.f);
     glUniform3f(uEmission, 0, 0, 0);
     DrawParticles(cam.cullingMask);
