@@ -4,6 +4,7 @@
 
 #include "game/ads/AdScriptCommands.h"
 #include "game/driving/DriveScriptCommands.h"
+#include "game/driving/FastTravelScriptCommands.h"
 #include "game/headless/ControlScriptCommands.h"
 #include "game/headless/InputScript.h"
 #include "game/player/signin/SignInScriptCommands.h"
@@ -16,6 +17,7 @@ void RegisterInputCommands() {
     game::RegisterControlScriptCommands();
     game::RegisterDriveScriptCommands();
     game::RegisterSignInScriptCommands();
+    game::RegisterFastTravelScriptCommands();
 }
 
 }  // namespace scenes

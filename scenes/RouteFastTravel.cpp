@@ -39,8 +39,9 @@ void AddFastTravel(GameObject* hub, const RouteWorld& w) {
     if (auto* gc = hub->GetComponent<GameController>()) gc->fastTravelController = arrival;
     if (w.nodes.size() < 3) return;
 
-    // Across the outbound road a third of the way along.
-    const size_t at = w.nodes.size() / 3;
+    // Across the road a few kilometres out of the terminal, past the first stop.
+    size_t at = 1;
+    for (float along = 0.f; at + 1 < w.nodes.size() && along < 3000.f; ++at) along += (w.nodes[at] - w.nodes[at - 1]).magnitude();
     GameObject* go = GameObject::Create("FastTravel");
     go->transform()->set_position(w.nodes[at] + Vector3(0, 3.f, 0));
     go->transform()->set_rotation(Quaternion::Euler(Vector3(0, YawAt(w, at), 0)));

@@ -35,8 +35,8 @@ void CustomizeBtnContainer::UpdatePositions() {
     buttonPosList = stored;
     if (buttonPosList.size() != buttons.size()) {
         Debug::Log("Need to update save data, or button position won't update. ");
-        Debug::Log("savedDataButtons-" + std::to_string(buttonPosList.size()) + ", referenceButtons-" +
-                   std::to_string(buttons.size()));
+        Debug::Log(NumberFormat::Composite("savedDataButtons-{0}, referenceButtons-{1}", static_cast<int>(buttonPosList.size()),
+                                           static_cast<int>(buttons.size())));
         return;
     }
     // A position that would put a control off its canvas leaves the whole layout as it is.

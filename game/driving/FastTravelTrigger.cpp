@@ -1,5 +1,6 @@
 #include "game/driving/FastTravelTrigger.h"
 
+#include "engine/core/NumberFormat.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/driving/FastTravelController.h"
@@ -55,7 +56,7 @@ void FastTravelTrigger::OnTriggerEnter(Collider* other) {
 void FastTravelTrigger::ChangeScene() {
     auto* gc = GameController::instance.get();
     const int t = GlobalData::SELECTED_TERMINAL, r = GlobalData::SELECTED_ROUTE;
-    Debug::Log("t: " + std::to_string(t) + " r: " + std::to_string(r));
+    Debug::Log(NumberFormat::Composite("t: {0} r: {1}", t, r));
     if (gc) {
         if (const Route* route = gc->SelectedRoute())
             Debug::Log("changing to: " + gc->terminalData->terminals[static_cast<size_t>(t)].terminalName + " - " +

@@ -10,7 +10,10 @@
 #include "game/driving/PassengerHandler.h"
 #include "game/driving/SpeedChecker.h"
 #include "packages/vehicle/Vehicle.h"
+#include "game/headless/InputScript.h"
+#include "scenes/InputCommands.h"
 #include "tests/scenes/drive_fixture.h"
+#include <sstream>
 
 using namespace engine;
 using namespace game;
@@ -120,6 +123,35 @@ TEST_F(FastTravelTest, TheShortcutDoesNothingOffTheLinksOrOutsideCareer) {
         EXPECT_EQ(SceneManager::GetActiveScene().name(), scene);
         EXPECT_EQ(vehicle::VehicleManager::activePlayerVehicle(), bus);
     }
+}
+
+
+TEST_F(FastTravelTest, AScriptedTripTakesTheShortcutWithItsPassengers) {
+    scenes::RegisterInputCommands();
+    PlayerPrefs::SetString("bs", "bus1");
+    int t = TerminalIndex("qel");
+    const Route& from = Select(t, RouteIndex(t, "xup"));
+    const Route& to = CatalogLoader::Terminals()->terminals.at(6).availableRoutes.at(2);
+    std::ostringstream out;
+    InputScript script(out);
+    script.Load("until-scene " + from.motherSceneName + "\ndrive-until-scene " + to.motherSceneName +
+                " 900\nuntil-tappable GameUI/StartButton 30\nwait 3\nprint\n");
+    SceneManager::LoadScene(from.motherSceneName);
+    ASSERT_TRUE(script.Run()) << out.str();
+
+    auto* gc = GameController::instance.get();
+    auto* bus = vehicle::VehicleManager::activePlayerVehicle();
+    ASSERT_NE(bus, nullptr);
+    // What the old bus had when it entered the shortcut is what the new one has.
+    EXPECT_GT(GlobalData::BUSTOTALRUNTIME, 10.f);
+    EXPECT_LT(GlobalData::tempFuelAmmount, bus->fuelTankCapacity) << "the trip used fuel";
+    EXPECT_FLOAT_EQ(bus->fuelTank, GlobalData::tempFuelAmmount);
+    EXPECT_NEAR(gc->gameTimer->timeSinceRideStarted, GlobalData::BUSTOTALRUNTIME, 0.5f);
+    EXPECT_EQ(gc->speedChecker->overSpeedDriveTime, GlobalData::overSpeedTime);
+    EXPECT_TRUE(GlobalData::isInMission) << "the passengers were on board";
+    ASSERT_NE(gc->passengerHandler, nullptr);
+    EXPECT_TRUE(gc->passengerHandler->InMission());
+    EXPECT_NE(out.str().find(to.motherSceneName), std::string::npos) << out.str();
 }
 
 }  // namespace

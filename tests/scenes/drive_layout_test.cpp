@@ -107,7 +107,7 @@ TEST_F(LayoutTest, ADamagedOrOffCanvasFileIsIgnoredByTheDriveAndRewrittenByTheEd
         "{}",
         "{\"posList\":\"gas\"}",
         "{\"posList\":[{\"x\":\"left\",\"y\":1}]}",
-        "{\"posList\":[{\"x\":-420.0,\"y\":130.5},{\"x\":380.0,\"y\":120.0}]}",  // fewer than the controls
+        R"({"posList":[{"x":-420.0,"y":130.5},{"x":380.0,"y":120.0}]})",  // fewer than the controls
         "{\"posList\":[{\"x\":-30,\"y\":30},{\"x\":-160,\"y\":30},{\"x\":-290,\"y\":30},{\"x\":30,\"y\":30},"
         "{\"x\":180,\"y\":30},{\"x\":90000,\"y\":-5000}]}",  // the wheel far off the screen
     };
