@@ -5,8 +5,10 @@
 #include "game/ads/AdScriptCommands.h"
 #include "game/driving/DriveScriptCommands.h"
 #include "game/driving/FastTravelScriptCommands.h"
+#include "game/driving/RoadScriptCommands.h"
 #include "game/headless/ControlScriptCommands.h"
 #include "game/headless/InputScript.h"
+#include "game/menu/tutorial/TutorialScriptCommands.h"
 #include "game/player/signin/SignInScriptCommands.h"
 
 namespace scenes {
@@ -16,8 +18,10 @@ void RegisterInputCommands() {
     game::RegisterAdScriptCommands(std::cout);
     game::RegisterControlScriptCommands();
     game::RegisterDriveScriptCommands();
+    game::RegisterRoadScriptCommands();
     game::RegisterSignInScriptCommands();
     game::RegisterFastTravelScriptCommands();
+    game::RegisterTutorialScriptCommands();
 }
 
 }  // namespace scenes

@@ -24,6 +24,7 @@
 #include "game/player/catalog/CatalogLoader.h"
 #include "game/player/signin/MainDatabaseController.h"
 #include "game/GameSettings.h"
+#include "scenes/EventScenes.h"
 #include "scenes/MenuShop.h"
 #include "scenes/SettingsPanel.h"
 #include "scenes/UiBuild.h"
@@ -432,6 +433,9 @@ void BuildMenuScene() {
     BuildSpinWheel(canvas, modes);
     BuildNews(canvas, modes);
     BuildMailbox(canvas, modes);
+    // The event scenes: a coin hunt over a small map and the parking cup's bay.
+    ui::Button("CoinEvent", modes, "Coin hunt", [] { SceneManager::LoadScene(kCoinEventScene); });
+    ui::Button("ParkingCup", modes, "Parking cup", [] { SceneManager::LoadScene(kParkingCupScene); });
     // The strip's popups stand over the screens beside them, opaque, as popups do.
     for (const char* name : {"PrivacyNotice", "CoinFull"}) {
         GameObject* popup = FindChild(canvas, name);
@@ -561,6 +565,8 @@ void BuildTutorialScene() {
     ui::Label("Stamp", seal, "ISSUED");
     lc->seal = seal;
     ui::Button("GoToMenu", finished, "Go to the menu", [lc] { lc->GotoMenu(); });
+    // The first drive comes before the card.
+    BuildTutorialDrive(lc, {form, card});
 }
 
 }  // namespace scenes

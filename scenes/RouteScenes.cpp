@@ -2,6 +2,8 @@
 #include "scenes/RouteWeather.h"
 #include "scenes/RouteFastTravel.h"
 #include "scenes/LayoutEditor.h"
+#include "scenes/PhotoMode.h"
+#include "scenes/RoadServiceScenes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -787,7 +789,9 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     gc->sceneLoader = hub->AddComponent<SceneLoader>();
     DriveUI ui = BuildDriveUI(hub);
     AddPauseSettings(ui.settings);
+    BuildPhotoMode(ui.ui->busStartBtn->transform()->parent()->gameObject());
     gc->gameUIController = ui.ui;
+    BuildRoadServices(gc, w.motherSceneName);
     gc->busUiController = ui.dashboard;
     gc->speedChecker = ui.speed;
     gc->tabUI = ui.tab;
@@ -896,6 +900,7 @@ void BuildSubScene(const std::shared_ptr<const RouteWorld>& world, size_t index)
     for (size_t i = 0; i < sub.ground.size(); ++i)
         MakeWet(Box("Ground" + std::to_string(i), sub.ground[i], road->transform(), false)->gameObject(), wet);
     if (w.destinationStop.subScene == sub.name) BuildStop(w.destinationStop, "DestinationStop");
+    BuildRoadServiceZones(w.motherSceneName, sub.name);
 }
 
 }  // namespace

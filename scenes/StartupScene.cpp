@@ -13,6 +13,7 @@
 #include "game/player/DataManager.h"
 #include "game/shared/CreateEventSystem.h"
 #include "game/shared/LoadingScreen.h"
+#include "scenes/EventScenes.h"
 #include "scenes/RouteScenes.h"
 #include "scenes/LoginScene.h"
 #include "scenes/GarageScene.h"
@@ -107,6 +108,7 @@ void RegisterScenes() {
     SceneManager::RegisterScene(kMenuScene, [](Scene) { BuildMenuScene(); });
     SceneManager::RegisterScene(kTutorialScene, [](Scene) { BuildTutorialScene(); });
     SceneManager::RegisterScene(kGarageScene, [](Scene) { BuildGarageScene(); });
+    RegisterEventScenes();
     SceneManager::SetBuildOrder({kLoginScene, kMenuScene, kTutorialScene});
 }
 

@@ -183,6 +183,60 @@ def build(terminal, route):
     }
 
 
+# Road expenses and services. The services panel is on every route; the toll plaza, the fuel pump
+# and the car wash stand on the routes named here, soon after the source terminal.
+ROAD_SERVICE_PRICES = {"emergencyFuelCost": 2000, "trafficRestCost": 1500, "normalWashCost": 800,
+                       "specialWashCost": 2500}
+ROAD_SERVICE_ROUTES = {
+    "ArdenmoorToCostavel": {
+        "tollPlazas": [{"name": "Ardenmoor Ring", "fee": 1200, "roadMeters": 180.0}],
+        "fuelPumps": [{"name": "Ardenmoor Fuel", "roadMeters": 250.0}],
+        "carWashes": [{"name": "Ardenmoor Wash", "roadMeters": 320.0, "normalWashCost": 600,
+                       "specialWashCost": 1800, "machineOnDuration": 20.0}],
+    },
+}
+
+
+def road_services(world, pts):
+    """The route's road expenses and services, each in the sub-scene of its stretch of road."""
+    def sub_scene_at(dist):
+        for sub in world["subScenes"]:
+            if sub["fromMeters"] <= dist < sub["toMeters"]:
+                return sub["name"]
+        return world["subScenes"][-1]["name"]
+
+    def on_lane(dist, length_along, height=4.0):
+        (x, z), i = along(pts, dist)
+        h = heading(pts, i)
+        if dist < TERMINAL_LENGTH:
+            # On the terminal's forecourt the zone spans its whole ground, straight across.
+            return box((0.0, height / 2, z), (56.0, height, length_along)), (x, z), 0.0
+        return box((x, height / 2, z), (ROAD_WIDTH, height, length_along), h), (x, z), h
+
+    layout = dict(ROAD_SERVICE_ROUTES.get(world["motherSceneName"], {}))
+    out = {"repairService": dict(ROAD_SERVICE_PRICES), "tollPlazas": [], "fuelPumps": [], "carWashes": []}
+    for plaza in layout.get("tollPlazas", []):
+        volume, (x, z), h = on_lane(plaza["roadMeters"], 6.0)
+        # The pole stands just past the volume on its right edge and swings down across it.
+        kerb = (volume["center"][0] + volume["size"][0] / 2, volume["center"][2] + volume["size"][2] / 2 + 1.0)
+        out["tollPlazas"].append({"name": plaza["name"], "fee": plaza["fee"], "roadMeters": plaza["roadMeters"],
+                                  "subScene": sub_scene_at(plaza["roadMeters"]), "volume": volume,
+                                  "pole": [kerb[0], 1.2, kerb[1]], "yaw": round(h, 3)})
+    for pump in layout.get("fuelPumps", []):
+        volume, _, h = on_lane(pump["roadMeters"], 6.0)
+        out["fuelPumps"].append({"name": pump["name"], "roadMeters": pump["roadMeters"],
+                                 "subScene": sub_scene_at(pump["roadMeters"]), "volume": volume})
+    for wash in layout.get("carWashes", []):
+        entrance, _, _ = on_lane(wash["roadMeters"], 4.0)
+        machine, _, _ = on_lane(wash["roadMeters"] + 25.0, 6.0)
+        out["carWashes"].append({"name": wash["name"], "roadMeters": wash["roadMeters"],
+                                 "subScene": sub_scene_at(wash["roadMeters"]), "entrance": entrance,
+                                 "machine": machine, "normalWashCost": wash["normalWashCost"],
+                                 "specialWashCost": wash["specialWashCost"],
+                                 "machineOnDuration": wash["machineOnDuration"]})
+    return out
+
+
 FREE_ROAM_METERS = 6000.0  # the length of a free-roam world's road
 
 
@@ -213,6 +267,7 @@ def main():
     for terminal in catalog["terminals"]:
         for route in terminal["availableRoutes"]:
             world = build(terminal, route)
+            world["roadServices"] = road_services(world, centre_line(route["distance"] * 1000.0))
             out = HERE / (route["motherSceneName"] + ".json")
             out.write_text(json.dumps(world, separators=(",", ":")) + "\n")
             written.add(out.name)
@@ -222,7 +277,9 @@ def main():
             free_roam.setdefault(entry["mainSceneName"], []).append(dict(entry, terminalId=external["terminalId"]))
     for scene, entries in free_roam.items():
         out = HERE / (scene + ".json")
-        out.write_text(json.dumps(build_free_roam(catalog, scene, entries), separators=(",", ":")) + "\n")
+        world = build_free_roam(catalog, scene, entries)
+        world["roadServices"] = road_services(world, centre_line(world["roadMeters"]))
+        out.write_text(json.dumps(world, separators=(",", ":")) + "\n")
         written.add(out.name)
     for old in HERE.glob("*.json"):
         if old.name not in written:

@@ -16,6 +16,7 @@
 #include "engine/core/MainLoop.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/media/ScreenCapture.h"
 #include "engine/ui/CanvasLayout.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/RectTransform.h"
@@ -111,12 +112,33 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     Text::measureLine = [canvases](const std::string& line, int size) {
         return canvases->MeasureLine(line, static_cast<float>(size));
     };
+    // A capture in the middle of a frame draws that frame and reads what the screen shows.
+    GameWindow* self = w.get();
+    ScreenCapture::grabber = [self] {
+        self->Draw();
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgba = self->ReadPixels(width, height);
+        auto tex = std::make_shared<Texture2D>(width, height, TextureFormat::RGBA32, false);
+        std::vector<Color32> px(rgba.size() / 4);
+        // Rows come top first; a texture's first row is its bottom.
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* p = rgba.data() + (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
+                px[static_cast<std::size_t>(y) * width + x] = Color32{p[0], p[1], p[2], p[3]};
+            }
+        tex->SetPixels32(px);
+        tex->Apply();
+        return tex;
+    };
     return w;
 }
 
 GameWindow::GameWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-GameWindow::~GameWindow() { Text::measureLine = nullptr; }
+GameWindow::~GameWindow() {
+    Text::measureLine = nullptr;
+    ScreenCapture::grabber = nullptr;
+}
 
 int GameWindow::worldDrawCalls() const { return impl_->world->drawnLastFrame(); }
 int GameWindow::widgetsDrawn() const { return impl_->canvases->drawnLastFrame(); }

@@ -31,6 +31,7 @@ class SettingsQIRO;
 class PassengerHandler;
 class WeatherController;
 class FastTravelController;
+class RepairService;
 
 class GameController : public engine::MonoBehaviour {
 public:
@@ -49,6 +50,7 @@ public:
     engine::Ref<engine::CanvasGroup> busControllerUI;
     engine::Ref<vehicle::MobileControls> carUiMobileBtns;
     engine::Ref<SettingsQIRO> settingsQIRO;
+    engine::Ref<RepairService> repairService;
     std::vector<engine::Ref<engine::GameObject>> carStuffUI;
     std::vector<engine::Ref<engine::Transform>> seasonalEventSpawnPos;
     std::vector<engine::Ref<engine::Transform>> seasonalEventEndPos;

@@ -46,6 +46,30 @@ public:
     // The popup's line for a trip-end write the database did not take.
     engine::Ref<engine::Text> tripEndErrorText;
 
+    // Road expenses: the toll (also the ferry landing's fee) and the fuel pump.
+    engine::Ref<engine::GameObject> tollPopup;
+    engine::Ref<engine::Button> tollCoinPayBtn, tollWatchAdPayBtn;
+    engine::Ref<engine::Text> tollPanelCurrentMoneyText, tollCostText, tollInfoText;
+    engine::Ref<engine::GameObject> fuelPopup;
+    engine::Ref<engine::Button> fuelCoinPayBtn, fuelWatchAdPayBtn, fuelStartStopBtn;
+    engine::Ref<engine::Text> fuelStartStopTxt, fuelSliderValueTxt, fuelCoinPayTxt;
+    engine::Ref<engine::Slider> fuelSlider;
+    engine::Ref<engine::Text> fuelPanelCurrentMoneyText;
+    // The wash, at the roadside service and at a station.
+    engine::Ref<engine::GameObject> carWashPopup;
+    engine::Ref<engine::Button> carWashNormalPayBtn, carWashSpecialPayBtn;
+    engine::Ref<engine::Text> carWashPanelCurrentMoneyText, carWashNormalCostText, carWashSpecialCostText;
+    // The services panel and its popups.
+    engine::Ref<engine::Button> emergencyFuelServiceBtn, trafficResetServiceBtn, carWashServiceBtn;
+    engine::Ref<engine::GameObject> emergencyFuelPopup;
+    engine::Ref<engine::Text> emergencyFuelCurrentCoinText, emergencyFuelCostText;
+    engine::Ref<engine::Button> emergencyFuelPayCoinBtn, emergencyFuelPayAdsBtn;
+    engine::Ref<engine::GameObject> trafficResetPopup;
+    engine::Ref<engine::Text> trafficResetCurrentCoinText, trafficResetCostText;
+    engine::Ref<engine::Button> trafficResetCoinPayBtn, trafficResetAdsPayBtn;
+    // The line over the popups that tells a coin payment the database did not take.
+    engine::Ref<engine::Text> roadPaymentErrorText;
+
     void Start() override;
 
     // Pays once per trip: a second call (a second door cycle at the destination) changes nothing.

@@ -1,7 +1,9 @@
 #include "game/driving/TabUI.h"
 
 #include "engine/core/NumberFormat.h"
+#include "game/driving/GameController.h"
 #include "game/driving/InfoView.h"
+#include "game/driving/RepairService.h"
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleManager.h"
 
@@ -17,7 +19,10 @@ Routine TabUI::Gauge() {
         auto* v = bus_.get();
         int p = v && v->fuelTankCapacity > 0 ? static_cast<int>(v->fuelTank / v->fuelTankCapacity * 100.f) : 0;
         InfoView* info = InfoView::instance.get();
-        if (static_cast<float>(p) > minEmergencyLimit) {
+        // The roadside service's emergency limit, where the scene has the service.
+        auto* gc = GameController::instance.get();
+        const float limit = gc && gc->repairService ? gc->repairService->minEmergencyLimit : minEmergencyLimit;
+        if (static_cast<float>(p) > limit) {
             if (fuelText) fuelText->color = Color::white();
             if (info) info->ShowInfo("", InfoType::Error, true, 5.f);
         } else if (p >= 11) {

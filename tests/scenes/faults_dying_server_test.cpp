@@ -6,6 +6,7 @@
 #include "game/player/DataManager.h"
 #include "game/player/Global.h"
 #include "tests/scenes/FaultFixture.h"
+#include "tests/scenes/TutorialDrive.h"
 
 using namespace citybus::test;
 using game::Global;
@@ -62,7 +63,7 @@ TEST_F(FaultFlowTest, ANameClaimedJustBeforeTheCloudDiedStaysThePlayersOwn) {
     // The name is claimed, and the cloud dies before its reply: nothing else of the profile is written.
     proxy->DieAt("PUT", "/usernames/" + name, [this] { cloud().Kill(); }, FaultProxy::Forwarded);
     Boot();
-    ASSERT_TRUE(Play("until-scene Tutorial\n" + card)) << transcript;
+    ASSERT_TRUE(Play("until-scene Tutorial\n" + TutorialDriveScript() + card)) << transcript;
     ASSERT_TRUE(PumpUntil([&] { return proxy->Applied() == 1; }, 20)) << transcript;
     engine::MainLoop::Step(30);
     cloud().Restart();
@@ -72,7 +73,7 @@ TEST_F(FaultFlowTest, ANameClaimedJustBeforeTheCloudDiedStaysThePlayersOwn) {
     // The next start: a profile without a name is no finished card, so the card comes back,
     // and the name this player holds already is taken as theirs.
     Restart();
-    ASSERT_TRUE(Play("until-scene Tutorial\n" + card + "until-text ISSUED\ntap TutorialCanvas/Finished/GoToMenu\n"
+    ASSERT_TRUE(Play("until-scene Tutorial\n" + TutorialDriveScript() + card + "until-text ISSUED\ntap TutorialCanvas/Finished/GoToMenu\n"
                      "until-scene Menu\nuntil-text \"" + name + "\"\n")) << transcript;
     EXPECT_EQ(Stored("usernames/" + name), p.uid);
     EXPECT_EQ(Stored("uids/" + p.uid), name);

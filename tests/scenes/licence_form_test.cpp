@@ -1,6 +1,7 @@
 // The licence card's form as a new player fills it in: its rules and its errors.
 #include "game/player/Global.h"
 #include "tests/scenes/FaultyFlowFixture.h"
+#include "tests/scenes/TutorialDrive.h"
 
 using namespace citybus::test;
 using game::Global;
@@ -15,7 +16,8 @@ TEST_F(FaultyFlowTest, TheLicenceFormRefusesWhatItMayNotStoreAndSaysWhy) {
     engine::SecureStore::Set("refreshToken", "");
     Boot();
     ASSERT_TRUE(Play("until-text \"Sign in\"\nprovider google done hal" + std::to_string(Pid()) +
-                     "\ntap LoginCanvas/SignInPanel/Google\nuntil-scene Tutorial\nuntil-text \"Create my licence\"\n"))
+                     "\ntap LoginCanvas/SignInPanel/Google\nuntil-scene Tutorial\n" + TutorialDriveScript() +
+                     "until-text \"Create my licence\"\n"))
         << transcript;
     const std::string uid = Global::zarvoUser->UID;
 

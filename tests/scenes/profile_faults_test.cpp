@@ -3,6 +3,7 @@
 #include "game/player/DataManager.h"
 #include "game/player/Global.h"
 #include "tests/scenes/FaultyFlowFixture.h"
+#include "tests/scenes/TutorialDrive.h"
 
 using namespace citybus::test;
 using game::Global;
@@ -145,7 +146,7 @@ TEST_P(LicenceRetryTest, ALicenceWhoseProfileWriteFailedIsIssuedOnTheNextSubmit)
     proxy->Add({.method = "PUT", .path = "/info.json", .status = 503, .times = 1});
     Boot();
     ASSERT_TRUE(Play("until-text \"Sign in\"\nprovider google done fay" + std::string(GetParam().name) +
-                     std::to_string(Pid()) + "\ntap LoginCanvas/SignInPanel/Google\nuntil-scene Tutorial\n"
+                     std::to_string(Pid()) + "\ntap LoginCanvas/SignInPanel/Google\nuntil-scene Tutorial\n" + TutorialDriveScript() +
                      "type TutorialCanvas/Form/Name " + first + "\nselect TutorialCanvas/Form/Nationality Costavel\n"
                      "tap TutorialCanvas/Form/Submit\nuntil-text \"The licence could not be stored, please try again\"\n"))
         << transcript;

@@ -6,6 +6,7 @@
 #include "game/player/GlobalData.h"
 #include "game/player/signin/UIController.h"
 #include "tests/scenes/SignInFixture.h"
+#include "tests/scenes/TutorialDrive.h"
 
 using namespace citybus::test;
 using game::Global;
@@ -68,7 +69,7 @@ TEST_F(GameFlowTest, ANewPlayerSignsUpVerifiesFillsTheCardAndChoosesARoute) {
     EXPECT_FALSE(Global::zarvoUser);
 
     ASSERT_TRUE(Play("follow-mail " + email + "\nwait 4\ntap LoginCanvas/SignInPanel/EmailPass/SignIn\n"
-                     "until-scene Tutorial\nuntil-text \"Create my licence\"\n")) << transcript;
+                     "until-scene Tutorial\n" + TutorialDriveScript() + "until-text \"Create my licence\"\n")) << transcript;
     ASSERT_TRUE(Global::zarvoUser);
     const std::string uid = Global::zarvoUser->UID;
     EXPECT_EQ(StoredAccount("user/" + uid), json({{"Name", "Robin Driver"}, {"Email", email}, {"UID", uid},
