@@ -1,5 +1,7 @@
 #include "game/ads/FullScreenAdHold.h"
 
+#include "engine/core/MainLoop.h"
+
 #include "game/driving/TimeScaleOwner.h"
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleManager.h"
@@ -7,6 +9,12 @@
 namespace game {
 
 void FullScreenAdHold::Hold() {
+    // A fresh run starts with no ad up: a hold left by an ad that never closed goes with the run.
+    static const bool hooked = [] {
+        engine::MainLoop::AddResetHook("full-screen ad hold", &FullScreenAdHold::Reset);
+        return true;
+    }();
+    (void)hooked;
     if (holds_++ > 0) return;
     TimeScaleOwner::Hold(kTimeScaleReason);
     heldBus_ = vehicle::VehicleManager::activePlayerVehicle();

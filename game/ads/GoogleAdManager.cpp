@@ -92,11 +92,14 @@ void GoogleAdManager::LoadRewardSlot(AdType adType) {
                                   ad->failedToShow += [self, type](const ads::AdError&) {
                                       if (self) self->OnRewardFailedToShow(type);
                                   };
+                                  self->ServeWaiting(type);
                                   return;
                               }
                               self->SendAdFailed(type);
                               *slot.processing = false;
                               self->LoadRewardSlot(type);
+                              // No further load on its way (the back-off): the request waits no more.
+                              if (!*slot.processing) self->ServeWaiting(type);
                           });
 }
 
@@ -209,6 +212,11 @@ void GoogleAdManager::LeaveScreen(AdType adType) {
 void GoogleAdManager::ShowRewardSlot(AdType adType, Action grant, Action failed, Action extra) {
     if (RefusedWhileShowing(ToString(adType))) return;
     RewardSlot s = Slot(adType);
+    const int slot = Index(s.type);
+    if (waiting_[slot].open) {
+        Debug::LogWarning(std::string("ad request refused: another waits for its ad (") + ToString(s.type) + ")");
+        return;
+    }
     *s.grant = grant;
     *s.failed = failed;
     if (*s.ad && (*s.ad)->CanShowAd()) {
@@ -227,7 +235,31 @@ void GoogleAdManager::ShowRewardSlot(AdType adType, Action grant, Action failed,
         });
         return;
     }
+    if (*s.processing && !backOff_[slot]) {
+        waiting_[slot] = {std::move(grant), std::move(failed), std::move(extra), true};
+        StartCoroutine(StopWaiting(s.type, ++waitSerial_[slot]));
+        return;
+    }
     PayWithoutAd(s.type, grant, failed, extra);
+}
+
+void GoogleAdManager::ServeWaiting(AdType adType) {
+    const int i = Index(adType);
+    // Another ad on screen: the request keeps waiting, and its time limit pays it at the latest.
+    if (!waiting_[i].open || onScreen_ >= 0) return;
+    PendingReward request = std::move(waiting_[i]);
+    waiting_[i] = {};
+    ShowRewardSlot(adType, std::move(request.grant), std::move(request.failed), std::move(request.extra));
+}
+
+Routine GoogleAdManager::StopWaiting(AdType adType, int serial) {
+    co_await WaitForSecondsRealtime(kLoadWaitSeconds);
+    const int i = Index(adType);
+    if (waitSerial_[i] != serial || !waiting_[i].open) co_return;
+    PendingReward request = std::move(waiting_[i]);
+    waiting_[i] = {};
+    Debug::LogWarning(std::string("no ad loaded in time (") + ToString(adType) + "): paid without one");
+    PayWithoutAd(adType, request.grant, request.failed, request.extra);
 }
 
 void GoogleAdManager::PayWithoutAd(AdType adType, const Action& grant, const Action& failed, const Action& extra) {

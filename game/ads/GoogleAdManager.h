@@ -73,6 +73,12 @@ public:
     // A network ad is on screen. Requests wait for none: one made meanwhile is refused, so the
     // shown ad keeps its slot until it closes and pays.
     bool AdOnScreen() const { return onScreen_ >= 0; }
+    // A rewarded request made while its slot's ad is still loading waits for that load rather
+    // than paying at once: the player gets the ad asked for. One waits per slot; another
+    // request for the slot meanwhile is refused. A load that fails, or takes longer than this,
+    // pays the waiting request the way a request with no ad does.
+    static constexpr float kLoadWaitSeconds = 10.f;
+    bool IsWaitingForLoad(AdType adType) const { return waiting_[Index(adType)].open; }
 
 private:
     struct RewardSlot {
@@ -103,10 +109,15 @@ private:
     // A request meets an ad on screen: refused, logged.
     bool RefusedWhileShowing(const char* request) const;
     void LeaveScreen(AdType adType);
+    // The request waiting for the slot's load, taken out and served: shown, or paid without an ad.
+    void ServeWaiting(AdType adType);
+    engine::Routine StopWaiting(AdType adType, int serial);
 
     int onScreen_ = -1;  // the slot whose ad is on screen
     bool backOff_[4] = {false, false, false, false};
     PendingReward pending_[3];
+    PendingReward waiting_[3];
+    int waitSerial_[3] = {0, 0, 0};
 };
 
 }  // namespace game

@@ -96,6 +96,14 @@ Routine PlayerSpawner::InstantiatePlayer(std::string id) {
     auto* save = GameSaveLoad::self.get();
     bool continued = save && save->HasSavedData && save->LoadedData;
     std::string busId = continued ? save->LoadedData->busID : id;
+    // The saved ride's bus was owned when the ride was read; one the catalogue does not have
+    // (any more) would spawn nothing, so the ride goes on in the first normal bus.
+    if (continued && allBuses && !MayDrive(*allBuses, busId, true)) {
+        const std::string fallback = FirstNormalBus(*allBuses);
+        Debug::LogWarning("the saved ride's bus \"" + busId.substr(0, 64) + "\" is not one the player may drive; " +
+                          fallback + " is driven instead");
+        busId = fallback;
+    }
     GameMode mode = GlobalData::GAME_MODE_TYPE;
     if (mode == GameMode::Mission) busId = SpawnForwardCalls::missionRewardBus(GlobalData::missionIndex);
     if (mode == GameMode::Other) busId = SpawnForwardCalls::otherEventBus();

@@ -1,6 +1,7 @@
 #include "game/menu/MenuBusSpawner.h"
 
 #include "game/menu/MenuHooks.h"
+#include "game/menu/SpiningManager.h"
 #include "game/player/DataManager.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
@@ -38,6 +39,8 @@ void MenuBusSpawner::SpawnBus() {
         break;
     }
     if (DataManager::self) DataManager::self->FetchData();
+    // The player's records are in by now: the wheel may look at the day's free spin.
+    for (auto* wheel : FindObjectsOfType<SpiningManager>()) wheel->PlayerLoaded();
 }
 
 }  // namespace game

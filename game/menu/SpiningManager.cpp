@@ -85,7 +85,16 @@ Transform* SpiningManager::Wheel() { return wheel ? wheel.get() : transform(); }
 
 void SpiningManager::Start() {
     totalAngle = totalSections > 0 ? 360 / totalSections : 0;
-    DetermineFreeSpin();
+    started_ = true;
+    ShowCount();
+    if (playerLoaded_) DetermineFreeSpin();
+}
+
+void SpiningManager::PlayerLoaded() {
+    // No profile, no record: a new player's first stop is the licence card, not the wheel.
+    if (!Global::user || !Global::zarvoUser) return;
+    playerLoaded_ = true;
+    if (started_ && !freeSpinAsked_) DetermineFreeSpin();
 }
 
 void SpiningManager::ShowCount() {
@@ -97,6 +106,7 @@ void SpiningManager::Say(const std::string& text) {
 }
 
 void SpiningManager::DetermineFreeSpin() {
+    freeSpinAsked_ = true;
     ShowCount();
     Ref<SpiningManager> self = this;
     if (!BackendController::instance) return;

@@ -7,7 +7,9 @@
 // value back and says so in the claim popup, whose button then tries the prize again. The day is
 // the server's: a lookup that fails, or a date that reads as none or lies outside any plausible
 // range, grants nothing. The last grant is kept per account ("LastDateSpun" + uid), and a grant
-// needs a later server day than the last one. The count is read from the database first.
+// needs a later server day than the last one. The count is read from the database first, and
+// only once the menu has loaded a player who has a record: before the version gate lets the
+// build through, or for a new player on the way to the licence card, nothing is read or written.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,6 +49,8 @@ public:
     void SpinTheWheel();
     void ClaimNow();
     void DetermineFreeSpin();
+    // The menu has loaded the signed-in player's records: the day's free spin may be looked at.
+    void PlayerLoaded();
 
     // The sector a stopped wheel shows at `angle` degrees (360 is 0 again).
     static int SectorAt(int angle, int totalAngle, int sections);
@@ -80,6 +84,9 @@ private:
     double angle_ = 0;  // the wheel's z angle in degrees, kept exact beside the transform
     bool writing_ = false;
     bool countKnown_ = false;  // the stored count has been read this start
+    bool started_ = false;
+    bool playerLoaded_ = false;
+    bool freeSpinAsked_ = false;  // once per start of the wheel's screen
     std::optional<Prize> pending_;
 };
 

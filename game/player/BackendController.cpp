@@ -28,6 +28,12 @@ std::string BusPath(const std::string& uID, bool isPremium, const std::string& p
     return "users/" + uID + "/" + (isPremium ? "buses/premium" : "buses/normal") + "/" + pushID;
 }
 
+constexpr const char* kUncoveredSpend = "not enough coins";
+
+bool UncoveredSpend(const firebase::RequestException& e) {
+    return e.kind() == firebase::RequestException::Kind::Data && std::string(e.what()).find(kUncoveredSpend) != std::string::npos;
+}
+
 template <class Callback>
 Callback Failed(const std::string& message) {
     Callback callback;
@@ -101,17 +107,17 @@ NoValueCallback BackendController::StoreCoins(const std::string& uID, float coin
     return store;
 }
 
-NoValueCallback BackendController::ChangeCoins(const std::string& uID, float delta) {
+NoValueCallback BackendController::ChangeCoins(const std::string& uID, float delta, std::function<void(float)> storing) {
     if (auto refusal = Refusal({{"uid", uID}})) return Failed<NoValueCallback>(*refusal);
     NoValueCallback done;
     NoValueCallback previous = lastCoinChange_;
     lastCoinChange_ = done;
     engine::Ref<BackendController> self = this;
-    auto change = [self, uID, delta, done] {
+    auto change = [self, uID, delta, done, storing] {
         if (!self) return done.Fail(firebase::RequestException::InvalidData("the database gateway is gone", 0, {}));
         self->UseCurrentToken();
         self->db->GetValue("users/" + uID + "/coins")
-            .OnSuccess([self, uID, delta, done](const firebase::Value& value) {
+            .OnSuccess([self, uID, delta, done, storing](const firebase::Value& value) {
                 if (!self) return done.Fail(firebase::RequestException::InvalidData("the database gateway is gone", 0, {}));
                 auto stored = firebase::ValueAsNumber(value);
                 if (!stored) {
@@ -122,8 +128,9 @@ NoValueCallback BackendController::ChangeCoins(const std::string& uID, float del
                 const float total = static_cast<float>(*stored) + delta + self->pendingCoins_;
                 if (total < 0) {
                     engine::Debug::LogError("coins not changed: the stored balance does not cover the spend");
-                    return done.Fail(firebase::RequestException::InvalidData("not enough coins", 0, {}));
+                    return done.Fail(firebase::RequestException::InvalidData(kUncoveredSpend, 0, {}));
                 }
+                if (storing) storing(total);
                 // Whatever the write's outcome, the carried payments are in it (a lost reply may
                 // still have been stored): they are not carried again.
                 self->pendingCoins_ = 0;
@@ -293,9 +300,12 @@ NoValueCallback BackendController::StoreUsername(const std::string& uID, const s
                     })
                     .OnError(fail);
             })
-            .OnError([done, forget](const firebase::RequestException& e) {
+            .OnError([done, forget, uID](const firebase::RequestException& e) {
                 // A refused claim changed nothing; any other failure may have claimed it.
-                if (e.isHttpError() && (e.statusCode() == 401 || e.statusCode() == 403)) forget();
+                if (e.isHttpError() && (e.statusCode() == 401 || e.statusCode() == 403)) {
+                    forget();
+                    if (engine::PlayerPrefs::GetString(kPendingPriceUidKey) == uID) ForgetUsernameChangePrice();
+                }
                 done.Fail(e);
             });
         return done;
@@ -331,14 +341,28 @@ void BackendController::ReleasePendingUsername() {
     if (!to.empty()) {
         if (Global::zarvoUser && Global::zarvoUser->UID == changer && !from.empty() &&
             !Refusal({{"uid", changer}, {"username", to}, {"old username", from}})) {
-            StoreUsername(changer, to, from).OnError([to](const firebase::RequestException& e) {
-                engine::Debug::LogWarning("the change to the user name " + to + " is not finished: " + e.what());
-            });
+            engine::Ref<BackendController> self = this;
+            StoreUsername(changer, to, from)
+                .OnSuccess([self, changer] {
+                    // Paid for as the change itself pays once its name is stored.
+                    if (self) self->FinishOwedUsernameChangePrice(changer);
+                })
+                .OnError([to](const firebase::RequestException& e) {
+                    engine::Debug::LogWarning("the change to the user name " + to + " is not finished: " + e.what());
+                });
             return;
         }
         engine::PlayerPrefs::DeleteKey(kPendingChangeToKey);
         engine::PlayerPrefs::DeleteKey(kPendingChangeFromKey);
         engine::PlayerPrefs::DeleteKey(kPendingChangeUidKey);
+    }
+    const std::string payer = engine::PlayerPrefs::GetString(kPendingPriceUidKey);
+    if (!payer.empty()) {
+        // The name stands but its price was not taken yet; another account's price is not ours.
+        if (Global::zarvoUser && Global::zarvoUser->UID == payer && !Refusal({{"uid", payer}}))
+            FinishOwedUsernameChangePrice(payer);
+        else
+            ForgetUsernameChangePrice();
     }
     const std::string name = engine::PlayerPrefs::GetString(kPendingReleaseKey);
     const std::string uid = engine::PlayerPrefs::GetString(kPendingReleaseUidKey);
@@ -349,6 +373,70 @@ void BackendController::ReleasePendingUsername() {
         return;
     }
     ReleaseUsername(uid, name);
+}
+
+void BackendController::OweForUsernameChange(const std::string& uID, float price) {
+    engine::PlayerPrefs::SetFloat(kPendingPriceKey, price);
+    engine::PlayerPrefs::SetString(kPendingPriceUidKey, uID);
+    engine::PlayerPrefs::DeleteKey(kPendingPriceBalanceKey);
+}
+
+void BackendController::ForgetUsernameChangePrice() {
+    engine::PlayerPrefs::DeleteKey(kPendingPriceKey);
+    engine::PlayerPrefs::DeleteKey(kPendingPriceUidKey);
+    engine::PlayerPrefs::DeleteKey(kPendingPriceBalanceKey);
+}
+
+NoValueCallback BackendController::TakeUsernameChangePrice(const std::string& uID) {
+    NoValueCallback done;
+    if (engine::PlayerPrefs::GetString(kPendingPriceUidKey) != uID || !engine::PlayerPrefs::HasKey(kPendingPriceKey)) {
+        done.Succeed();
+        return done;
+    }
+    // A change finished twice in one run (its own answer and a menu start's retry) pays once.
+    if (priceTakeInFlight_) return priceTake_;
+    priceTakeInFlight_ = true;
+    priceTake_ = done;
+    const float price = engine::PlayerPrefs::GetFloat(kPendingPriceKey);
+    engine::Ref<BackendController> self = this;
+    ChangeCoins(uID, -price, [](float balance) { engine::PlayerPrefs::SetFloat(kPendingPriceBalanceKey, balance); })
+        .OnSuccess([self, done, uID] {
+            if (self) self->priceTakeInFlight_ = false;
+            if (engine::PlayerPrefs::GetString(kPendingPriceUidKey) == uID) ForgetUsernameChangePrice();
+            done.Succeed();
+        })
+        .OnError([self, done, uID](const firebase::RequestException& e) {
+            if (self) self->priceTakeInFlight_ = false;
+            if (UncoveredSpend(e) && engine::PlayerPrefs::GetString(kPendingPriceUidKey) == uID) ForgetUsernameChangePrice();
+            done.Fail(e);
+        });
+    return done;
+}
+
+// A price whose write was sent may have been stored with its reply lost: the balance it set,
+// found in the database, says it was taken.
+void BackendController::FinishOwedUsernameChangePrice(const std::string& uID) {
+    auto take = [uID] {
+        if (!instance) return;
+        instance->TakeUsernameChangePrice(uID).OnError([](const firebase::RequestException& e) {
+            engine::Debug::LogWarning(std::string("the user name change is not paid for yet: ") + e.what());
+        });
+    };
+    if (priceTakeInFlight_ || !engine::PlayerPrefs::HasKey(kPendingPriceBalanceKey)) return take();
+    const float sent = engine::PlayerPrefs::GetFloat(kPendingPriceBalanceKey);
+    UseCurrentToken();
+    db->GetValue("users/" + uID + "/coins")
+        .OnSuccess([uID, sent, take](const firebase::Value& value) {
+            auto stored = firebase::ValueAsNumber(value);
+            if (stored && static_cast<float>(*stored) == sent) {
+                if (engine::PlayerPrefs::GetString(kPendingPriceUidKey) == uID) ForgetUsernameChangePrice();
+                return;
+            }
+            take();
+        })
+        .OnError([](const firebase::RequestException& e) {
+            engine::Debug::LogWarning(std::string("the user name change's price is not checked yet: ") + e.what());
+        });
 }
 
 void BackendController::StoreNewUserInfo(const std::string& uID, const UserData& userData,

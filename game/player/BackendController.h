@@ -51,7 +51,9 @@ public:
     // cover, stores nothing and fails. Changes run one after another, so two in flight both count.
     // A payment whose read failed is not lost: it is carried into the next change of this run
     // (PayPendingCoins pays it on its own once the balance reads again).
-    firebase::NoValueCallback ChangeCoins(const std::string& uID, float delta);
+    // `storing` hears the balance about to be written, before the write is sent.
+    firebase::NoValueCallback ChangeCoins(const std::string& uID, float delta,
+                                          std::function<void(float)> storing = {});
     bool HasPendingCoins() const { return pendingCoins_ > 0; }
     firebase::NoValueCallback PayPendingCoins(const std::string& uID) { return ChangeCoins(uID, 0); }
     // Coin stores sent so far, and those not yet answered: a coin read sent while one is in
@@ -68,6 +70,18 @@ public:
     static constexpr const char* kPendingChangeToKey = "usernameChangeTo";
     static constexpr const char* kPendingChangeFromKey = "usernameChangeFrom";
     static constexpr const char* kPendingChangeUidKey = "usernameChangeUid";
+    // The price of a change, written down before its claim and kept until it is taken, so a
+    // change finished at a later start is paid for, and paid once.
+    static void OweForUsernameChange(const std::string& uID, float price);
+    // Takes the price owed by `uID` from the stored balance. A spend the stored balance does not
+    // cover takes nothing and owes nothing more, as in the change itself; a failed write keeps it
+    // owed for the next menu start. Succeeds at once when nothing is owed.
+    firebase::NoValueCallback TakeUsernameChangePrice(const std::string& uID);
+    static void ForgetUsernameChangePrice();
+    static constexpr const char* kPendingPriceKey = "usernameChangePrice";
+    static constexpr const char* kPendingPriceUidKey = "usernameChangePriceUid";
+    // The balance the price's write sets, once sent: found stored, the price was taken.
+    static constexpr const char* kPendingPriceBalanceKey = "usernameChangePriceBalance";
 
     int CoinStoresSent() const { return coinStoresSent_; }
     int CoinStoresInFlight() const { return coinStoresInFlight_; }
@@ -162,9 +176,12 @@ private:
     static std::optional<std::string> Refusal(const Segments& segments);
     static Segments PathSegments(const std::string& path);
     void UseCurrentToken();
+    void FinishOwedUsernameChangePrice(const std::string& uID);
 
     firebase::NoValueCallback lastCoinChange_;  // settled when the latest ChangeCoins has
     float pendingCoins_ = 0;                    // payments not yet stored: their read failed
+    firebase::NoValueCallback priceTake_;       // the user name change's price on its way
+    bool priceTakeInFlight_ = false;
 };
 
 }  // namespace game

@@ -75,6 +75,8 @@ void UsernameUpdater::Btn_ChangeUsername() {
             if (taken || !BackendController::instance) return done();
             // The coins may have gone while the name was checked.
             if (Global::coins < kPrice) return done();
+            // Owed from before the claim: a run that ends part way is paid for at the next start.
+            BackendController::OweForUsernameChange(uid, static_cast<float>(kPrice));
             BackendController::instance->StoreUsername(uid, name, old)
                 .OnSuccess([self, uid, name, done] {
                     if (!Global::user) Global::user = UserData{};
@@ -88,12 +90,13 @@ void UsernameUpdater::Btn_ChangeUsername() {
                     // from the device's copy: a balance never goes below nothing.
                     if (Global::coins >= kPrice) {
                         if (BackendController::instance)
-                            BackendController::instance->ChangeCoins(uid, -kPrice).OnSuccess([] {
+                            BackendController::instance->TakeUsernameChangePrice(uid).OnSuccess([] {
                                 if (auto* strip = Strip()) strip->SetCoins(Global::coins);
                             });
                         else
                             Global::coins -= kPrice;
                     } else {
+                        BackendController::ForgetUsernameChangePrice();
                         Debug::LogError("username change: the balance no longer covers its price; nothing is taken");
                     }
                     if (auto* strip = Strip()) strip->SetCoins(Global::coins);

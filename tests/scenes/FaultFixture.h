@@ -3,12 +3,18 @@
 // the game (database, identity, account database, web lookups) goes through the proxy, so a test
 // can make one named request answer wrongly, lose its reply or kill the cloud. The test's own
 // seeding and reading back go straight to the cloud.
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "game/driving/TripDriver.h"
+#include "game/menu/SpiningManager.h"
 #include "game/player/DataManager.h"
 #include "tests/scenes/SignInFixture.h"
 #include "tests/support/FaultProxy.h"
+#include "tests/support/TestServer.h"
 
 namespace citybus::test {
 
@@ -26,6 +32,7 @@ protected:
 
     void TearDown() override {
         proxy.reset();
+        clips.reset();
         if (!cloud().Running()) cloud().Restart();
         GameFlowTest::TearDown();
     }
@@ -50,17 +57,14 @@ protected:
             auto* cache = game::DataManager::self.get();
             return cache && cache->coinFetched && cache->statisticsFetched && cache->multiplayerTicketFetched;
         })) << transcript;
-        // The season check's record is the last write of a first menu.
+        // The season check's record and the day's free spin are the last writes of a first menu;
+        // the spin is marked given on this device once stored, so no later start gives it again.
         EXPECT_TRUE(PumpUntil([&] { return !Stored("users/" + known.uid + "/cs").is_null(); })) << transcript;
+        EXPECT_TRUE(PumpUntil([&] {
+            return !Stored("users/" + known.uid + "/dailySpin").is_null() &&
+                   engine::PlayerPrefs::HasKey(std::string(game::SpiningManager::kLastDateKey) + known.uid);
+        })) << transcript;
         return known;
-    }
-
-    // The player's records as the fault tests compare them: the day's free spin left out, as the
-    // wheel grants it at a menu start whatever the fault.
-    nlohmann::json PlayerRecords(const std::string& uid) const {
-        nlohmann::json records = Stored("users/" + uid);
-        if (records.is_object()) records.erase("dailySpin");
-        return records;
     }
 
     // Frames stepped until the proxy has applied `n` faults in all, then a few more so the game
@@ -71,6 +75,11 @@ protected:
         return ok;
     }
 
+    // Frames stepped while `seconds` of real time pass, so answers already sent arrive.
+    static void Settle(double seconds = 0.5) {
+        PumpUntil([] { return false; }, seconds);
+    }
+
     // The game's log lines holding `fragment`, for failure messages.
     static std::string LogWith(const std::string& fragment) {
         std::string out;
@@ -79,7 +88,31 @@ protected:
         return out;
     }
 
+    // A career trip driven to its popup (coins paid), MENU not yet pressed.
+    void DriveToThePopup() {
+        ASSERT_TRUE(Play("tap MenuCanvas/Modes/Career\nuntil-text \"XP: \"\n"
+                         "tap MenuCanvas/CareerPanel/Terminals/ard\ntap MenuCanvas/CareerPanel/Routes/bry\n"
+                         "tap MenuCanvas/CareerPanel/Play\nuntil-scene ArdenmoorToBrynhollow 60\n"
+                         "until-tappable GameUI/StartButton 30\n"))
+            << transcript;
+        game::TripDriver* driver = game::TripDriver::Attach();
+        ASSERT_NE(driver, nullptr);
+        driver->pressMenuAtEnd = false;
+        ASSERT_TRUE(engine::MainLoop::RunUntil([&] { return driver->stage() == game::TripDriver::Stage::AtPopup; }, 7200));
+    }
+
+    // The ad network fills from a house-made clip served on loopback, as in a run.
+    void ServeAdClips() {
+        std::ifstream file(std::string(CITYBUS_REPO_DATA_DIR) + "/ads/network_clip_1.mp4", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        std::string clip = bytes.str();
+        clips = std::make_unique<LoopbackHttpServer>([clip](const HttpExchange&) { return ServerReply{200, clip}; });
+        game::GameSettings::Set("adNetworkClipUrls", clips->base() + "/files/network_clip_1.mp4");
+    }
+
     std::unique_ptr<FaultProxy> proxy;
+    std::unique_ptr<LoopbackHttpServer> clips;
 };
 
 }  // namespace citybus::test

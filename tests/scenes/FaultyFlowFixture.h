@@ -3,6 +3,7 @@
 // reached through the test support's fault proxy, so a test can hold back or fail the requests
 // a player's network would.
 #include <fstream>
+#include <future>
 #include <memory>
 #include <sstream>
 
@@ -27,13 +28,17 @@ protected:
         clips.reset();
     }
 
-    // The ad network fills from a house-made clip served on loopback, as in a run.
-    void ServeAdClips() {
+    // The ad network fills from a house-made clip served on loopback, as in a run. With `held`,
+    // every download waits until it is made ready: the ads are still loading until then.
+    void ServeAdClips(std::shared_future<void> held = {}) {
         std::ifstream file(std::string(CITYBUS_REPO_DATA_DIR) + "/ads/network_clip_1.mp4", std::ios::binary);
         std::ostringstream bytes;
         bytes << file.rdbuf();
         std::string clip = bytes.str();
-        clips = std::make_unique<LoopbackHttpServer>([clip](const HttpExchange&) { return ServerReply{200, clip}; });
+        clips = std::make_unique<LoopbackHttpServer>([clip, held](const HttpExchange&) {
+            if (held.valid()) held.wait();
+            return ServerReply{200, clip};
+        });
         game::GameSettings::Set("adNetworkClipUrls", clips->base() + "/files/network_clip_1.mp4");
     }
 

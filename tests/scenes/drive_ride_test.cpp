@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/ai/NavMeshAgentDouble.h"
+#include "engine/core/FileUtil.h"
+#include "engine/core/Json.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/driving/BusUiController.h"
@@ -271,6 +273,66 @@ TEST_F(DriveRide, ASavedRideContinuesWithItsPassengersClockAndOverSpeed) {
     ASSERT_TRUE(MainLoop::RunUntil([&] { return gc->gameUIController->tripPaid(); }, 1500)) << TripDriver::Progress();
     EXPECT_GT(again->autopilot->progress(), 8000.f) << "driven on from where it was saved";
     EXPECT_GE(gc->gameUIController->shownExperience(), 50) << "passengers on board: not the quarter of an empty bus";
+}
+
+// The saved ride names its bus; one the catalogue no longer has (the owned records may still
+// name it) goes on in the first normal bus at the saved place instead of spawning nothing.
+TEST_F(DriveRide, ASavedRideGoesOnOnlyInABusTheCatalogueHas) {
+    struct SavedBusCase {
+        const char* name;
+        const char* savedBus;
+        bool ownsPremium;
+        const char* driven;
+    };
+    const std::vector<SavedBusCase> cases = {
+        {"the bus it was saved with", "bus2", false, "bus2"},
+        {"an owned bus the catalogue lacks", "busX", false, "bus1"},
+        {"a premium bus owned", "prem1P", true, "prem1P"},
+    };
+    for (const SavedBusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainLoop::Reset();
+        Debug::Clear();
+        vehicle::VehicleManager::Reset();
+        citybus::test::ResetPlayerState();
+        if (c.ownsPremium) game::Global::AddPremiumBus({"prem1P", "", "-Np"});
+        game::Global::AddBus({"bus2", "", "-Nb2"});
+        game::Global::AddBus({"busX", "", "-NbX"});
+        scenes::RegisterScenes();
+        PlayerPrefs::SetString("bs", "bus2");
+        GameController* gc = Start(0, 0);
+        ASSERT_NE(gc, nullptr);
+        ASSERT_NE(vehicle::VehicleManager::activePlayerVehicle(), nullptr);
+        gc->settingsQIRO->PauseGameBtn();
+        gc->settingsQIRO->GameSaveBtn();
+        gc->settingsQIRO->ResumeGameBtn();
+        std::string text;
+        ASSERT_TRUE(ReadFile(GameSaveLoad::SavePath(), text));
+        Json saved = Json::parse(text);
+        saved["busID"] = c.savedBus;
+        ASSERT_TRUE(WriteFileAtomic(GameSaveLoad::SavePath(), saved.dump()));
+
+        SceneManager::LoadScene("Menu");
+        MainLoop::Step(2);
+        GlobalData::busSpawned = false;
+        ASSERT_TRUE(GameSaveLoad::self->LoadFromJson());
+        GameSaveLoad::self->Btn_ContinueGame();
+        ASSERT_TRUE(MainLoop::RunUntil([] { return GlobalData::busSpawned; }, 30)) << "the ride spawned no bus";
+        MainLoop::Step(5);
+        auto* v = vehicle::VehicleManager::activePlayerVehicle();
+        ASSERT_NE(v, nullptr);
+        auto* spawner = FindObjectOfType<PlayerSpawner>();
+        ASSERT_NE(spawner, nullptr);
+        const Bus* bus = nullptr;
+        for (const Bus& b : spawner->busList)
+            if (b.busID == c.driven) bus = &b;
+        ASSERT_NE(bus, nullptr);
+        EXPECT_EQ(v->maximumSpeed, bus->topSpeed) << "not the template of " << c.driven;
+        Vector3 d = v->transform()->position() - Vector3(saved["busPosX"].get<float>(), saved["busPosY"].get<float>(), saved["busPosZ"].get<float>());
+        EXPECT_LT(d.magnitude(), 1.5f) << "not at the saved place";
+        EXPECT_EQ(Debug::Contains("the saved ride's bus"), std::string(c.driven) != c.savedBus);
+        EXPECT_EQ(PlayerPrefs::GetString("bs"), "bus2") << "the player's own choice is kept";
+    }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // Double actions: a second choice made while the first is still under way does not change
 // what the first one started.
+#include "game/ads/FullScreenAdHold.h"
+#include "game/driving/GameController.h"
+#include "game/driving/GameUIController.h"
 #include "game/headless/InputScript.h"
 #include "game/menu/MenuController.h"
 #include "game/menu/TerminalView.h"
 #include "game/player/GlobalData.h"
+#include "packages/ads/AdNetwork.h"
 #include "tests/scenes/FaultFixture.h"
 
 using namespace citybus::test;
@@ -43,6 +47,39 @@ TEST_F(FaultFlowTest, TheRouteChoiceHoldsWhileItsSceneLoads) {
     ASSERT_TRUE(Play("until-scene " + mother + " 30\n")) << transcript;
     EXPECT_EQ(GlobalData::SELECTED_ROUTE_ID, routeId);
     EXPECT_EQ(GlobalData::DISTANCE_BTW_TERMINAL_ROUTE, distance);
+}
+
+// MENU, then x2 while the trip's statistics are on their way: the menu comes up while the ad
+// plays, and the ad watched to its end still pays the trip's coins once more.
+TEST_F(FaultFlowTest, TheDoubleCoinAdWatchedWhileMenuLoadsStillPays) {
+    engine::PlayerPrefs::SetString("bs", "bus2");
+    ServeAdClips();
+    KnownPlayer known = SignedInOnce(5000);
+    const std::string coins = "users/" + known.uid + "/coins";
+    DriveToThePopup();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Play("wait 2\n")) << transcript;  // the popup's coin payment settles
+    const float paid = Stored(coins).get<float>();
+    auto* ui = game::GameController::instance->gameUIController.get();
+    const int total = ui->shownTotal();
+    ASSERT_GT(total, 0);
+    const size_t adsBefore = ads::AdNetwork::Shows().size();
+
+    // The trip's write answers a moment late: the x2 tap lands while MENU's write is out.
+    proxy->Add({.method = "PUT", .path = "/statistics.json", .delay = std::chrono::milliseconds(250), .holdAnswer = true,
+                .times = 1});
+    ASSERT_TRUE(Play("tap GameUI/Popups/MissionWinPopup/MenuButton\ntap GameUI/Popups/MissionWinPopup/DoubleCoinsButton\n"
+                     "until-scene Menu 60\n"))
+        << transcript;
+    ASSERT_TRUE(ads::AdNetwork::Showing()) << "the ad ended before the menu came up";
+    ASSERT_TRUE(Play("close-ad 30\n")) << transcript;
+    EXPECT_TRUE(PumpUntil([&] { return Stored(coins).get<float>() == paid + static_cast<float>(total); }))
+        << "the watched ad paid nothing: " << Stored(coins) << " against " << paid << " + " << total;
+    Settle();
+    EXPECT_EQ(Stored(coins).get<float>(), paid + static_cast<float>(total)) << "paid more than once";
+    EXPECT_EQ(ads::AdNetwork::Shows().size(), adsBefore + 1);
+    EXPECT_FALSE(game::FullScreenAdHold::IsHeld());
+    EXPECT_EQ(engine::Time::timeScale, 1.f);
 }
 
 }  // namespace

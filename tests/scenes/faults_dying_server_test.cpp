@@ -1,8 +1,5 @@
 // A dying server: the cloud killed at a chosen request. What it stored stays stored, the player
 // is told, and once it is back the flow finishes from where it stood.
-#include <functional>
-
-#include "game/driving/TripDriver.h"
 #include "game/player/DataManager.h"
 #include "game/player/Global.h"
 #include "tests/scenes/FaultFixture.h"
@@ -84,30 +81,14 @@ TEST_F(FaultFlowTest, ANameClaimedJustBeforeTheCloudDiedStaysThePlayersOwn) {
 
 
 
-namespace trip {
-
-// A career trip driven to its popup (coins paid), MENU not yet pressed.
-void DriveToThePopup(FaultFlowTest&, const std::function<bool(const std::string&)>& play) {
-    ASSERT_TRUE(play("tap MenuCanvas/Modes/Career\nuntil-text \"XP: \"\n"
-                     "tap MenuCanvas/CareerPanel/Terminals/ard\ntap MenuCanvas/CareerPanel/Routes/bry\n"
-                     "tap MenuCanvas/CareerPanel/Play\nuntil-scene ArdenmoorToBrynhollow 60\n"
-                     "until-tappable GameUI/StartButton 30\n"));
-    game::TripDriver* driver = game::TripDriver::Attach();
-    ASSERT_NE(driver, nullptr);
-    driver->pressMenuAtEnd = false;
-    ASSERT_TRUE(engine::MainLoop::RunUntil([&] { return driver->stage() == game::TripDriver::Stage::AtPopup; }, 7200));
-}
-
-}  // namespace trip
-
 TEST_F(FaultFlowTest, ATripEndWriteThatIsLostSaysSoAndMenuWritesItAgain) {
     engine::PlayerPrefs::SetString("bs", "bus2");
     KnownPlayer known = SignedInOnce(5000);
     const std::string stats = "users/" + known.uid + "/statistics";
     const json before = Stored(stats);
     const json cachedBefore = json(game::DataManager::self->GetStat());
-    trip::DriveToThePopup(*this, [this](const std::string& s) { return Play(s); });
-    ASSERT_FALSE(HasFatalFailure()) << transcript;
+    DriveToThePopup();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(Play("wait 2\n")) << transcript;  // the popup's coin payment settles
 
     proxy->DieAt("PUT", "/" + stats + ".json", [this] { cloud().Kill(); }, FaultProxy::NotForwarded);

@@ -21,7 +21,7 @@ TEST_F(FaultFlowTest, ARefreshAnsweredInTheWrongShapeKeepsTheCachedRecordsAndWri
     KnownPlayer known = SignedInOnce(20000);
     const std::string coins = "/users/" + known.uid + "/coins.json";
     const std::string stats = "/users/" + known.uid + "/statistics.json";
-    const json before = PlayerRecords(known.uid);
+    const json before = Stored("users/" + known.uid);
 
     // The next start reads the cache, then the menu's refresh meets the wrong answers.
     proxy->Answer("GET", coins, 200, "null");
@@ -38,12 +38,12 @@ TEST_F(FaultFlowTest, ARefreshAnsweredInTheWrongShapeKeepsTheCachedRecordsAndWri
     EXPECT_EQ(cache.GetStat().level, 7);
     EXPECT_FALSE(cache.statisticsFetched);
     EXPECT_NE(Screen().find("20K"), std::string::npos) << Screen();
-    EXPECT_EQ(PlayerRecords(known.uid), before);
+    EXPECT_EQ(Stored("users/" + known.uid), before);
 
     // A payment meanwhile meets the same wrong answer: it stores nothing, and is kept for later.
     ASSERT_TRUE(Play("tap MenuCanvas/PlayerStrip/CoinAd\n")) << transcript;
     EXPECT_TRUE(PumpUntil([] { return engine::Debug::Contains("coins not changed"); })) << LogWith("coin") << transcript;
-    EXPECT_EQ(PlayerRecords(known.uid), before);
+    EXPECT_EQ(Stored("users/" + known.uid), before);
     EXPECT_FLOAT_EQ(Global::coins, 20000);
 
     // Every other wrong shape of the two replies, met by the refresh of a later menu load.
@@ -71,7 +71,7 @@ TEST_F(FaultFlowTest, ARefreshAnsweredInTheWrongShapeKeepsTheCachedRecordsAndWri
         EXPECT_EQ(cache.GetStat().level, 7) << c.statistics;
         EXPECT_FALSE(cache.coinFetched || cache.statisticsFetched) << c.coins;
     }
-    EXPECT_EQ(PlayerRecords(known.uid), before);
+    EXPECT_EQ(Stored("users/" + known.uid), before);
 
     // The fault lifted, the next menu load reads both again and the kept payment is made.
     proxy->Clear();
@@ -109,7 +109,7 @@ TEST_F(FaultFlowTest, AFirstStartWhoseCoinReadFailsStillShowsThePlayerAndCachesN
 TEST_F(FaultFlowTest, AnOversizedReplyIsAFailedReadHoweverWellFormed) {
     KnownPlayer known = SignedInOnce(20000);
     const std::string coins = "/users/" + known.uid + "/coins.json";
-    const json before = PlayerRecords(known.uid);
+    const json before = Stored("users/" + known.uid);
 
     // 50 MB of blanks around a number: valid JSON, but no coin balance is that long.
     proxy->Answer("GET", coins, 200, std::string(50u << 20, ' ') + "2");
@@ -121,7 +121,7 @@ TEST_F(FaultFlowTest, AnOversizedReplyIsAFailedReadHoweverWellFormed) {
     EXPECT_FALSE(DataManager::self->coinFetched);
     EXPECT_TRUE(PumpUntil([] { return engine::Debug::Contains("larger than"); })) << LogWith("coin");
     EXPECT_NE(Screen().find("20K"), std::string::npos) << Screen();
-    EXPECT_EQ(PlayerRecords(known.uid), before);
+    EXPECT_EQ(Stored("users/" + known.uid), before);
 
     proxy->Clear();
     DataManager::self->FetchData();
@@ -157,7 +157,7 @@ TEST_F(FaultFlowTest, AServerDateOutsideAnyLikelyNowIsAFailedTimeLookup) {
         // Without the server's word the device's clock stands: the season is over.
         EXPECT_TRUE(Play("until-text \"This season is over\" 5\n")) << reply.substr(0, 40) << Screen();
         EXPECT_EQ(Screen().find(" Days"), std::string::npos) << Screen();
-        const json stored = PlayerRecords(known.uid);
+        const json stored = Stored("users/" + known.uid);
         EXPECT_FALSE(stored.contains("cs")) << "no season record is made from a wrong date";
         EXPECT_FALSE(stored.contains("seasons"));
         if (&reply != &wrong[std::size(wrong) - 1]) continue;

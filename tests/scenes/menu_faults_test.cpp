@@ -1,12 +1,17 @@
 // The menu as a player meets it when the network is slow or fails: the season check, the coin
 // refresh, the season pass purchase, the username change and an ad asked for while one is up.
+#include <future>
+
 #include "game/ads/AdManager.h"
+#include "game/ads/GoogleAdManager.h"
 #include "game/ads/FullScreenAdHold.h"
 #include "game/menu/MenuController.h"
 #include "game/player/DataManager.h"
+#include "game/player/GlobalData.h"
 #include "game/player/Global.h"
 #include "game/shared/CurrencyController.h"
 #include "packages/ads/AdNetwork.h"
+#include "packages/vehicle/VehicleManager.h"
 #include "tests/scenes/FaultyFlowFixture.h"
 
 using namespace citybus::test;
@@ -132,5 +137,61 @@ TEST_F(MenuFaultTest, ASecondAdRequestWhileAnAdIsUpLeavesTheShownAdToPay) {
     EXPECT_EQ(ads::AdNetwork::Shows().size(), 1u);
     EXPECT_TRUE(engine::Debug::Contains("ad request refused: an ad is on screen"));
 }
+
+class CoinAdTapsTest : public MenuFaultTest, public ::testing::WithParamInterface<int> {};
+
+// A player taps "+500 coins" again and again while the ad is still loading: the first tap waits
+// for that ad, the others are refused; one ad, paid once it is watched, the game running again
+// after it and the next trip on the road.
+TEST_P(CoinAdTapsTest, QuickTapsOnTheCoinAdShowOneAdAndPayItOnce) {
+    const int taps = GetParam();
+    KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 1000);
+    std::promise<void> loaded;
+    struct Release {
+        std::promise<void>& p;
+        bool done = false;
+        void operator()() {
+            if (!done) p.set_value();
+            done = true;
+        }
+        ~Release() { (*this)(); }
+    } release{loaded};
+    ServeAdClips(loaded.get_future().share());
+    Boot();
+    std::string quick;
+    for (int i = 0; i < taps; ++i) quick += "tap MenuCanvas/PlayerStrip/CoinAd\n";
+    ASSERT_TRUE(Play(MenuUp(known.name) + "tap MenuCanvas/PrivacyNotice/Accept\n" + quick)) << transcript;
+    auto* wrapper = engine::FindObjectOfType<game::GoogleAdManager>();
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_TRUE(wrapper->IsWaitingForLoad(game::AdType::Reward));
+    Settle(0.3);
+    EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 1000) << "a tap paid without an ad";
+    int refused = 0;
+    for (const auto& line : engine::Debug::Lines())
+        if (line.text.find("ad request refused: another waits for its ad") != std::string::npos) ++refused;
+    EXPECT_EQ(refused, taps - 1);
+
+    release();  // the ad has loaded
+    ASSERT_TRUE(Play("close-ad\nwait 1\n")) << transcript;
+    ASSERT_TRUE(PumpUntil([&] { return Stored("users/" + known.uid + "/coins") == 1500; })) << "the watched ad never paid" << transcript;
+    Settle(1);
+    EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 1500) << "a tap paid without an ad";
+    EXPECT_FLOAT_EQ(Global::coins, 1500);
+    EXPECT_EQ(ads::AdNetwork::Shows().size(), 1u) << "the network ad was not the one shown";
+    EXPECT_FALSE(ads::AdNetwork::Showing());
+    EXPECT_FALSE(game::FullScreenAdHold::IsHeld());
+    EXPECT_EQ(engine::Time::timeScale, 1.f) << "the game stays frozen after the ad";
+
+    ASSERT_TRUE(Play("tap MenuCanvas/Modes/Career\nuntil-text \"XP:\"\ntap MenuCanvas/CareerPanel/Play\n")) << transcript;
+    ASSERT_TRUE(Play("until-scene " + game::GlobalData::SELECTED_MOTHER_SCENE_NAME + " 60\n")) << transcript;
+    EXPECT_TRUE(PumpUntil([] { return vehicle::VehicleManager::activePlayerVehicle() != nullptr; }))
+        << "the trip spawned no bus";
+    EXPECT_TRUE(game::GlobalData::busSpawned);
+    Settle();
+    EXPECT_EQ(Stored("users/" + known.uid + "/coins"), 1500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, CoinAdTapsTest, ::testing::Values(2, 3),
+                         [](const auto& info) { return std::to_string(info.param) + "Taps"; });
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The profile's name as a player changes or first chooses it, when a write fails or is slow.
+#include "game/menu/SpiningManager.h"
 #include "game/player/BackendController.h"
 #include "game/player/DataManager.h"
 #include "game/player/Global.h"
@@ -91,10 +92,13 @@ std::string Fill(std::string text, const std::string& key, const std::string& va
 }
 
 // The game is closed while a change is on its way: the next start finishes it, and the player
-// is left with one name.
+// is left with one name, paid for once.
 TEST_P(NameChangeInterruptTest, AChangeCutShortByClosingTheGameIsFinishedAtTheNextStart) {
     const InterruptCase& c = GetParam();
-    KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 50000);
+    KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 120000);
+    const std::string coins = "users/" + known.uid + "/coins";
+    // The day's spin is given already: the only writes to the player's record are the coins'.
+    engine::PlayerPrefs::SetString(std::string(game::SpiningManager::kLastDateKey) + known.uid, "9000000000000000000");
     const std::string wanted = "New" + known.name.substr(3);
     const std::string path =
         Fill(Fill(Fill(c.record, "{new}", wanted), "{old}", known.name), "{uid}", known.uid);
@@ -114,11 +118,13 @@ TEST_P(NameChangeInterruptTest, AChangeCutShortByClosingTheGameIsFinishedAtTheNe
     EXPECT_EQ(Stored("usernames/" + wanted), known.uid);
     EXPECT_EQ(Stored("uids/" + known.uid), wanted);
     EXPECT_EQ(Stored("users/" + known.uid + "/info/DisplayName"), wanted);
+    EXPECT_TRUE(PumpUntil([&] { return Stored(coins) == 70000; })) << "charged " << Stored(coins) << " for the change";
 
     Restart();
     ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + wanted + "\"\n")) << transcript;
     Settle();
     EXPECT_TRUE(Stored("usernames/" + known.name).is_null()) << "a later start claimed the old name again";
+    EXPECT_EQ(Stored(coins), 70000) << "the change was paid for twice";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,7 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
         InterruptCase{"AfterTheClaim", "PUT", "/usernames/{new}", FaultProxy::Forwarded},
         InterruptCase{"AfterTheUidRecord", "PUT", "/uids/{uid}", FaultProxy::Forwarded},
         InterruptCase{"AfterTheProfileWrite", "PUT", "/users/{uid}/info/Username", FaultProxy::Forwarded},
-        InterruptCase{"BeforeTheRelease", "DELETE", "/usernames/{old}", FaultProxy::NotForwarded}),
+        InterruptCase{"BeforeTheRelease", "DELETE", "/usernames/{old}", FaultProxy::NotForwarded},
+        InterruptCase{"BeforeThePriceIsStored", "PATCH", "/users/{uid}.json", FaultProxy::NotForwarded},
+        InterruptCase{"AfterThePriceIsStored", "PATCH", "/users/{uid}.json", FaultProxy::Forwarded}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RetryCase {

@@ -17,5 +17,9 @@ struct AllBusesScriptable {
 // selection, an edited or stale preference, falls back to the catalogue's first normal bus,
 // which is written back and logged. Empty when the catalogue has no normal bus.
 std::string SelectedBus(const AllBusesScriptable& catalogue, bool ownedListsLoaded);
+// Whether `id` names a bus the player may drive, by the rules above.
+bool MayDrive(const AllBusesScriptable& catalogue, const std::string& id, bool ownedListsLoaded);
+// The catalogue's first normal bus; empty when it has none.
+std::string FirstNormalBus(const AllBusesScriptable& catalogue);
 
 }  // namespace game
