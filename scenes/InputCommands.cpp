@@ -9,6 +9,7 @@
 #include "game/headless/ControlScriptCommands.h"
 #include "game/headless/InputScript.h"
 #include "game/menu/tutorial/TutorialScriptCommands.h"
+#include "game/multiplayer/RaceDriver.h"
 #include "game/player/signin/SignInScriptCommands.h"
 
 namespace scenes {
@@ -22,6 +23,7 @@ void RegisterInputCommands() {
     game::RegisterSignInScriptCommands();
     game::RegisterFastTravelScriptCommands();
     game::RegisterTutorialScriptCommands();
+    game::RegisterRaceScriptCommands();
 }
 
 }  // namespace scenes

@@ -25,6 +25,7 @@
 #include "game/player/signin/MainDatabaseController.h"
 #include "game/GameSettings.h"
 #include "scenes/EventScenes.h"
+#include "scenes/MenuMultiplayer.h"
 #include "scenes/MenuShop.h"
 #include "scenes/SettingsPanel.h"
 #include "scenes/UiBuild.h"
@@ -110,7 +111,7 @@ void BuildStrip(GameObject* canvas, MenuController* hub) {
     ui::Button("FullCoins", strip, "Coins", [s] { s->ShowFullAmountCoin(); });
     ui::Button("CoinAd", strip, "+500 coins", [hub] { hub->CoinIncreaseAdsBtn(); });
     ui::Button("LogOut", strip, "Log out", [s] { s->LogOut(); });
-    ui::Button("Multiplayer", strip, "Multiplayer", [s] { s->JoinMultiplayer(); });
+    ui::Button("Multiplayer", strip, "Multiplayer");  // opens the online-race entry (MenuMultiplayer)
     ui::Label("Message", privacy, "We keep your progress and account on our servers. See the privacy notice.");
     ui::Button("Accept", privacy, "Accept", [s] { s->AccepPP(); });
     s->coinFullAmountText = ui::Label("Amount", coinFull);
@@ -436,6 +437,7 @@ void BuildMenuScene() {
     // The event scenes: a coin hunt over a small map and the parking cup's bay.
     ui::Button("CoinEvent", modes, "Coin hunt", [] { SceneManager::LoadScene(kCoinEventScene); });
     ui::Button("ParkingCup", modes, "Parking cup", [] { SceneManager::LoadScene(kParkingCupScene); });
+    BuildMultiplayer(canvas, hub, terminals, buses);
     // The strip's popups stand over the screens beside them, opaque, as popups do.
     for (const char* name : {"PrivacyNotice", "CoinFull"}) {
         GameObject* popup = FindChild(canvas, name);

@@ -65,6 +65,8 @@
 #include "packages/vehicle/VehicleCamera.h"
 #include "packages/vehicle/VehicleManager.h"
 
+#include "scenes/RaceScene.h"
+
 namespace scenes {
 
 using namespace engine;
@@ -931,6 +933,12 @@ void RegisterRouteScenes() {
                 SceneManager::RegisterScene(r.subScenesNames[i], [mother, i](Scene) {
                     BuildSubScene(RouteWorld::ForMotherScene(mother), i);
                 });
+            // The race: the same world, with the room's buses, finishes and result panel.
+            SceneManager::RegisterScene(mother + " MP", [mother](Scene) {
+                auto world = RouteWorld::ForMotherScene(mother);
+                BuildMotherScene(world);
+                BuildRaceParts(*world);
+            });
         }
     // Free roam: each entry's scene and default sub-scene, found in the scene's world by name.
     for (const auto& external : catalogue->externalTerminal)

@@ -65,6 +65,12 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> data, bool markNonReadab
     return true;
 }
 
+bool Texture2D::PeekImageSize(std::span<const std::uint8_t> data, int& width, int& height) {
+    if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+    int comp = 0;
+    return stbi_info_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &comp) != 0;
+}
+
 bool Texture2D::LoadImage(const std::string& data, bool markNonReadable) {
     return LoadImage(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), markNonReadable);
 }

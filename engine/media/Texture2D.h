@@ -46,6 +46,8 @@ public:
     // Decodes PNG or JPEG and takes the picture's size; false (texture unchanged) for anything else.
     bool LoadImage(std::span<const std::uint8_t> data, bool markNonReadable = false);
     bool LoadImage(const std::string& data, bool markNonReadable = false);
+    // The size a PNG or JPEG claims in its header, without decoding it; false for anything else.
+    static bool PeekImageSize(std::span<const std::uint8_t> data, int& width, int& height);
 
     // Empty when the texture is not readable or has no pixels.
     std::vector<std::uint8_t> EncodeToJPG(int quality = 75) const;

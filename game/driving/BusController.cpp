@@ -6,8 +6,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameUIController.h"
+#include "game/multiplayer/RacerPositionController.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
+#include "packages/rooms/NetView.h"
+#include "packages/rooms/RoomClient.h"
 #include "packages/tween/Tweens.h"
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleCamera.h"
@@ -36,6 +39,15 @@ std::shared_ptr<Material> Slot(const std::vector<std::shared_ptr<Material>>& slo
 
 void BusController::Start() {
     if (GlobalData::GAME_MODE_TYPE != GameMode::Multiplayer) AddSkin();
+    if (auto* view = GetComponent<rooms::NetView>()) {
+        Ref<BusController> self = this;
+        view->On("CompleteJourney", [self](const rooms::CallInfo& info, const rooms::Args& a) {
+            // The name is the one the service stamped on the call.
+            if (!self) return;
+            const auto* claimed = a.empty() ? nullptr : std::get_if<std::string>(&a[0]);
+            self->CompleteJourney(info.local ? (claimed ? *claimed : std::string()) : info.senderName);
+        });
+    }
 }
 
 void BusController::Assign() {
@@ -120,6 +132,21 @@ void BusController::FixedUpdate() {
 void BusController::AddDirt() {
     if (GlobalData::GAME_MODE_TYPE == GameMode::Multiplayer) return;
     if (auto m = Slot(target, skinIndex)) m->SetFloat("_AddDirt", GlobalData::GetDirtData());
+}
+
+void BusController::AddDirtMP(float dirt) {
+    if (auto m = Slot(target, skinIndex)) m->SetFloat("_AddDirt", dirt);
+}
+
+void BusController::CompleteJourneyRPC() {
+    auto* view = GetComponent<rooms::NetView>();
+    if (!view) return;
+    std::string nickname = view->Client() ? view->Client()->NickName() : std::string();
+    view->Call("CompleteJourney", rooms::Target::All, {nickname});
+}
+
+void BusController::CompleteJourney(const std::string& nickname) {
+    if (RacerPositionController::instance) RacerPositionController::instance->AddRacer(nickname);
 }
 
 void BusController::RemoveDirt(float reduceValue) {

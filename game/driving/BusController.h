@@ -55,6 +55,10 @@ public:
     void AddSkinGlass(std::shared_ptr<engine::Texture> texture);
     void AddDirt();
     void RemoveDirt(float reduceValue);
+    // Races: the owner's dirt on a networked bus; the finish told to every client of the room.
+    void AddDirtMP(float dirt);
+    void CompleteJourneyRPC();
+    void CompleteJourney(const std::string& nickname);
     void ChangeMaterial(bool On);
     void FpsGlass(bool On);
     void WiperSystem(bool On);

@@ -1,5 +1,7 @@
 #include "game/driving/SettingsQIRO.h"
 
+#include "game/multiplayer/NetworkController.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -313,7 +315,10 @@ void SettingsQIRO::ResumeGameBtn() {
 
 void SettingsQIRO::GameSaveBtn() {
     if (GlobalData::GAME_MODE_TYPE == GameMode::Career && GameSaveLoad::self) GameSaveLoad::self->SaveGame();
-    else if (GlobalData::GAME_MODE_TYPE == GameMode::Multiplayer) Debug::Log("multiplayer game save runned");
+    else if (GlobalData::GAME_MODE_TYPE == GameMode::Multiplayer) {
+        Debug::Log("multiplayer game save runned");
+        NetworkController::DisconnectFromService();
+    }
 }
 
 void SettingsQIRO::LeaveToMenu(const std::string& menu) {

@@ -26,6 +26,9 @@ class MainDatabaseController;
 class SceneLoader;
 class ShopUI;
 class GameSaveLoadHelper;
+class MultiplayerController;
+class NetworkController;
+class RoomProperties;
 
 class MenuController : public engine::MonoBehaviour {
 public:
@@ -41,6 +44,10 @@ public:
     engine::Ref<GameSaveLoadHelper> gameSaveLoadHelper;
     engine::Ref<MenuBusSpawner> busSpawner;
     engine::Ref<ShopUI> shopUI;
+    // Online races.
+    engine::Ref<MultiplayerController> multiplayerController;
+    engine::Ref<NetworkController> networkController;
+    engine::Ref<RoomProperties> roomProperties;
     // The purchase panels: an error panel, and a success panel with an icon and a line.
     engine::Ref<engine::GameObject> iapErrorPanel, iapSuccess;
     engine::Ref<engine::Image> itemIcon;

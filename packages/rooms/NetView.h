@@ -1,6 +1,7 @@
 #pragma once
 // A networked object's handle: its view id, its owner, the remote calls it answers by name and,
 // when streaming, its owner's pose sent unreliably 10 to 20 times a second.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,7 +24,10 @@ public:
     std::int32_t viewId = 0;
     std::int32_t ownerActor = 0;  // 0: the scene's, owned by nobody
     bool streamPose = false;
-    float sendRate = 15.f;        // poses a second while streaming
+    float sendRate = 15.f;        // poses a second of wall-clock time while streaming
+    // Another player's object is placed at each pose as it comes; false leaves the moving to a
+    // component of the object's own (a smoothed follower).
+    bool followPose = true;
 
     bool IsMine() const;
     RoomClient* Client() const { return client_; }
@@ -46,7 +50,7 @@ private:
     void Deliver(const CallInfo& info, const std::string& method, const Args& args);
     RoomClient* client_ = nullptr;
     std::map<std::string, Handler> handlers_;
-    float sinceSend_ = 0;
+    std::chrono::steady_clock::time_point lastSend_{};
 };
 
 }  // namespace rooms

@@ -1,5 +1,7 @@
 #include "packages/rooms/RoomClient.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <atomic>
 #include <deque>
@@ -633,12 +635,13 @@ void NetView::Deliver(const CallInfo& info, const std::string& method, const Arg
 void NetView::Update() {
     if (!streamPose || !client_ || viewId < kSceneViewLimit) return;
     if (IsMine()) {
-        sinceSend_ += engine::Time::unscaledDeltaTime;
-        if (sendRate > 0 && sinceSend_ >= 1.f / sendRate) {
-            sinceSend_ = 0;
+        // The link runs on the wall clock, whatever pace the frames keep.
+        const auto now = std::chrono::steady_clock::now();
+        if (sendRate > 0 && now - lastSend_ >= std::chrono::duration<double>(1.0 / sendRate)) {
+            lastSend_ = now;
             client_->SendPose(*this);
         }
-    } else if (hasRemotePose) {
+    } else if (hasRemotePose && followPose) {
         transform()->SetPositionAndRotation(remotePosition, remoteRotation);
     }
 }

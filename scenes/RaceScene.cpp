@@ -1,0 +1,117 @@
+#include "scenes/RaceScene.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/multiplayer/ChatManager.h"
+#include "game/multiplayer/ChatView.h"
+#include "game/multiplayer/MultiplayerTrigger.h"
+#include "game/multiplayer/NetworkBusInitializer.h"
+#include "game/multiplayer/RaceManager.h"
+#include "game/multiplayer/RacerPositionController.h"
+#include "game/multiplayer/RoomSession.h"
+#include "game/multiplayer/WaiterView.h"
+#include "game/player/catalog/CatalogLoader.h"
+#include "packages/rooms/NetView.h"
+#include "scenes/RouteScenes.h"
+#include "scenes/UiBuild.h"
+
+namespace scenes {
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+Prefab NetworkedBus(const Bus& bus) {
+    Prefab driven = DrivenBusTemplate(bus);
+    return [driven](GameObject& root) {
+        driven(root);
+        auto* view = root.AddComponent<rooms::NetView>();
+        view->streamPose = true;
+        root.AddComponent<NetworkBusInitializer>();
+    };
+}
+
+void Finish(const std::string& name, const std::string& terminalId, Vector3 at, float yaw, float width) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->set_position(at + Vector3(0, 3.f, 0));
+    go->transform()->set_rotation(Quaternion::Euler(Vector3(0, yaw, 0)));
+    auto* box = go->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = {std::max(width, 16.f), 6.f, std::max(width, 16.f)};
+    go->AddComponent<MultiplayerTrigger>()->terminalId = terminalId;
+}
+
+}  // namespace
+
+void BuildRaceParts(const RouteWorld& w) {
+    auto buses = CatalogLoader::Buses();
+    auto& client = RoomSession::Client();
+    for (const Bus& b : RaceManager::AllOf(*buses)) client.RegisterTemplate(RaceManager::TemplateName(b.busID), NetworkedBus(b));
+
+    GameObject* canvas = ui::Canvas("RaceCanvas", 5);
+    GameObject* race = GameObject::Create("Race");
+    auto* manager = race->AddComponent<RaceManager>();
+    manager->busData = buses;
+    auto* places = race->AddComponent<RacerPositionController>();
+
+    GameObject* waiting = ui::Panel("Waiting", canvas);
+    waiting->AddComponent<Image>()->color = Color(0.05f, 0.07f, 0.1f, 0.85f);
+    ui::Label("Title", waiting, "Waiting for the other drivers");
+    auto* waiter = waiting->AddComponent<WaiterView>();
+    waiter->playersCountText = ui::Label("Count", waiting);
+    waiter->isWaiting = true;
+
+    GameObject* overlay = ui::Panel("Overlay", canvas, false);
+    ui::Region(overlay, {0, 0}, {1, 1});
+    overlay->AddComponent<Image>()->color = Color(0, 0, 0, 0.5f);
+    places->overlay = overlay;
+    GameObject* result = ui::Panel("RaceFinished", canvas, false);
+    result->AddComponent<Image>()->color = Color(0.05f, 0.07f, 0.1f, 1.f);
+    ui::Label("Title", result, "Race finished");
+    GameObject* place = ui::Row("Place", result, 32);
+    ui::Label("Label", place, "Place");
+    places->positionText = ui::Label("Position", place);
+    places->rewardText = ui::Label("Reward", result);
+    places->bonusText = ui::Label("Bonus", result);
+    places->totalRewardText = ui::Label("Total", result);
+    ui::Button("Claim", result, "Claim", [manager] { manager->ClaimReward(); });
+    ui::Button("Claim2x", result, "Claim 2x", [manager] { manager->ClaimDoubleReward(); });
+    places->racefinishedPanel = result;
+
+    GameObject* alerts = ui::Panel("Alerts", canvas);
+    ui::Region(alerts, {0.02f, 0.7f}, {0.4f, 0.98f});
+    places->alertHolder = alerts->transform();
+    places->alert = [](GameObject& root) {
+        root.AddComponent<RectTransform>()->set_sizeDelta({520, 24});
+        root.AddComponent<Text>();
+    };
+
+    GameObject* chat = ui::Panel("Chat", canvas);
+    ui::Region(chat, {0.6f, 0.6f}, {0.98f, 0.98f});
+    auto* cm = chat->AddComponent<ChatManager>();
+    cm->view = chat->AddComponent<rooms::NetView>();
+    cm->chatHolder = ui::Panel("Lines", chat)->transform();
+    cm->chatView = [](GameObject& root) {
+        root.AddComponent<RectTransform>()->set_sizeDelta({520, 24});
+        auto* row = root.AddComponent<HorizontalLayoutGroup>();
+        row->fitContent = true;
+        row->controlChildSize = true;
+        auto* view = root.AddComponent<ChatView>();
+        view->nameText = ui::Label("Name", &root);
+        view->msgTxt = ui::Label("Message", &root);
+        view->localSender = Color(0.95f, 0.8f, 0.3f, 1.f);
+        view->remoteSender = Color(0.5f, 0.8f, 1.f, 1.f);
+    };
+    GameObject* send = ui::Row("Send", chat, 32);
+    cm->chatTextIF = ui::Field("Input", send, InputField::ContentType::Standard, ChatManager::kMaxMessageChars);
+    ui::Button("SendButton", send, "Send", [cm] { cm->SendMessageRPC(true); });
+
+    Finish("Finish_" + w.terminalId, w.terminalId, w.spawn.position, w.spawn.yaw, w.roadWidth * 2);
+    Finish("Finish_" + w.routeId, w.routeId, w.destinationStop.volume.center, w.destinationStop.volume.yaw,
+           std::max(w.roadWidth * 2, w.destinationStop.volume.size.x));
+}
+
+}  // namespace scenes

@@ -1,0 +1,189 @@
+// From the room a player created to the race's result: the start, the bus-look exchange in
+// turn, the race scene for the room, the autopilot to the finish and the places every client
+// agrees on.
+#include "engine/media/Texture2D.h"
+#include "engine/ui/Button.h"
+#include "game/driving/BusUiController.h"
+#include "game/driving/GameController.h"
+#include "packages/vehicle/Vehicle.h"
+#include "packages/vehicle/VehicleManager.h"
+#include "game/driving/RouteWorld.h"
+#include "game/headless/InputScript.h"
+#include "game/multiplayer/RacerPositionController.h"
+#include "game/multiplayer/RoomSession.h"
+#include "game/multiplayer/SkinInitializer.h"
+#include "game/player/Global.h"
+#include "game/player/GlobalData.h"
+#include "tests/scenes/OnlineFixture.h"
+
+using namespace citybus::test;
+
+namespace {
+
+class OnlineRaceTest : public OnlineFlowTest {
+protected:
+    const std::string kPanel = "MenuCanvas/MultiplayerPanel/";
+
+    static rooms::Bytes Jpeg(engine::Color c) {
+        engine::Texture2D t(8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) t.SetPixel(x, y, c);
+        t.Apply();
+        auto bytes = t.EncodeToJPG(75);
+        return rooms::Bytes(bytes.begin(), bytes.end());
+    }
+
+    // The other player's side of the exchange: it sends its look when the one before it arrives.
+    void TakePartInTheExchange(Other& o) {
+        o.views = engine::GameObject::Create("Other-" + o.nickname);
+        auto* skins = o.views->AddComponent<rooms::NetView>();
+        skins->viewId = game::SkinInitializer::kViewId;
+        Other* self = &o;
+        auto sendLook = [self] {
+            self->client->Call(game::SkinInitializer::kViewId, "AddDataRPC", rooms::Target::All,
+                               {static_cast<std::int64_t>(self->client->LocalPlayer().actorNumber), self->nickname,
+                                Jpeg(engine::Color(0.2f, 0.4f, 0.9f, 1.f)), Jpeg(engine::Color(0.1f, 0.1f, 0.1f, 1.f)),
+                                0.25});
+            self->chatLines.push_back("look sent");
+        };
+        skins->On("PushSkin", [self, sendLook](const rooms::CallInfo&, const rooms::Args&) {
+            self->chatLines.push_back("push");
+            const rooms::Room* room = self->client->CurrentRoom();
+            if (room && room->players.begin()->first == self->client->LocalPlayer().actorNumber) sendLook();
+        });
+        skins->On("AddDataRPC", [self, sendLook](const rooms::CallInfo& info, const rooms::Args&) {
+            self->chatLines.push_back("look of " + std::to_string(info.senderActor));
+            // Two players: the other's look arrives first when it holds the lower number.
+            if (info.senderActor < self->client->LocalPlayer().actorNumber) sendLook();
+        });
+        o.client->RegisterSceneView(skins);
+        o.client->RegisterTemplate("bus1 MP", [](engine::GameObject& root) {
+            root.AddComponent<rooms::NetView>()->streamPose = true;
+        });
+    }
+};
+
+TEST_F(OnlineRaceTest, TheCreatorsRoomRacesToTheFinishAndBothClientsAgreeOnThePlaces) {
+    KnownPlayer me = SeedOnlinePlayer(3);
+    ASSERT_TRUE(ToRoomBrowser(me)) << transcript;
+    ASSERT_TRUE(Play("tap " + kPanel + "RoomBrowser/Create\n"
+                     "tap " + kPanel + "RoomCreation/Terminals/bry\n"
+                     "tap " + kPanel + "RoomCreation/Routes/qel\n"
+                     "type " + kPanel + "RoomCreation/RoomName \"Quay Run\"\n"
+                     "tap " + kPanel + "RoomCreation/Create\n"
+                     "until-tappable " + kPanel + "Lobby/Buttons/Leave 20\n")) << transcript;
+    auto guest = OtherPlayer("Guesty");
+    ASSERT_TRUE(PumpUntil([&] { return guest->client->CachedRooms().count("Quay Run") > 0; }, 10));
+    const rooms::RoomInfo row = guest->client->CachedRooms().at("Quay Run");
+    EXPECT_EQ(row.props.at("StartTerminal"), "bry");
+    EXPECT_EQ(row.props.at("EndTerminal"), "qel");
+    EXPECT_EQ(row.props.at("Status"), "In Lobby");
+    EXPECT_EQ(row.props.at("IsPrivate"), "false");
+    EXPECT_EQ(row.props.count("Password"), 0u);
+    EXPECT_EQ(row.maxPlayers, 2) << "a player without the season pass makes rooms of two";
+
+    TakePartInTheExchange(*guest);
+    ASSERT_TRUE(guest->client->JoinRoom("Quay Run"));
+    ASSERT_TRUE(PumpUntil([&] { return guest->client->InRoom(); }, 20));
+    auto* start = game::InputScript::FindActive(kPanel + "Lobby/Buttons/Start")->GetComponent<engine::Button>();
+    ASSERT_TRUE(Play("until-text 2/2 10\n")) << transcript;
+    EXPECT_FALSE(start->interactable) << "the guest is not ready";
+    guest->client->SetLocalPlayerProperties({{"IsReady", "true"}});
+    ASSERT_TRUE(PumpUntil([&] { return start->interactable; }, 10));
+
+    ASSERT_TRUE(Play("tap " + kPanel + "Lobby/Buttons/Start\nuntil-scene \"BrynhollowToQuellport MP\" 60\n")) << transcript;
+    // The creator's look went first and the guest's followed it.
+    const auto& seen = guest->chatLines;
+    const auto first = std::find(seen.begin(), seen.end(), "look of 1"), sent = std::find(seen.begin(), seen.end(), "look sent");
+    ASSERT_NE(first, seen.end());
+    ASSERT_NE(sent, seen.end());
+    EXPECT_LT(first, sent);
+    ASSERT_EQ(game::GlobalData::skin.size(), 2u);
+    EXPECT_EQ(game::GlobalData::skin[0].userName, "1");
+    EXPECT_EQ(game::GlobalData::skin[1].userName, std::to_string(guest->client->LocalPlayer().actorNumber));
+    EXPECT_FLOAT_EQ(game::GlobalData::skin[1].dirtValue, 0.25f);
+    EXPECT_EQ(game::GlobalData::playerIndex, 0);
+    ASSERT_TRUE(PumpUntil([&] { return guest->client->CurrentRoom()->Get("Status") == "In Game"; }, 10));
+
+    // The waiting screen stands until the guest's bus joins the race; then the guest finishes first.
+    ASSERT_TRUE(Play("until-text 1/2 20\n")) << transcript;
+    ASSERT_TRUE(guest->client->Instantiate("bus1 MP", {0, 0, 0}, {}));
+    ASSERT_TRUE(PumpUntil([] { return game::InputScript::FindActive("RaceCanvas/Waiting") == nullptr; }, 10));
+    guest->client->SetLocalPlayerProperties({{game::RacerPositionController::kFinishedKey, "true"}});
+    // The test carries the own bus into the destination's finish.
+    auto world = game::RouteWorld::ForMotherScene("BrynhollowToQuellport");
+    auto* own = vehicle::VehicleManager::activePlayerVehicle();
+    ASSERT_TRUE(own);
+    own->transform()->SetPositionAndRotation(world->destinationStop.volume.center + engine::Vector3(0, 1, 0),
+                                            own->transform()->rotation());
+    ASSERT_TRUE(Play("until-text \"has completed the trip!\" 20\n")) << transcript;
+    ASSERT_TRUE(PumpUntil([] {
+        auto* p = game::InputScript::FindActive("RaceCanvas/RaceFinished/Place/Position");
+        return p && p->GetComponent<engine::Text>()->text == "2";
+    }, 20)) << "the guest's finish was ordered first";
+    std::vector<std::string> order;
+    for (const auto& l : guest->seen->lines)
+        if (l.find(" Finished=true") != std::string::npos) order.push_back(l);
+    ASSERT_TRUE(PumpUntil([&] {
+        order.clear();
+        for (const auto& l : guest->seen->lines)
+            if (l.find(" Finished=true") != std::string::npos) order.push_back(l);
+        return order.size() == 2;
+    }, 10));
+    EXPECT_EQ(order[0], "player " + std::to_string(guest->client->LocalPlayer().actorNumber) + " Finished=true");
+    EXPECT_EQ(order[1], "player 1 Finished=true");
+    EXPECT_EQ(game::Global::statistics->totalMatchesMP, 1);
+
+    ASSERT_TRUE(Play("tap RaceCanvas/RaceFinished/Claim\nuntil-scene Login 30\n")) << transcript;
+    ASSERT_TRUE(PumpUntil([&] { return Stored("mp/" + me.uid).is_null(); }, 10)) << "gone once the race is left";
+}
+
+}  // namespace
+
+namespace {
+
+class OnlineGuestRaceTest : public OnlineRaceTest {};
+
+TEST_F(OnlineGuestRaceTest, AGuestSendsItsLookWhenTheMastersLookCameBeforeThePush) {
+    KnownPlayer me = SeedOnlinePlayer(3);
+    auto host = OtherPlayer("Hostess");
+    ASSERT_TRUE(host->client->CreateRoom("GuestRun", RoomOf(2, {{"StartTerminal", "tal"}, {"EndTerminal", "vom"},
+                                                               {"SelectedTerminal", "6"}, {"SelectedRoute", "1"}})));
+    ASSERT_TRUE(PumpUntil([&] { return host->client->InRoom(); }, 20));
+    ASSERT_TRUE(ToRoomBrowser(me)) << transcript;
+    TakePartInTheExchange(*host);
+    ASSERT_TRUE(Play("until-tappable " + kPanel + "RoomBrowser/Rooms/GuestRun/Join 20\ntap " + kPanel +
+                     "RoomBrowser/Rooms/GuestRun/Join\nuntil-tappable " + kPanel + "Lobby/Buttons/Start 20\ntap " +
+                     kPanel + "Lobby/Buttons/Start\n")) << transcript;
+    ASSERT_TRUE(PumpUntil([&] { return host->client->CurrentRoom()->GetPlayer(2) &&
+                                       host->client->CurrentRoom()->GetPlayer(2)->Get("IsReady") == "true"; }, 10));
+    // As a master's client does it: its own look goes out first, then the push.
+    host->client->Call(1, "ShowLoadingScreen", rooms::Target::All, {});
+    host->client->Call(game::SkinInitializer::kViewId, "AddDataRPC", rooms::Target::All,
+                       {std::int64_t{1}, std::string("Hostess"), Jpeg(engine::Color(1, 0, 0, 1)), Jpeg(engine::Color(0, 0, 0, 1)), 0.0});
+    host->client->Call(game::SkinInitializer::kViewId, "PushSkin", rooms::Target::All, {});
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::find(host->chatLines.begin(), host->chatLines.end(), "look of 2") != host->chatLines.end();
+    }, 10)) << "the guest's turn came with the master's look";
+    EXPECT_EQ(game::GlobalData::playerIndex, 1);
+    ASSERT_TRUE(PumpUntil([] { return game::GlobalData::skin.size() == 2; }, 10));
+    EXPECT_EQ(game::GlobalData::skin[0].userName, "1");
+    EXPECT_EQ(game::GlobalData::skin[1].userName, "2");
+}
+
+TEST_F(OnlineGuestRaceTest, ASilentMasterDoesNotHoldTheGuestForEver) {
+    KnownPlayer me = SeedOnlinePlayer(3);
+    auto host = OtherPlayer("Hostess");
+    ASSERT_TRUE(host->client->CreateRoom("Silent", RoomOf(2)));
+    ASSERT_TRUE(PumpUntil([&] { return host->client->InRoom(); }, 20));
+    ASSERT_TRUE(ToRoomBrowser(me)) << transcript;
+    ASSERT_TRUE(Play("until-tappable " + kPanel + "RoomBrowser/Rooms/Silent/Join 20\ntap " + kPanel +
+                     "RoomBrowser/Rooms/Silent/Join\nuntil-tappable " + kPanel + "Lobby/Buttons/Start 20\n")) << transcript;
+    for (auto* s : engine::FindObjectsOfType<game::SkinInitializer>()) s->stepTimeoutSeconds = 2;
+    // The loading screen goes up and then nothing follows.
+    host->client->Call(1, "ShowLoadingScreen", rooms::Target::All, {});
+    ASSERT_TRUE(PumpUntil([&] { return !game::RoomSession::Client().InRoom(); }, 15)) << "the guest leaves";
+    ASSERT_TRUE(Play("until-tappable MenuCanvas/PlayerStrip/Multiplayer 20\n")) << transcript;
+}
+
+}  // namespace
