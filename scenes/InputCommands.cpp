@@ -4,6 +4,7 @@
 
 #include "game/ads/AdScriptCommands.h"
 #include "game/driving/DriveScriptCommands.h"
+#include "game/driving/FastTravelScriptCommands.h"
 #include "game/driving/RoadScriptCommands.h"
 #include "game/headless/ControlScriptCommands.h"
 #include "game/headless/InputScript.h"
@@ -22,6 +23,7 @@ void RegisterInputCommands() {
     game::RegisterRoadScriptCommands();
     game::RegisterSignInScriptCommands();
     game::RegisterStickScriptCommands();
+    game::RegisterFastTravelScriptCommands();
     game::RegisterTutorialScriptCommands();
     game::RegisterRaceScriptCommands();
 }

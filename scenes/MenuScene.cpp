@@ -1,4 +1,5 @@
 #include "scenes/MenuScene.h"
+#include "scenes/MenuWeather.h"
 
 #include "engine/Engine.h"
 #include "engine/core/NumberFormat.h"
@@ -161,6 +162,7 @@ void BuildSelection(GameObject* canvas, MenuController* hub, const std::shared_p
     tc->terminalHolder = ui::Panel("Terminals", career)->transform();
     tc->routeHolder = ui::Panel("Routes", career)->transform();
     tc->xpCoinText = ui::Label("Reward", career);
+    AddWeatherChoice(career);
     ui::Button("Play", career, "Play", [hub] { hub->LoadSelectedTerminal(); });
     ui::Button("Back", career, "Back", [career, modes] {
         career->SetActive(false);

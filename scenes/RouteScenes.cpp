@@ -1,4 +1,7 @@
 #include "scenes/RouteScenes.h"
+#include "scenes/RouteWeather.h"
+#include "scenes/RouteFastTravel.h"
+#include "scenes/LayoutEditor.h"
 #include "scenes/PhotoMode.h"
 #include "scenes/RoadServiceScenes.h"
 
@@ -310,6 +313,7 @@ void BuildBus(const Bus& data, GameObject& go) {
     handler->insidePos->set_localPosition({0.f, 0.9f, 3.f});
 
     AddHelperVoice(go);
+    AddBusWeatherLooks(go);
 }
 
 // ---------------------------------------------------------------- UI
@@ -921,13 +925,18 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     BuildFerries(w);
 
     BuildRouteTraffic(gc, w);
+    AddWeather(hub, w);
+    AddFastTravel(hub, w);
+    AddControlLayout(GameObject::Find("GameUI"));
 }
 
 void BuildSubScene(const std::shared_ptr<const RouteWorld>& world, size_t index) {
     const RouteWorld& w = *world;
     const RouteSubScene& sub = w.subScenes[index];
     GameObject* road = Node("Road");
-    for (size_t i = 0; i < sub.ground.size(); ++i) Box("Ground" + std::to_string(i), sub.ground[i], road->transform(), false);
+    auto wet = WetAsphalt();
+    for (size_t i = 0; i < sub.ground.size(); ++i)
+        MakeWet(Box("Ground" + std::to_string(i), sub.ground[i], road->transform(), false)->gameObject(), wet);
     if (w.destinationStop.subScene == sub.name) BuildStop(w.destinationStop, "DestinationStop");
     BuildCrossings(w, sub.name);
     BuildRoadServiceZones(w.motherSceneName, sub.name);

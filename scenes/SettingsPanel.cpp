@@ -1,4 +1,5 @@
 #include "scenes/SettingsPanel.h"
+#include "scenes/LayoutEditor.h"
 
 #include "engine/media/AudioMixer.h"
 #include "engine/media/Texture2D.h"
@@ -81,6 +82,7 @@ SettingsQIRO* BuildMenuSettings(GameObject* canvas) {
     settings->sensiText = ui::Label("SensitivityText", controls);
     settings->sensitivitySlider->onValueChanged.AddPersistentListener(settings, "SensiSlider",
                                                                       [settings](float) { settings->SensiSlider(); });
+    AddLayoutEditor(settings->gameObject(), controls);
 
     // Graphics: the level (applied at the next scene start, hence the warning) and the
     // post-processing quality.

@@ -1,7 +1,9 @@
 #pragma once
-// An effect that emits for main.duration seconds (again and again when looping). Nothing is
-// drawn; the playing state and the emitted count are what callers observe.
+// An effect that emits for main.duration seconds (again and again when looping). The playing
+// state and the emitted count are what callers observe; the window draws each live particle as a
+// streak of startSize metres flying along the object's forward axis from a point of its shape's box.
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -16,6 +18,12 @@ public:
         float startLifetime = 5.f;
         float simulationSpeed = 1.f;
         bool useUnscaledTime = false;
+        float startSpeed = 5.f;
+        float startSize = 1.f;
+        Color startColor = Color::white();
+    };
+    struct ShapeModule {
+        Vector3 boxSize{1.f, 1.f, 1.f};  // centred on the object, in its own axes
     };
     struct EmissionModule {
         bool enabled = true;
@@ -23,6 +31,7 @@ public:
     };
     MainModule main;
     EmissionModule emission;
+    ShapeModule shape;
 
     // withChildren also drives the effects on child objects, as effects are usually nested.
     void Play(bool withChildren = true);

@@ -4,15 +4,19 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/media/Camera.h"
 #include "engine/media/Light.h"
+#include "engine/media/ParticleSystem.h"
 #include "engine/media/MeshFilter.h"
 #include "engine/media/MeshRenderer.h"
 #include "engine/media/RenderSettings.h"
@@ -53,6 +57,7 @@ uniform int uLightCount;
 uniform vec3 uLightDir[4];
 uniform vec3 uLightColor[4];
 uniform vec3 uEmission;
+uniform float uWet;
 out vec4 fragColor;
 void main() {
     vec4 c = uColor;
@@ -63,7 +68,13 @@ void main() {
         light = uAmbient;
         for (int i = 0; i < uLightCount; ++i) light += max(dot(n, -uLightDir[i]), 0.0) * uLightColor[i];
     }
-    fragColor = vec4(c.rgb * light + uEmission, c.a);
+    vec3 lit = c.rgb * light;
+    if (uWet > 0.0) {
+        // Soaked surfaces darken and pick up a cool sheen from the sky-facing side.
+        vec3 n = normalize(vNormal);
+        lit = mix(lit, lit * 0.6 + vec3(0.05, 0.06, 0.08) * max(n.y, 0.0) * (uLit != 0 ? 1.0 : 0.0), uWet);
+    }
+    fragColor = vec4(lit + uEmission, c.a);
 }
 )";
 
@@ -117,6 +128,8 @@ WorldRenderer::~WorldRenderer() {
         glDeleteTextures(1, &t.color);
         glDeleteRenderbuffers(1, &t.depth);
     }
+    if (lineVbo_) glDeleteBuffers(1, &lineVbo_);
+    if (lineVao_) glDeleteVertexArrays(1, &lineVao_);
     glDeleteProgram(program_);
 }
 
@@ -307,7 +320,7 @@ void WorldRenderer::RenderCamera(Camera& cam, int x, int y, int w, int h) {
     glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
     const GLint uModel = glGetUniformLocation(program_, "uModel"), uColor = glGetUniformLocation(program_, "uColor"),
                 uHasTex = glGetUniformLocation(program_, "uHasTex"), uLit = glGetUniformLocation(program_, "uLit"),
-                uEmission = glGetUniformLocation(program_, "uEmission");
+                uEmission = glGetUniformLocation(program_, "uEmission"), uWet = glGetUniformLocation(program_, "uWet");
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -335,12 +348,83 @@ void WorldRenderer::RenderCamera(Camera& cam, int x, int y, int w, int h) {
         glUniform1i(uLit, unlit ? 0 : 1);
         Color em = mat && mat->IsKeywordEnabled("_EMISSION") ? mat->GetColor("_EmissionColor") : Color::black();
         glUniform3f(uEmission, em.r, em.g, em.b);
+        // "_Weetness" runs 0 (dry) to 30 (soaked) on rain materials.
+        float wet = mat && mat->HasProperty("_Weetness") ? std::clamp(mat->GetFloat("_Weetness") / 30.f, 0.f, 1.f) : 0.f;
+        glUniform1f(uWet, wet);
+        // See-through surfaces (glass) leave what stands behind them to be drawn later (the rain).
+        glDepthMask(color.a < 0.99f ? GL_FALSE : GL_TRUE);
         glBindVertexArray(gm->vao);
         glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
         ++drawn_;
     }
     glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glUniform1f(uWet, 0.f);
+    glUniform3f(uEmission, 0, 0, 0);
+    DrawParticles(cam.cullingMask);
     glDisable(GL_DEPTH_TEST);
+}
+
+// Each particle is a streak at a fixed place of the shape's box (from its index), moved along the
+// object's forward axis by its age, so a steady effect looks the same from frame to frame.
+void WorldRenderer::DrawParticles(int cullingMask) {
+    struct Batch {
+        Color color;
+        int first, count;
+    };
+    std::vector<float> verts;
+    std::vector<Batch> batches;
+    for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>()) {
+        if (!ps->enabled() || !Shows(ps->gameObject(), cullingMask)) continue;
+        int n = std::min(ps->particleCount(), 6000);
+        if (n <= 0) continue;
+        Transform* t = ps->transform();
+        const Vector3 o = t->position(), right = t->right(), up = t->up(), fwd = t->forward();
+        const Vector3 box = ps->shape.boxSize;
+        const float life = std::max(ps->main.startLifetime, 0.01f), speed = ps->main.startSpeed;
+        const float len = ps->main.startSize, now = static_cast<float>(Time::time);
+        Batch b{ps->main.startColor, static_cast<int>(verts.size() / 3), 0};
+        std::uint32_t h = 2166136261u;
+        auto next = [&h] {
+            h ^= h << 13;
+            h ^= h >> 17;
+            h ^= h << 5;
+            return static_cast<float>(h & 0xffffff) / 16777215.f;
+        };
+        for (int i = 0; i < n; ++i) {
+            Vector3 at = o + right * ((next() - 0.5f) * box.x) + up * ((next() - 0.5f) * box.y) +
+                         fwd * ((next() - 0.5f) * box.z);
+            float age = std::fmod(now + next() * life, life);
+            Vector3 a = at + fwd * (speed * age), e = a + fwd * len;
+            verts.insert(verts.end(), {a.x, a.y, a.z, e.x, e.y, e.z});
+            b.count += 2;
+        }
+        batches.push_back(b);
+    }
+    if (batches.empty()) return;
+    if (!lineVao_) {
+        glGenVertexArrays(1, &lineVao_);
+        glGenBuffers(1, &lineVbo_);
+        glBindVertexArray(lineVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    }
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(), GL_STREAM_DRAW);
+    Mat4 identity = Mat4::TRS(Vector3(), Quaternion(), Vector3(1, 1, 1));
+    glUniformMatrix4fv(glGetUniformLocation(program_, "uModel"), 1, GL_FALSE, identity.m.data());
+    glUniform1i(glGetUniformLocation(program_, "uHasTex"), 0);
+    glUniform1i(glGetUniformLocation(program_, "uLit"), 0);
+    glDepthMask(GL_FALSE);
+    for (const Batch& b : batches) {
+        glUniform4f(glGetUniformLocation(program_, "uColor"), b.color.r, b.color.g, b.color.b, b.color.a);
+        glDrawArrays(GL_LINES, b.first, b.count);
+        ++drawn_;
+    }
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
 }
 
 }  // namespace engine::gfx

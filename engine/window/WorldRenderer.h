@@ -1,7 +1,8 @@
 #pragma once
 // Draws the scene through every active camera: each renderer whose object has a mesh filter,
 // with its first material's main colour and texture, lit by the scene's directional lights and
-// ambient light. No shadows, no effects.
+// ambient light, glowing where the material's emission is on and darker with a sheen where it is
+// wet; then every live particle effect as streaks. No shadows.
 #include <map>
 #include <memory>
 
@@ -45,12 +46,14 @@ private:
     GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
     Target& TargetFor(const std::shared_ptr<RenderTexture>& rt);
     void Collect();
+    void DrawParticles(int cullingMask);
 
     TextureCache& textures_;
     unsigned program_ = 0;
     std::map<const Mesh*, GpuMesh> meshes_;
     std::map<const RenderTexture*, Target> targets_;
     int drawn_ = 0;
+    unsigned lineVao_ = 0, lineVbo_ = 0;
 };
 
 }  // namespace engine::gfx

@@ -191,6 +191,10 @@ void BusController::FpsGlass(bool On) {
 void BusController::WiperSystem(bool On) {
     SetBool("Wiper", On);
     wiper = On;
+    if (!On || isRaining()) WiperShader(On);
+}
+
+void BusController::WiperShader(bool On) {
     if (!rainGlassMaterial) return;
     if (On && isRaining())
         tween::Tweens::Float(rainGlassMaterial, "_WipeAlpha", -0.05f, 5.f);

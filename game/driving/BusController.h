@@ -62,6 +62,8 @@ public:
     void ChangeMaterial(bool On);
     void FpsGlass(bool On);
     void WiperSystem(bool On);
+    // The wiper's sweep on the rain glass: only while it rains when switched on.
+    void WiperShader(bool On);
     void FanSystem(bool On) { SetBool("Fan", On); }
     void MainDoor(bool On) { SetBool("Door", On); }
     void SideDoor(bool On) { SetBool("SideDoor", On); }

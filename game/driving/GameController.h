@@ -31,6 +31,8 @@ class SettingsQIRO;
 class PassengerHandler;
 class CraneController;
 class TrafficControlCenter;
+class WeatherController;
+class FastTravelController;
 class RepairService;
 
 class GameController : public engine::MonoBehaviour {
@@ -62,6 +64,8 @@ public:
     engine::Ref<PassengerHandler> passengerHandler;
     engine::Ref<TrafficControlCenter> trafficControlCenter;
     engine::Delegate<> OnPlayerBusSpawn;
+    engine::Ref<WeatherController> weatherController;
+    engine::Ref<FastTravelController> fastTravelController;
 
     void Awake() override;
     void Start() override;
