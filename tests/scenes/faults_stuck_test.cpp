@@ -58,7 +58,7 @@ TEST_F(FaultFlowTest, TextThatIsNotUtf8IsRefusedBeforeAnyRequest) {
 
 TEST_F(FaultFlowTest, AVersionRecordThatCannotBeReadSaysSoAndOffersARetry) {
     KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
-    const json before = Stored("users/" + known.uid);
+    const json before = PlayerRecords(known.uid);
     struct Fault {
         const char* what;
         std::function<void(FaultProxy&)> apply;
@@ -88,7 +88,7 @@ TEST_F(FaultFlowTest, AVersionRecordThatCannotBeReadSaysSoAndOffersARetry) {
         EXPECT_FALSE(OverlayUp()) << f.what;
         EXPECT_FALSE(Global::user) << f.what << ": nothing is loaded past the gate";
     }
-    EXPECT_EQ(Stored("users/" + known.uid), before);
+    EXPECT_EQ(PlayerRecords(known.uid), before);
 
     // The fault lifted, the retry passes the gate and the menu loads.
     proxy->Clear();

@@ -28,7 +28,7 @@ TEST_F(FaultFlowTest, AnEditedPremiumFlagIsConfirmedWithTheDatabaseBeforeItGrant
     KnownPlayer known = SignedInOnce(10);
     const std::string season = game::GameSettings::GetString("seasonPassId", "season1");
     ASSERT_FALSE(Global::hasSeasonPass);
-    const json before = Stored("users/" + known.uid);
+    const json before = PlayerRecords(known.uid);
 
     // The player writes a cached flag saying the pass was bought.
     DataManager::self->SavePremiumUser(true, season);
@@ -38,7 +38,7 @@ TEST_F(FaultFlowTest, AnEditedPremiumFlagIsConfirmedWithTheDatabaseBeforeItGrant
     engine::MainLoop::Step(10);
     EXPECT_FALSE(Global::hasSeasonPass) << "the database never sold this season's pass";
     EXPECT_TRUE(game::InputScript::FindActive(kBuyPass)) << "the pass is still offered\n" << Screen();
-    EXPECT_EQ(Stored("users/" + known.uid), before);
+    EXPECT_EQ(PlayerRecords(known.uid), before);
 
     // Bought for real (on another device): the next start grants it.
     Seed("users/" + known.uid + "/seasons/" + season, 1);
