@@ -277,7 +277,13 @@ void SeasonPassManager::Apply(const SeasonPassConfigForDatabase& record) {
     PassConfig.freeTiers = States(record.freeTiers);
     PassConfig.currentBadge = record.currentBadge;
     PassConfig.premiumTires = States(record.premiumTires);
+    recordKnown = true;
     if (Global::hasSeasonPass) ShowPurchased();
+    if (unlockWhenKnown) {
+        unlockWhenKnown = false;
+        UnlockTierAll(GetLastTierIndexForCurrentXP());
+        SaveData();
+    }
     int pending = PlayerPrefs::GetInt("xp", 0);
     if (pending != 0) BadgeEarned(pending);
     PlayerPrefs::SetInt("xp", 0);
@@ -290,6 +296,8 @@ void SeasonPassManager::ResetSeasonPassForNewSeason() {
         if (i < PassConfig.premiumTires.size()) PassConfig.premiumTires[i] = TierState::Locked;
     }
     PassConfig.currentBadge = 0;
+    recordKnown = true;
+    unlockWhenKnown = false;
     if (!BackendController::instance) return;
     Ref<SeasonPassManager> self = this;
     std::string uid = Uid(), season = PassConfig.seasonPassID;
@@ -379,6 +387,11 @@ void SeasonPassManager::BuySeasonPass() {
             if (!self) return;
             Global::hasSeasonPass = true;
             self->ShowPurchased();
+            if (!self->recordKnown) {
+                self->unlockWhenKnown = true;
+                HideOverlay();
+                return;
+            }
             self->UnlockTierAll(self->GetLastTierIndexForCurrentXP());
             self->RefreshTier.Invoke();
             self->SaveData();

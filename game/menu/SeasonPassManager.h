@@ -97,6 +97,10 @@ private:
     void ShowPurchased();
     std::string Uid() const;
     std::vector<TierState>* Row(bool isPremium) { return isPremium ? &PassConfig.premiumTires : &PassConfig.freeTiers; }
+    // The offer is up before the player's record is read: a pass bought in that time opens its
+    // tiers once the record is in, so the record's badges are not saved over.
+    bool recordKnown = false;
+    bool unlockWhenKnown = false;
 };
 
 }  // namespace game

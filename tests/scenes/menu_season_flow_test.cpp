@@ -35,6 +35,29 @@ TEST_F(FaultyFlowTest, BuyingThePassOpensThePremiumTiersTheBadgesReach) {
     EXPECT_FALSE(season->ui->buySeasonPassPromotePopupBtn->interactable);
 }
 
+// The offer is up before the season record is read; a pass bought in that time keeps the
+// record's badges and opens the premium tiers they reach once the record is in.
+TEST_F(FaultyFlowTest, APassBoughtBeforeTheSeasonRecordIsReadKeepsItsBadges) {
+    KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
+    Seed("users/" + known.uid + "/cs",
+         Record("season1", 250, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    proxy->Add({.method = "GET", .path = "/users/" + known.uid + "/cs", .delay = std::chrono::milliseconds(3000),
+                .holdAnswer = true});
+    Boot();
+    ASSERT_TRUE(Play(MenuUp(known.name) + "tap MenuCanvas/PrivacyNotice/Accept\ntap MenuCanvas/SeasonPass/Offer/Buy\n"))
+        << transcript;
+    ASSERT_TRUE(PumpUntil([&] { return Stored("users/" + known.uid + "/seasons/season1") == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return proxy->Answered("GET", "/users/" + known.uid + "/cs") >= 1; }));
+    proxy->Clear();
+    ASSERT_TRUE(PumpUntil([&] { return Stored("users/" + known.uid + "/cs")["premiumTires"][0] == 1; }))
+        << Stored("users/" + known.uid + "/cs").dump();
+    Settle();
+    json stored = Stored("users/" + known.uid + "/cs");
+    EXPECT_EQ(stored["premiumTires"], json({1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(stored["freeTiers"], json({1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(stored["currentBadge"], 250);
+}
+
 TEST_F(FaultyFlowTest, ARecordOfAnotherSeasonStartsTheNewSeasonFromNothing) {
     KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 10);
     Seed("users/" + known.uid + "/cs",
