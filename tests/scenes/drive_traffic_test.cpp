@@ -12,6 +12,7 @@
 #include "game/driving/HelperIdentity.h"
 #include "game/driving/RouteWorld.h"
 #include "game/driving/TrafficControlCenter.h"
+#include "game/driving/WeatherController.h"
 #include "packages/traffic/LaneGraph.h"
 #include "packages/traffic/TrafficCar.h"
 #include "packages/traffic/TrafficSpawner.h"
@@ -143,6 +144,27 @@ TEST_F(DriveTraffic, ACrossingClosesForTheBusATrainPassesAndTheLanesCloseForTheT
     MainLoop::RunFor(4.5);
     EXPECT_FALSE(gate->Closed()) << "the gates are up again";
     for (int s : gate->stretches) EXPECT_FALSE(gate->laneGraph->IsStretchClosed(s));
+}
+
+TEST_F(DriveTraffic, TheWeathersNightLightsReachTheCarsAroundTheBus) {
+    ASSERT_NE(Begin(15), nullptr);
+    MainLoop::RunFor(2.0);
+    auto* weather = GameController::instance->weatherController.get();
+    ASSERT_NE(weather, nullptr);
+    auto lit = [](bool on) {
+        int cars = 0;
+        for (auto& r : Centre()->trafficSpawner->spawnedVehicles) {
+            auto* car = r ? r->GetComponent<traffic::TrafficCar>() : nullptr;
+            if (!car) continue;
+            ++cars;
+            EXPECT_EQ(car->nightLight, on);
+        }
+        return cars;
+    };
+    weather->ShopLightOn(true);  // dusk
+    EXPECT_GT(lit(true), 0);
+    weather->ShopLightOn(false);  // dawn
+    lit(false);
 }
 
 TEST_F(DriveTraffic, TheVoiceButtonSwitchesTheBussSensors) {
