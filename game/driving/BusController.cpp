@@ -203,6 +203,7 @@ void BusController::WiperShader(bool On) {
 }
 
 void BusSystem::Start() {
+    if (GlobalData::GAME_MODE_TYPE == GameMode::Multiplayer) pv = GetComponent<rooms::NetView>();
     audioSource = GetComponent<AudioSource>();
     if (shadowObject) {
         int vdo = PlayerPrefs::GetInt("VDO", 1);
@@ -216,6 +217,59 @@ void BusSystem::Start() {
     }
     FitHorn();
     bus = GetComponent<BusController>();
+    ListenToRemoteCalls();
+}
+
+int BusSystem::OwnViewId() const { return pv ? static_cast<int>(pv->viewId) : 0; }
+
+namespace {
+
+// A call for one bus is taken only from the player who drives it: the others' devices must not
+// sound or light someone else's bus.
+bool FromOwner(const rooms::NetView& view, const rooms::CallInfo& info) {
+    return info.local || (view.ownerActor != 0 && info.senderActor == view.ownerActor);
+}
+
+template <class T>
+const T* Arg(const rooms::Args& a, size_t i) {
+    return i < a.size() ? std::get_if<T>(&a[i]) : nullptr;
+}
+
+}  // namespace
+
+void BusSystem::ListenToRemoteCalls() {
+    if (GlobalData::GAME_MODE_TYPE != GameMode::Multiplayer || !pv) return;
+    Ref<BusSystem> self = this;
+    Ref<rooms::NetView> view = pv;
+    auto flagAndId = [self, view](void (BusSystem::*run)(bool, int)) {
+        return [self, view, run](const rooms::CallInfo& info, const rooms::Args& a) {
+            const bool* flag = Arg<bool>(a, 0);
+            const std::int64_t* id = Arg<std::int64_t>(a, 1);
+            if (!self || !view || !flag || !id || !FromOwner(*view, info)) return;
+            (self.get()->*run)(*flag, static_cast<int>(*id));
+        };
+    };
+    pv->On("HornRPC", flagAndId(&BusSystem::HornRPC));
+    pv->On("DeeperRPC", flagAndId(&BusSystem::DeeperRPC));
+    pv->On("SetHornRPC", [self, view](const rooms::CallInfo& info, const rooms::Args& a) {
+        const std::int64_t* index = Arg<std::int64_t>(a, 0);
+        const std::int64_t* id = Arg<std::int64_t>(a, 1);
+        if (!self || !view || !index || !id || !FromOwner(*view, info)) return;
+        self->SetHornRPC(static_cast<int>(*index), static_cast<int>(*id));
+    });
+}
+
+void BusSystem::DeeperRPC(bool on, int viewID) {
+    if (viewID == OwnViewId()) DeeperLocal(on);
+}
+
+void BusSystem::HornRPC(bool play, int viewID) {
+    if (viewID == OwnViewId()) HornLocal(play);
+}
+
+void BusSystem::SetHornRPC(int index, int viewID) {
+    if (viewID != OwnViewId() || !hornSO || index < 0 || index >= static_cast<int>(hornSO->items.size())) return;
+    if (const auto& clip = hornSO->items[static_cast<size_t>(index)].itemAudio) horn = clip;
 }
 
 void BusSystem::FitCharm() {
@@ -255,11 +309,22 @@ void BusSystem::FitFuel() {
 
 void BusSystem::FitHorn() {
     if (!PlayerPrefs::HasKey("horn") || !hornSO) return;
-    const auto* item = hornSO->Find(PlayerPrefs::GetString("horn"));
-    if (item && item->itemAudio) horn = item->itemAudio;
+    const std::string id = PlayerPrefs::GetString("horn");
+    const auto* item = hornSO->Find(id);
+    if (!item || !item->itemAudio) return;
+    horn = item->itemAudio;
+    // Only the driver's own device tells the others which horn its bus has.
+    if (GlobalData::GAME_MODE_TYPE == GameMode::Multiplayer && pv && pv->IsMine())
+        pv->Call("SetHornRPC", rooms::Target::All, {std::int64_t{hornSO->IndexOf(id)}, std::int64_t{OwnViewId()}});
 }
 
-void BusSystem::Deeper(bool on) { DeeperLocal(on); }
+void BusSystem::Deeper(bool on) {
+    if (GlobalData::GAME_MODE_TYPE == GameMode::Multiplayer && pv && pv->IsMine()) {
+        pv->Call("DeeperRPC", rooms::Target::All, {on, std::int64_t{OwnViewId()}});
+        return;
+    }
+    DeeperLocal(on);
+}
 
 void BusSystem::DeeperLocal(bool on) {
     if (on) {
@@ -272,7 +337,13 @@ void BusSystem::DeeperLocal(bool on) {
     }
 }
 
-void BusSystem::Horn(bool play) { HornLocal(play); }
+void BusSystem::Horn(bool play) {
+    if (GlobalData::GAME_MODE_TYPE == GameMode::Multiplayer && pv && pv->IsMine()) {
+        pv->Call("HornRPC", rooms::Target::All, {play, std::int64_t{OwnViewId()}});
+        return;
+    }
+    HornLocal(play);
+}
 
 void BusSystem::HornLocal(bool play) {
     if (!audioSource) return;

@@ -17,6 +17,7 @@
 #include "engine/media/SkinnedMeshRenderer.h"
 #include "engine/media/Texture.h"
 #include "game/player/catalog/GarageSO.h"
+#include "packages/rooms/NetView.h"
 #include "engine/ui/RectTransform.h"
 
 namespace vehicle {
@@ -103,17 +104,25 @@ public:
     std::shared_ptr<GarageSOLight> lightSO;
     std::shared_ptr<GarageSOFuel> fuelSO;
     std::shared_ptr<BumperData> bumperData;
+    // The bus's networked view in a race (none outside one).
+    engine::Ref<rooms::NetView> pv;
 
     void Start() override;
     void Deeper(bool on);
     void Horn(bool play);
     void DeeperLocal(bool on);
     void HornLocal(bool play);
+    // What the other devices' copies of a bus run, for this bus's view id only.
+    void DeeperRPC(bool on, int viewID);
+    void HornRPC(bool play, int viewID);
+    void SetHornRPC(int index, int viewID);
     void Revarse(bool play);
     void FpsView(bool on);
     void FpsCamSwitch(bool on);
 
 private:
+    int OwnViewId() const;
+    void ListenToRemoteCalls();
     void FitCharm();
     void FitBumper();
     void FitLight();

@@ -33,7 +33,7 @@ int OwnActor() { return RoomSession::Client().LocalPlayer().actorNumber; }
 
 rooms::Bytes Encode(const std::shared_ptr<Texture2D>& texture) {
     if (!texture) return {};
-    auto copy = SkinInitializer::DeCompress(*texture);
+    auto copy = ExtensionMethod::DeCompress(*texture);
     if (!copy) return {};
     const std::vector<std::uint8_t> jpeg = copy->EncodeToJPG(75);
     return rooms::Bytes(jpeg.begin(), jpeg.end());
@@ -139,7 +139,7 @@ void SkinInitializer::Init() {
     }
 }
 
-std::shared_ptr<Texture2D> SkinInitializer::DeCompress(const Texture2D& source) {
+std::shared_ptr<Texture2D> ExtensionMethod::DeCompress(const Texture2D& source) {
     auto copy = std::make_shared<Texture2D>(source.width(), source.height(), TextureFormat::RGBA32, false);
     const auto& px = source.DevicePixels();
     std::vector<Color32> colors(static_cast<size_t>(source.width()) * source.height());

@@ -13,6 +13,12 @@
 
 namespace game {
 
+// The texture copy the exchange sends from.
+struct ExtensionMethod {
+    // A readable copy of any texture.
+    static std::shared_ptr<engine::Texture2D> DeCompress(const engine::Texture2D& source);
+};
+
 class SkinInitializer : public engine::MonoBehaviour {
 public:
     static inline engine::Ref<SkinInitializer> instance;
@@ -48,9 +54,6 @@ public:
     void RemoveDataSelf();
     // The loading screen went up: the exchange must begin within a step.
     void ExpectExchange();
-
-    // A readable copy of any texture.
-    static std::shared_ptr<engine::Texture2D> DeCompress(const engine::Texture2D& source);
 
 private:
     void SendOwnLook();

@@ -44,7 +44,7 @@ TEST_F(OnlineLobbyTest, TheChosenRegionsLobbyListsItsRoomsAndAJoinSpendsOneTicke
     EXPECT_FALSE(Shown(kPanel + "RoomBrowser/NoRooms"));
     EXPECT_EQ(TextAt(kPanel + "RoomBrowser/Rooms/Lane7/Line/Players"), "1/4");
     EXPECT_EQ(TextAt(kPanel + "RoomBrowser/Rooms/Lane7/Line/Type"), "Public");
-    EXPECT_TRUE(PresenceStored(me.uid)) << "written on reaching the lobby";
+    EXPECT_TRUE(PumpUntil([&] { return PresenceStored(me.uid); }, 10)) << "written on reaching the lobby";
 
     ASSERT_TRUE(Play("tap " + kPanel + "RoomBrowser/Rooms/Lane7/Join\nuntil-tappable " + kPanel +
                      "Lobby/Buttons/Start 20\n")) << transcript;

@@ -1,6 +1,7 @@
 // From the room a player created to the race's result: the start, the bus-look exchange in
 // turn, the race scene for the room, the autopilot to the finish and the places every client
 // agrees on.
+#include "game/driving/BusController.h"
 #include "engine/media/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "game/driving/BusUiController.h"
@@ -107,9 +108,63 @@ TEST_F(OnlineRaceTest, TheCreatorsRoomRacesToTheFinishAndBothClientsAgreeOnThePl
 
     // The waiting screen stands until the guest's bus joins the race; then the guest finishes first.
     ASSERT_TRUE(Play("until-text 1/2 20\n")) << transcript;
-    ASSERT_TRUE(guest->client->Instantiate("bus1 MP", {0, 0, 0}, {}));
+    rooms::NetView* guestBus = guest->client->Instantiate("bus1 MP", {0, 0, 0}, {});
+    ASSERT_TRUE(guestBus);
     ASSERT_TRUE(PumpUntil([] { return game::InputScript::FindActive("RaceCanvas/Waiting") == nullptr; }, 10));
+
+    // The horn and the high beam of a bus answer its driver only, and only for that bus.
+    auto busOf = [](std::int32_t viewId) -> game::BusSystem* {
+        for (auto* s : engine::FindObjectsOfType<game::BusSystem>())
+            if (s->pv && s->pv->viewId == viewId) return s;
+        return nullptr;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return busOf(guestBus->viewId) != nullptr; }, 10));
+    game::BusSystem* theirs = busOf(guestBus->viewId);
+    auto* ownVehicle = vehicle::VehicleManager::activePlayerVehicle();
+    ASSERT_TRUE(ownVehicle);
+    game::BusSystem* mine = ownVehicle->GetComponent<game::BusSystem>();
+    ASSERT_TRUE(mine && mine->pv && mine->Projector && theirs->audioSource && mine->audioSource);
+    mine->Projector->SetActive(false);
+    const std::int64_t ownId = mine->pv->viewId, theirId = guestBus->viewId;
+    // The guest's device says which horn its bus has: the catalogue's first horn with a sound.
+    ASSERT_TRUE(theirs->hornSO);
+    std::int64_t hornIndex = -1;
+    for (size_t i = 0; i < theirs->hornSO->items.size() && hornIndex < 0; ++i)
+        if (theirs->hornSO->items[i].itemAudio) hornIndex = static_cast<std::int64_t>(i);
+    ASSERT_GE(hornIndex, 0);
+    guest->client->Call(guestBus->viewId, "SetHornRPC", rooms::Target::All, {hornIndex, theirId});
+    guest->client->Call(guestBus->viewId, "SetHornRPC", rooms::Target::All, {hornIndex, ownId});
+    const auto wanted = theirs->hornSO->items[static_cast<size_t>(hornIndex)].itemAudio;
+    ASSERT_TRUE(PumpUntil([&] { return theirs->horn == wanted; }, 10));
+    EXPECT_NE(mine->horn, wanted) << "another player chose this player's horn";
+    mine->horn = wanted;  // so that a horn sounded from elsewhere would be heard
+    guest->client->Call(guestBus->viewId, "HornRPC", rooms::Target::All, {true, theirId});
+    ASSERT_TRUE(PumpUntil([&] { return theirs->audioSource->isPlaying(); }, 10)) << "the guest's horn sounds on its bus";
+    EXPECT_FALSE(mine->audioSource->isPlaying());
+    guest->client->Call(guestBus->viewId, "HornRPC", rooms::Target::All, {false, theirId});
+    ASSERT_TRUE(PumpUntil([&] { return !theirs->audioSource->isPlaying(); }, 10));
+    // The guest cannot sound or light the creator's bus, through that bus's view or with its id.
+    guest->client->Call(static_cast<std::int32_t>(ownId), "HornRPC", rooms::Target::All, {true, ownId});
+    guest->client->Call(static_cast<std::int32_t>(ownId), "DeeperRPC", rooms::Target::All, {true, ownId});
+    guest->client->Call(guestBus->viewId, "HornRPC", rooms::Target::All, {true, ownId});
+    guest->client->Call(guestBus->viewId, "HornRPC", rooms::Target::Others, {false, theirId});
+    ASSERT_TRUE(PumpUntil([&] { return !theirs->audioSource->isPlaying(); }, 10));
+    engine::MainLoop::Step(10);
+    EXPECT_FALSE(mine->audioSource->isPlaying()) << "another player sounded this player's horn";
+    EXPECT_FALSE(mine->Projector->activeSelf()) << "another player lit this player's high beam";
+    // The high beam goes out to everyone from the driver's own switch, this device included.
+    mine->Deeper(true);
+    EXPECT_TRUE(mine->Projector->activeSelf());
+    mine->Deeper(false);
+    EXPECT_FALSE(mine->Projector->activeSelf());
     guest->client->SetLocalPlayerProperties({{game::RacerPositionController::kFinishedKey, "true"}});
+    // The guest's finish reaches the room before this player's own.
+    const std::int32_t guestActor = guest->client->LocalPlayer().actorNumber;
+    ASSERT_TRUE(PumpUntil([&] {
+        const rooms::Room* room = game::RoomSession::Client().CurrentRoom();
+        if (!room || !room->players.count(guestActor)) return false;
+        return room->players.at(guestActor).Get(game::RacerPositionController::kFinishedKey) == "true";
+    }, 10));
     // The test carries the own bus into the destination's finish.
     auto world = game::RouteWorld::ForMotherScene("BrynhollowToQuellport");
     auto* own = vehicle::VehicleManager::activePlayerVehicle();

@@ -81,7 +81,8 @@ struct FaultProxy::Impl {
         for (Rule& rule : rules) {
             if (rule.times == 0 || !Matches(method, path, rule.method, rule.path)) continue;
             if (rule.times > 0) --rule.times;
-            ++applied;
+            // A death counts once the server is dead, so that a test waiting for it never races the kill.
+            if (rule.kind != Kind::Die) ++applied;
             return rule;
         }
         return std::nullopt;
@@ -144,6 +145,10 @@ struct FaultProxy::Impl {
                     Forward(req, ignored);
                 }
                 if (rule->die) rule->die();
+                {
+                    std::lock_guard lock(mutex);
+                    ++applied;
+                }
                 CutShort(res);
                 return;
             case Kind::Fault:

@@ -65,7 +65,7 @@ public:
     int Count(const std::string& method, const std::string& path) const;
     // Of those, the ones answered (passed on, failed or cut short) so far.
     int Answered(const std::string& method, const std::string& path) const;
-    // How many times rules have applied so far.
+    // How many times rules have applied so far; a death counts once its action has run.
     int Applied() const;
 
 private:
