@@ -13,6 +13,7 @@
 #include "game/driving/RouteWorld.h"
 #include "game/driving/TrafficControlCenter.h"
 #include "game/driving/TripDriver.h"
+#include "game/driving/WeatherController.h"
 #include "packages/traffic/LaneGraph.h"
 #include "packages/traffic/TrafficCar.h"
 #include "packages/traffic/TrafficSpawner.h"
@@ -178,6 +179,27 @@ TEST_F(DriveTraffic, TheBusDrivesOnIntoTheNextPartOfTheRouteThroughTheTraffic) {
     // Every car still about stands on the road: none is left falling or wedged.
     for (traffic::TrafficCar* car : Centre()->trafficSpawner->ActiveCars())
         EXPECT_LT(car->airborneSeconds(), 2.f) << "a car off the road at " << car->meters() << " m on lane " << car->lane();
+}
+
+TEST_F(DriveTraffic, TheWeathersNightLightsReachTheCarsAroundTheBus) {
+    ASSERT_NE(Begin(15), nullptr);
+    MainLoop::RunFor(2.0);
+    auto* weather = GameController::instance->weatherController.get();
+    ASSERT_NE(weather, nullptr);
+    auto lit = [](bool on) {
+        int cars = 0;
+        for (auto& r : Centre()->trafficSpawner->spawnedVehicles) {
+            auto* car = r ? r->GetComponent<traffic::TrafficCar>() : nullptr;
+            if (!car) continue;
+            ++cars;
+            EXPECT_EQ(car->nightLight, on);
+        }
+        return cars;
+    };
+    weather->ShopLightOn(true);  // dusk
+    EXPECT_GT(lit(true), 0);
+    weather->ShopLightOn(false);  // dawn
+    lit(false);
 }
 
 TEST_F(DriveTraffic, TheVoiceButtonSwitchesTheBussSensors) {
