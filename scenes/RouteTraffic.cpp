@@ -9,6 +9,7 @@
 #include "game/driving/HelperIdentity.h"
 #include "game/driving/HelperVoice.h"
 #include "game/driving/TrafficControlCenter.h"
+#include "game/driving/WeatherController.h"
 #include "packages/traffic/LaneGraph.h"
 #include "packages/traffic/TrafficSceneManager.h"
 #include "packages/traffic/TrafficSpawner.h"
@@ -137,6 +138,7 @@ void BuildRouteTraffic(GameController* hub, const RouteWorld& w) {
     if (hub) {
         hub->trafficControlCenter = centre;
         hub->trafficStuffs.push_back(root);
+        if (WeatherController* weather = hub->weatherController.get()) weather->tfcControlCenter = root;
     }
     if (!routeTrafficRuns) root->SetActive(false);
     BuildCrossings(w, "");

@@ -15,6 +15,7 @@
 #include "game/driving/GameController.h"
 #include "game/driving/LightingManager.h"
 #include "game/driving/RenderMesh.h"
+#include "game/driving/TrafficControlCenter.h"
 #include "game/driving/WeatherActivator.h"
 #include "game/driving/WeatherController.h"
 #include "game/driving/Windscreen.h"
@@ -99,6 +100,8 @@ void AddWeather(GameObject* hub, const RouteWorld& w) {
     GameObject* root = GameObject::Create("Weather");
     auto* weather = root->AddComponent<WeatherController>();
     if (gc) gc->weatherController = weather;
+    // The traffic is built first; a route without it leaves the cars' lights alone.
+    if (gc && gc->trafficControlCenter) weather->tfcControlCenter = gc->trafficControlCenter->gameObject();
     root->AddComponent<WeatherActivator>();
 
     // The scene's sun is the day light; the other three stand beside it.

@@ -7,9 +7,9 @@
 #include "game/driving/BusController.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameUIController.h"
+#include "game/driving/TrafficControlCenter.h"
 #include "game/player/Global.h"
 #include "game/shared/CurrencyController.h"
-#include "packages/traffic/TrafficSpawner.h"
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleManager.h"
 
@@ -158,14 +158,8 @@ void RepairService::EmergencyFuel() {
 }
 
 void RepairService::TrafficReset() {
-    // Every traffic car goes and the traffic is made anew around the bus.
-    for (auto* spawner : FindObjectsOfType<traffic::TrafficSpawner>()) {
-        for (auto& car : spawner->spawnedVehicles)
-            if (car) Object::Destroy(car.get());
-        spawner->spawnedVehicles.clear();
-        spawner->CreateAllVehicles();
-        spawner->StartTraffic();
-    }
+    if (auto* gc = GameController::instance.get())
+        if (TrafficControlCenter* centre = gc->trafficControlCenter.get()) centre->ResetTraffic();
     if (auto* v = vehicle::VehicleManager::activePlayerVehicle()) v->StartEngine();
     if (auto* ui = Ui()) {
         Show(ui->trafficResetPopup, false);

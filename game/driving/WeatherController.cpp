@@ -6,9 +6,9 @@
 #include "game/driving/BusController.h"
 #include "game/driving/GameController.h"
 #include "game/driving/RenderMesh.h"
+#include "game/driving/TrafficControlCenter.h"
 #include "game/player/GlobalData.h"
 #include "game/shared/Waiter.h"
-#include "packages/traffic/TrafficCar.h"
 #include "packages/tween/Tweens.h"
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleManager.h"
@@ -27,14 +27,9 @@ BusController* ActiveBus() {
     return v ? v->GetComponent<BusController>() : nullptr;
 }
 
-void SwitchTraffic(GameObject*, bool on) {
-    for (auto* car : FindObjectsOfType<traffic::TrafficCar>()) car->nightLight = on;
-}
-
 }  // namespace
 
 void WeatherController::Awake() {
-    if (!trafficLights) trafficLights = SwitchTraffic;
     if (auto* gc = GameController::instance.get()) gc->weatherController = this;
     Ref<WeatherController> self(this);
     BusController::isRaining = [self] { return self && self->isRain; };
@@ -171,8 +166,12 @@ void WeatherController::ShopLightOn(bool on) {
     }
     if (lightMaterial) lightMaterial->set_color(on ? busNightLight : busDayLight);
     if (GlobalData::GAME_MODE_TYPE == GameMode::Multiplayer) return;
-    if (tfcControlCenter) {
-        if (trafficLights) trafficLights(tfcControlCenter.get(), on);
+    auto* centre = tfcControlCenter ? tfcControlCenter->GetComponent<TrafficControlCenter>() : nullptr;
+    if (centre) {
+        if (on)
+            centre->TurnLightOn();
+        else
+            centre->TurnLightOff();
     } else {
         Debug::Log(on ? "Do Nothing for multiplayer" : "Do Nothing for Multiplayer");
     }

@@ -34,10 +34,6 @@ public:
     engine::Color busNightLight = engine::Color(1.f, 0.95f, 0.75f, 1.f);
     engine::Ref<engine::GameObject> tfcControlCenter;
 
-    // The traffic's night lights behind `tfcControlCenter`. Until the traffic's control centre is
-    // part of the scene this switches every traffic car's lights itself.
-    static inline std::function<void(engine::GameObject* center, bool on)> trafficLights;
-
     void Awake() override;
     void OnDestroy() override;
 

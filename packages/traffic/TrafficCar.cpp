@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -44,6 +45,7 @@ void TrafficCar::Place(const LaneGraph& graph, int laneIndex, float meters) {
     const vehicle::DrivePath& path = graph.lane(laneIndex).path;
     lane_ = laneIndex;
     meters_ = meters;
+    airborne_ = 0.f;
     engine::Vector3 at = path.PointAt(meters), ahead = path.PointAt(meters + 2.f);
     float yaw = std::atan2(ahead.x - at.x, ahead.z - at.z) * engine::Mathf::Rad2Deg;
     transform()->set_position({at.x, at.y + 0.6f, at.z});
@@ -82,6 +84,9 @@ float TrafficCar::ObstacleGap() const {
 bool TrafficCar::Drive(const LaneGraph& graph, float aheadGap, float aheadSpeed) {
     vehicle::Vehicle* v = vehicle();
     if (!v || lane_ < 0) return true;
+    bool touching = false;
+    for (const vehicle::WheelState& w : v->wheelStates()) touching = touching || w.grounded;
+    airborne_ = touching ? 0.f : airborne_ + engine::Time::fixedDeltaTime;
     if (!driving_) {
         Pedals(0.f, 0.f, 1.f);
         return true;

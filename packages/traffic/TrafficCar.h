@@ -38,6 +38,9 @@ public:
     int lane() const { return lane_; }
     float meters() const { return meters_; }    // along the lane, of the car's middle
     bool driving() const { return driving_; }
+    // Seconds in a row with no wheel on the ground: a car that fell where no road is, or is
+    // wedged in something, can never drive on.
+    float airborneSeconds() const { return airborne_; }
     bool lightsShown() const;
     vehicle::Vehicle* vehicle() const;
 
@@ -62,6 +65,7 @@ private:
     int lane_ = -1;
     float meters_ = 0.f;
     bool driving_ = false;
+    float airborne_ = 0.f;
 };
 
 }  // namespace traffic

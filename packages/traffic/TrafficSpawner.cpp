@@ -24,6 +24,10 @@ namespace {
 constexpr int kPlaceTries = 24;
 // Cars made at once stand at least this far from the reference object.
 constexpr float kCreateClearance = 15.f;
+// A car this long without a wheel on the ground is off the road for good and is placed again.
+constexpr float kStrandedSeconds = 1.5f;
+// How far above and below a lane point the ground is looked for before a car is put there.
+constexpr float kGroundProbe = 1.5f;
 
 float Flat(engine::Vector3 a, engine::Vector3 b) {
     float dx = a.x - b.x, dz = a.z - b.z;
@@ -162,6 +166,11 @@ bool TrafficSpawner::PlaceCar(TrafficCar& car, float minDistance) {
                                                                        engine::QueryTriggerInteraction::Ignore))
                 if (!c->transform()->IsChildOf(car.transform())) free = false;
         if (!free) continue;
+        // Road not there (a part of the route not streamed in yet): the car would fall.
+        engine::RaycastHit ground;
+        if (!engine::Physics::Raycast(p + engine::Vector3{0, kGroundProbe, 0}, engine::Vector3{0, -1.f, 0}, ground,
+                                      2.f * kGroundProbe, ~car.obstacleLayers, engine::QueryTriggerInteraction::Ignore))
+            continue;
         car.cruiseShare = engine::Random::Range(0.75f, 0.95f);
         car.turnChoice = engine::Random::Range(0, 1 << 16);
         car.Place(g, w.lane, m);
@@ -245,7 +254,8 @@ void TrafficSpawner::Step() {
             }
             bool onRoad = car->Drive(g, gap, speed);
             bool far = ref && Flat(car->transform()->position(), ref->transform()->position()) > despawnDistance;
-            if (!onRoad || far) car->gameObject()->SetActive(false);
+            bool stranded = car->airborneSeconds() > kStrandedSeconds;
+            if (!onRoad || far || stranded) car->gameObject()->SetActive(false);
         }
     }
     KeepCount();

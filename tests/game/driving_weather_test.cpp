@@ -11,8 +11,11 @@
 #include "game/driving/LightingManager.h"
 #include "game/driving/ProjectorController.h"
 #include "game/driving/RenderMesh.h"
+#include "game/driving/TrafficControlCenter.h"
 #include "game/driving/WeatherController.h"
 #include "game/player/GlobalData.h"
+#include "packages/traffic/TrafficCar.h"
+#include "packages/traffic/TrafficSpawner.h"
 #include "packages/tween/Tweens.h"
 #include "tests/game/player_support.h"
 #include "tests/support/EngineTest.h"
@@ -31,13 +34,10 @@ std::shared_ptr<Material> Sky(Color tint) {
 
 class WeatherTest : public EngineTest {
 protected:
-    struct Switch {
-        bool on;
-        GameObject* center;
-    };
-    std::vector<Switch> trafficSwitches;
     WeatherController* weather = nullptr;
     GameObject* traffic = nullptr;
+    TrafficControlCenter* centre = nullptr;
+    traffic::TrafficCar* car = nullptr;
     std::shared_ptr<Material> shop, light, dry, wet;
     MeshRenderer* road = nullptr;
     AudioSource* sound = nullptr;
@@ -46,7 +46,6 @@ protected:
         EngineTest::SetUp();
         ResetPlayerState();
         GlobalData::GAME_MODE_TYPE = GameMode::Career;
-        WeatherController::trafficLights = [this](GameObject* c, bool on) { trafficSwitches.push_back({on, c}); };
         GameObject::Create("GameController")->AddComponent<GameController>();
         GameObject* root = GameObject::Create("Weather");
         weather = root->AddComponent<WeatherController>();
@@ -75,7 +74,17 @@ protected:
         weather->lightMaterial = light;
         weather->rainTime = 20.f;
         weather->DryTime = 40.f;
+        // A parked centre with one car: its lights tell what the weather switched.
         traffic = GameObject::Create("TrafficControlCenter");
+        auto* spawner = traffic->AddComponent<traffic::TrafficSpawner>();
+        spawner->set_enabled(false);
+        centre = traffic->AddComponent<TrafficControlCenter>();
+        centre->set_enabled(false);
+        centre->trafficSpawner = spawner;
+        GameObject* parked = GameObject::Create("Car");
+        car = parked->AddComponent<traffic::TrafficCar>();
+        car->set_enabled(false);
+        spawner->spawnedVehicles.push_back(parked);
         weather->tfcControlCenter = traffic;
         dry = std::make_shared<Material>("Standard");
         wet = std::make_shared<Material>("Standard");
@@ -83,10 +92,12 @@ protected:
         MainLoop::Step();
     }
     void TearDown() override {
-        WeatherController::trafficLights = nullptr;
         EngineTest::TearDown();
         ResetPlayerState();
     }
+    // The centre refills its list from the spawner on every switch.
+    bool Switched() const { return !centre->trafficList.empty(); }
+    void ClearSwitches() { centre->trafficList.clear(); }
     MeshRenderer* Mesh(const std::string& name) {
         GameObject* go = GameObject::Create(name);
         auto* r = go->AddComponent<MeshRenderer>();
@@ -127,7 +138,7 @@ TEST_F(WeatherTest, EachModeLightsTheSceneByItsTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         RenderSettings::ambientIntensity = 0.77f;  // what the rain and automatic modes leave alone
-        trafficSwitches.clear();
+        ClearSwitches();
         GlobalData::currentWeatherMode = c.mode;
         weather->SetWeatherMode();
         EXPECT_EQ(ActiveLights(), std::vector<std::string>{c.light});
@@ -135,9 +146,8 @@ TEST_F(WeatherTest, EachModeLightsTheSceneByItsTable) {
         EXPECT_FLOAT_EQ(RenderSettings::ambientIntensity, c.ambient);
         EXPECT_EQ(shop->IsKeywordEnabled("_EMISSION"), c.shopsLit);
         EXPECT_EQ(light->color(), c.busLight);
-        ASSERT_FALSE(trafficSwitches.empty());
-        EXPECT_EQ(trafficSwitches.back().on, c.shopsLit);
-        EXPECT_EQ(trafficSwitches.back().center, traffic);
+        ASSERT_TRUE(Switched());
+        EXPECT_EQ(car->nightLight, c.shopsLit);
         EXPECT_FALSE(weather->isRain);
         EXPECT_FALSE(weather->rainParticle->isEmitting());
         EXPECT_EQ(Slot(road), dry.get());
@@ -179,10 +189,10 @@ TEST_F(WeatherTest, RainAlternatesDrySpellsAndShowersWithWetMeshes) {
 TEST_F(WeatherTest, TheRainCycleEndsWithItsScene) {
     GlobalData::currentWeatherMode = WeatherMode::Rain;
     weather->SetWeatherMode();
-    trafficSwitches.clear();
+    ClearSwitches();
     Object::Destroy(weather->gameObject());
     MainLoop::RunFor(25.0);
-    EXPECT_TRUE(trafficSwitches.empty()) << "a shower started after its weather was gone";
+    EXPECT_FALSE(Switched()) << "a shower started after its weather was gone";
 }
 
 TEST_F(WeatherTest, InARaceTheTrafficLightsAreLeftAlone) {
@@ -191,7 +201,7 @@ TEST_F(WeatherTest, InARaceTheTrafficLightsAreLeftAlone) {
         GlobalData::currentWeatherMode = m;
         weather->SetWeatherMode();
     }
-    EXPECT_TRUE(trafficSwitches.empty());
+    EXPECT_FALSE(Switched());
     EXPECT_FALSE(shop->IsKeywordEnabled("_EMISSION"));
 }
 
@@ -199,7 +209,7 @@ TEST_F(WeatherTest, WithoutAControlCentreTheLightSwitchOnlyLogs) {
     weather->tfcControlCenter = nullptr;
     GlobalData::currentWeatherMode = WeatherMode::Night;
     weather->SetWeatherMode();
-    EXPECT_TRUE(trafficSwitches.empty());
+    EXPECT_FALSE(Switched());
     EXPECT_TRUE(shop->IsKeywordEnabled("_EMISSION"));
     EXPECT_TRUE(Debug::Contains("Do Nothing for multiplayer"));
 }
@@ -224,7 +234,7 @@ protected:
         sun = GameObject::Create("Sun", weather->automaticLight->transform())->AddComponent<Light>();
         GlobalData::currentWeatherMode = WeatherMode::Automatic;
         weather->SetWeatherMode();
-        trafficSwitches.clear();
+        ClearSwitches();
     }
     void StartClock(float hour, float speed = 0.5f) {
         clock = weather->automaticLight->gameObject()->AddComponent<LightingManager>();
@@ -269,13 +279,14 @@ TEST_F(ClockTest, NightBeforeSixIsLeftAsItIsThenDawnAndDuskSwitchOnce) {
     RenderSettings::ambientIntensity = 0.3f;
     StartClock(3.f);
     MainLoop::RunFor(5.9);  // to about 5.95 h
-    EXPECT_TRUE(trafficSwitches.empty());
+    EXPECT_FALSE(Switched());
     EXPECT_EQ(AmbientTweens(), 0u);
     EXPECT_FLOAT_EQ(RenderSettings::ambientIntensity, 0.3f);
 
     MainLoop::RunFor(1.0);  // past 6 h
-    ASSERT_EQ(trafficSwitches.size(), 1u);
-    EXPECT_FALSE(trafficSwitches[0].on);
+    ASSERT_TRUE(Switched());
+    EXPECT_FALSE(car->nightLight);
+    ClearSwitches();
     EXPECT_EQ(AmbientTweens(), 1u);
     MainLoop::RunFor(6.0);
     EXPECT_NEAR(RenderSettings::ambientIntensity, 1.1f, 1e-3f);
@@ -284,20 +295,21 @@ TEST_F(ClockTest, NightBeforeSixIsLeftAsItIsThenDawnAndDuskSwitchOnce) {
     clock->speedOfTIme = 0.f;
     clock->TimeofDay = 17.f;
     MainLoop::RunFor(1.0);
-    EXPECT_EQ(trafficSwitches.size(), 1u);
+    EXPECT_FALSE(Switched());
     EXPECT_FALSE(shop->IsKeywordEnabled("_EMISSION"));
     EXPECT_EQ(AmbientTweens(), 0u);
 
     clock->speedOfTIme = 0.5f;
     MainLoop::RunFor(3.0);  // dusk and on into the evening
-    ASSERT_EQ(trafficSwitches.size(), 2u);
-    EXPECT_TRUE(trafficSwitches[1].on);
+    ASSERT_TRUE(Switched());
+    EXPECT_TRUE(car->nightLight);
+    ClearSwitches();
     EXPECT_TRUE(shop->IsKeywordEnabled("_EMISSION"));
     EXPECT_EQ(light->color(), weather->busNightLight);
     EXPECT_LE(AmbientTweens(), 1u);
     MainLoop::RunFor(5.0);
     EXPECT_NEAR(RenderSettings::ambientIntensity, 0.6f, 1e-3f);
-    EXPECT_EQ(trafficSwitches.size(), 2u);
+    EXPECT_FALSE(Switched());
 }
 
 TEST_F(WeatherTest, ProjectorsAreTintedByTheMode) {

@@ -15,6 +15,7 @@
 #include "game/driving/RepairService.h"
 #include "game/driving/RepairServiceView.h"
 #include "game/driving/TollPlazaPole.h"
+#include "game/driving/TrafficControlCenter.h"
 #include "game/driving/TriggerPass.h"
 #include "game/driving/WashingMachine.h"
 #include "packages/traffic/LaneGraph.h"
@@ -259,6 +260,11 @@ TEST_F(RoadZones, ATrafficResetTakesEveryCarAwayAndMakesTheTrafficAnew) {
     spawner->maxActiveVehicles = 4;
     spawner->minSpawnDistance = 20.f;
     host->AddComponent<traffic::TrafficSceneManager>()->trafficSpawner = spawner;
+    // The hub's control centre for this traffic, parked as the route leaves it until the bus starts.
+    auto* centre = host->AddComponent<TrafficControlCenter>();
+    centre->set_enabled(false);
+    centre->trafficSpawner = spawner;
+    GameController::instance->trafficControlCenter = centre;
     MainLoop::RunFor(1.0);
     std::vector<Ref<GameObject>> before = spawner->spawnedVehicles;
     ASSERT_FALSE(before.empty());
@@ -272,6 +278,31 @@ TEST_F(RoadZones, ATrafficResetTakesEveryCarAwayAndMakesTheTrafficAnew) {
     EXPECT_FALSE(spawner->spawnedVehicles.empty());
     EXPECT_LE(spawner->ActiveVehiclesAround(), 4);
     EXPECT_TRUE(spawner->trafficStarted());
+    EXPECT_TRUE(bus->engineRunning());
+    EXPECT_FALSE(ui->trafficResetPopup->activeInHierarchy());
+}
+
+TEST_F(RoadZones, ATrafficResetGoesThroughTheHubsControlCentreOnly) {
+    // Traffic the hub does not control is not the reset's to touch; the bus still restarts.
+    auto graph = std::make_shared<traffic::LaneGraph>();
+    graph->AddLane({{1.75f, 0, 0}, {1.75f, 0, 390}}, 30.f);
+    GameObject* host = GameObject::Create("OtherTraffic");
+    auto* spawner = host->AddComponent<traffic::TrafficSpawner>();
+    spawner->laneGraph = graph;
+    spawner->referenceObject = bus->gameObject();
+    spawner->maxActiveVehicles = 2;
+    spawner->minSpawnDistance = 20.f;
+    host->AddComponent<traffic::TrafficSceneManager>()->trafficSpawner = spawner;
+    GameController::instance->trafficControlCenter = nullptr;
+    MainLoop::RunFor(1.0);
+    std::vector<Ref<GameObject>> before = spawner->spawnedVehicles;
+    ASSERT_FALSE(before.empty());
+
+    bus->KillEngine();
+    GameController::instance->repairService->ResetTrafficService();
+    ui->trafficResetAdsPayBtn->onClick.Invoke();
+    MainLoop::Step(2);
+    for (auto& car : before) EXPECT_TRUE(car);
     EXPECT_TRUE(bus->engineRunning());
     EXPECT_FALSE(ui->trafficResetPopup->activeInHierarchy());
 }

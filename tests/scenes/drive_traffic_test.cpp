@@ -12,9 +12,12 @@
 #include "game/driving/HelperIdentity.h"
 #include "game/driving/RouteWorld.h"
 #include "game/driving/TrafficControlCenter.h"
+#include "game/driving/TripDriver.h"
+#include "game/driving/WeatherController.h"
 #include "packages/traffic/LaneGraph.h"
 #include "packages/traffic/TrafficCar.h"
 #include "packages/traffic/TrafficSpawner.h"
+#include "packages/vehicle/Autopilot.h"
 #include "packages/vehicle/Vehicle.h"
 #include "tests/scenes/drive_fixture.h"
 
@@ -143,6 +146,60 @@ TEST_F(DriveTraffic, ACrossingClosesForTheBusATrainPassesAndTheLanesCloseForTheT
     MainLoop::RunFor(4.5);
     EXPECT_FALSE(gate->Closed()) << "the gates are up again";
     for (int s : gate->stretches) EXPECT_FALSE(gate->laneGraph->IsStretchClosed(s));
+}
+
+// Ahead of the bus the next part of the route is not streamed in yet: cars put there have no
+// road under them. None may end up standing in the bus's way once the road arrives.
+TEST_F(DriveTraffic, TheBusDrivesOnIntoTheNextPartOfTheRouteThroughTheTraffic) {
+    GlobalData::TRAFFIC_FREQUENCY = 0;  // the menu's default density
+    PlayerPrefs::SetString("bs", "bus1");
+    Select(1, 1);
+    SceneManager::LoadScene(GlobalData::SELECTED_MOTHER_SCENE_NAME);
+    MainLoop::Step(10);
+    auto world = RouteWorld::ForMotherScene(GlobalData::SELECTED_MOTHER_SCENE_NAME);
+    ASSERT_GE(world->subScenes.size(), 2u);
+    float boundary = world->subScenes[0].toMeters;
+    TripDriver* driver = TripDriver::Attach();
+    ASSERT_NE(driver, nullptr);
+    driver->pressMenuAtEnd = false;
+    bool across = MainLoop::RunUntil(
+        [&] { return driver->autopilot && driver->autopilot->progress() > boundary + 300.f; }, 1200);
+    EXPECT_TRUE(across) << TripDriver::Progress();
+    if (!across)
+        if (auto* bus = vehicle::VehicleManager::activePlayerVehicle()) {
+            Vector3 at = bus->transform()->position();
+            for (traffic::TrafficCar* car : Centre()->trafficSpawner->ActiveCars()) {
+                Vector3 p = car->transform()->position();
+                if (std::hypot(p.x - at.x, p.z - at.z) < 60.f)
+                    ADD_FAILURE() << "a car near the standing bus: lane " << car->lane() << " at " << car->meters()
+                                  << " m, height " << p.y - at.y << " m above the bus, "
+                                  << car->airborneSeconds() << " s off the ground";
+            }
+        }
+    // Every car still about stands on the road: none is left falling or wedged.
+    for (traffic::TrafficCar* car : Centre()->trafficSpawner->ActiveCars())
+        EXPECT_LT(car->airborneSeconds(), 2.f) << "a car off the road at " << car->meters() << " m on lane " << car->lane();
+}
+
+TEST_F(DriveTraffic, TheWeathersNightLightsReachTheCarsAroundTheBus) {
+    ASSERT_NE(Begin(15), nullptr);
+    MainLoop::RunFor(2.0);
+    auto* weather = GameController::instance->weatherController.get();
+    ASSERT_NE(weather, nullptr);
+    auto lit = [](bool on) {
+        int cars = 0;
+        for (auto& r : Centre()->trafficSpawner->spawnedVehicles) {
+            auto* car = r ? r->GetComponent<traffic::TrafficCar>() : nullptr;
+            if (!car) continue;
+            ++cars;
+            EXPECT_EQ(car->nightLight, on);
+        }
+        return cars;
+    };
+    weather->ShopLightOn(true);  // dusk
+    EXPECT_GT(lit(true), 0);
+    weather->ShopLightOn(false);  // dawn
+    lit(false);
 }
 
 TEST_F(DriveTraffic, TheVoiceButtonSwitchesTheBussSensors) {

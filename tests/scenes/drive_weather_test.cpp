@@ -6,6 +6,7 @@
 #include "engine/ui/UITree.h"
 #include "game/driving/BusController.h"
 #include "game/driving/RenderMesh.h"
+#include "game/driving/TrafficControlCenter.h"
 #include "game/driving/WeatherController.h"
 #include "packages/vehicle/Vehicle.h"
 #include "tests/scenes/drive_fixture.h"
@@ -49,8 +50,12 @@ TEST_F(DriveWeather, ANightDriveLightsTheLampsAndTheShopsOnce) {
     ASSERT_FALSE(w->shopLights.empty());
     EXPECT_TRUE(w->shopLights[0]->IsKeywordEnabled("_EMISSION"));
     EXPECT_EQ(w->lightMaterial->color(), w->busNightLight);
+    auto* gc = GameController::instance.get();
+    ASSERT_NE(gc->trafficControlCenter.get(), nullptr);
+    EXPECT_EQ(w->tfcControlCenter.get(), gc->trafficControlCenter->gameObject())
+        << "the weather switches the route's traffic lights";
     MainLoop::RunFor(5.0);
-    EXPECT_EQ(Logged("Do Nothing for multiplayer"), 1u) << "the night lights are switched once";
+    EXPECT_EQ(Logged("Do Nothing for multiplayer"), 0u);
     EXPECT_EQ(Logged("Do Nothing for Multiplayer"), 0u);
 }
 
