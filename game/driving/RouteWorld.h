@@ -75,6 +75,8 @@ struct RouteCrossing {
     engine::Vector3 railFrom, railTo;
 };
 
+struct RoadServicesLayout;
+
 struct RouteWorld {
     std::string motherSceneName, terminalId, terminalName, routeId, routeName;
     float roadMeters = 0.f;
@@ -95,6 +97,7 @@ struct RouteWorld {
     std::vector<RouteBlocker> blockers;
     std::vector<RouteFerry> ferries;
     std::vector<RouteCrossing> crossings;
+    std::shared_ptr<const RoadServicesLayout> roadServices;  // never none once loaded
 
     // A point `offset` metres right of the road centre at node i.
     engine::Vector3 LanePoint(size_t i, float offset) const;
