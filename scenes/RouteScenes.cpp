@@ -71,6 +71,7 @@
 
 #include "scenes/RaceScene.h"
 #include "scenes/RouteTraffic.h"
+#include "scenes/UiBuild.h"
 
 namespace scenes {
 
@@ -87,17 +88,11 @@ GameObject* Node(const std::string& name, Transform* parent = nullptr) {
     return go;
 }
 
-GameObject* Widget(const std::string& name, Transform* parent) {
-    GameObject* go = GameObject::Create(name, parent);
-    go->AddComponent<RectTransform>();
-    return go;
-}
+using ui::FlatSprite;
+using ui::Widget;
 
 Text* Label(const std::string& name, Transform* parent, const std::string& text = "", int size = 20) {
-    auto* t = Widget(name, parent)->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = size;
-    return t;
+    return ui::FreeLabel(name, parent, text, size);
 }
 
 Button* MakeButton(const std::string& name, Transform* parent, const std::string& caption) {
@@ -136,16 +131,6 @@ BoxCollider* Box(const std::string& name, const RouteBox& b, Transform* parent, 
     // Volumes that only sense the bus stay unseen.
     if (!trigger) Looks(go, b.size, {}, color);
     return box;
-}
-
-// A one-pixel picture: headless, a sprite matters by its name; in a window, by its colour.
-std::shared_ptr<Sprite> FlatSprite(const std::string& name, Color color) {
-    auto texture = std::make_shared<Texture2D>(1, 1);
-    texture->SetPixel(0, 0, color);
-    texture->Apply();
-    auto sprite = Sprite::Create(texture, Rect(0, 0, 1, 1), Vector2(0.5f, 0.5f));
-    if (sprite) sprite->name = name;
-    return sprite;
 }
 
 Transform* Marker(const std::string& name, Vector3 at, float yaw, Transform* parent) {
