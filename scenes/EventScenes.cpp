@@ -44,6 +44,7 @@
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleCamera.h"
 #include "scenes/MenuScene.h"
+#include "scenes/DriveLook.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {
@@ -193,6 +194,7 @@ Controls DrivingControls(Transform* canvas, const std::string& canvasName) {
         {"Right", "Right"}, {"D", "Right"}, {"Space", "Handbrake"}, {"Return", "Engine"},
     };
     for (const auto& [key, name] : keys) KeyBindings::Bind(key, at + name);
+    StyleDrivingControls(canvas->gameObject());
     return out;
 }
 

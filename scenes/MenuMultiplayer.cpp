@@ -148,6 +148,7 @@ void BuildCreation(GameObject* mpPanel, MenuController* hub, NetworkController* 
     auto* rp = panel->AddComponent<RoomProperties>();
     rp->gameData = terminals;
     rp->roomNameIF = ui::Field("RoomName", panel, InputField::ContentType::Standard, 20);
+    ui::Placeholder(rp->roomNameIF.get(), "Room name");
     GameObject* count = ui::Row("Count", panel, 32);
     ui::Button("Less", count, "-", [rp] { rp->ManagePlayerCount(false); });
     rp->maxPlayerText = ui::Label("Players", count);
@@ -169,6 +170,7 @@ void BuildCreation(GameObject* mpPanel, MenuController* hub, NetworkController* 
     GameObject* password = ui::Panel("Password", panel);
     ui::Label("Label", password, "Password (optional)");
     rp->passwordIF = ui::Field("Field", password, InputField::ContentType::Password, 20);
+    ui::Placeholder(rp->passwordIF.get(), "Room password");
     rp->passwordField = password;
     net->passwordIF = rp->passwordIF;
     rp->terminalView = RoomTerminalButton();
@@ -213,6 +215,7 @@ void BuildLobby(GameObject* mpPanel, NetworkController* net, const std::shared_p
     cm->chatView = ChatLine(false);
     GameObject* send = ui::Row("Send", chat, 32);
     cm->chatTextIF = ui::Field("Input", send, InputField::ContentType::Standard, ChatManager::kMaxMessageChars);
+    ui::Placeholder(cm->chatTextIF.get(), "Write a message");
     ui::Button("SendButton", send, "Send", [cm] { cm->SendMessageRPC(false); });
 }
 
@@ -285,6 +288,7 @@ void BuildMultiplayer(GameObject* canvas, MenuController* hub, const std::shared
     GameObject* pass = ui::Panel("PasswordPanel", panel, false);
     ui::Label("Title", pass, "Password");
     net->privatePasswordIF = ui::Field("Field", pass, InputField::ContentType::Password, 20);
+    ui::Placeholder(net->privatePasswordIF.get(), "Room password");
     ui::Button("Join", pass, "Join", [net] { net->JoinPasswordedRoom(); });
     ui::Button("Cancel", pass, "Cancel", [pass] { pass->SetActive(false); });
     net->passwordInputPanel = pass;

@@ -5,6 +5,7 @@
 #include "engine/core/NumberFormat.h"
 #include "engine/media/Texture2D.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "game/driving/SceneLoader.h"
 #include "game/driving/SettingsQIRO.h"
 #include "game/menu/GameSaveLoadHelper.h"
@@ -261,6 +262,7 @@ void BuildUsernameChange(GameObject* canvas) {
     ui::Label("Title", panel, "New user name (50K coins)");
     auto* changer = panel->AddComponent<UsernameUpdater>();
     changer->newUsernameField = ui::Field("Name", panel, InputField::ContentType::Standard, 15);
+    ui::Placeholder(changer->newUsernameField.get(), "New user name");
     changer->checking = ui::Panel("Checking", panel, false);
     ui::Label("Label", changer->checking, "Checking...");
     changer->avaliable = ui::Panel("Available", panel, false);
@@ -593,6 +595,13 @@ void BuildMenuScene() {
     for (Transform* item : modes->transform()->children())
         if (auto* rt = item->gameObject()->GetComponent<RectTransform>(); rt && item->gameObject()->GetComponent<Button>())
             rt->set_sizeDelta({rt->sizeDelta().x, 32});
+    // More modes than one column holds above the show bus: two columns, every button on the screen.
+    if (auto* column = modes->GetComponent<VerticalLayoutGroup>()) column->set_enabled(false);
+    auto* grid = modes->AddComponent<GridLayoutGroup>();
+    grid->columns = 2;
+    grid->cellHeight = 40;
+    grid->spacing = {10, 6};
+    grid->padding = 8;
     GameObject* loading = ui::Panel("LoadingPanel", canvas, false);
     GameObject* bar = ui::Panel("Bar", loading);
     ui::FixedHeight(bar, 24);
@@ -667,6 +676,7 @@ void BuildTutorialScene() {
     ui::Button("Apply", picker, "Use this picture", [avatars] { avatars->Apply(); });
 
     lc->nameInput = ui::Field("Name", form, InputField::ContentType::Standard, 15);
+    ui::Placeholder(lc->nameInput.get(), "Your name");
     lc->nationalityDropdown =
         ui::Dropdown("Nationality", form, {"Choose a nationality", "Ardenmoor", "Brynhollow", "Costavel", "Quellport"});
     auto marks = [](const std::string& name, GameObject* parent) {

@@ -1,4 +1,5 @@
 #include "scenes/RouteScenes.h"
+#include "scenes/DriveLook.h"
 #include "scenes/RouteWeather.h"
 #include "scenes/RouteFastTravel.h"
 #include "scenes/LayoutEditor.h"
@@ -371,21 +372,6 @@ void LayOutDriveUI(GameObject* canvas) {
         rt->set_sizeDelta(s.size);
         rt->set_anchoredPosition(s.offset);
     }
-    // The dashboard's switches and dials side by side, each with its state written across it.
-    if (GameObject* dash = FindChild(canvas, "Dashboard")) {
-        auto* row = dash->AddComponent<HorizontalLayoutGroup>();
-        row->spacing = 3;
-        row->controlChildSize = true;
-        for (Transform* item : dash->transform()->children()) {
-            auto* rt = item->gameObject()->GetComponent<RectTransform>();
-            if (rt) rt->set_sizeDelta({46, rt->sizeDelta().y});
-            for (Text* t : item->gameObject()->GetComponentsInChildren<Text>(true)) {
-                if (t->gameObject() != item->gameObject()) t->GetComponent<RectTransform>()->FillParent();
-                t->alignment = TextAnchor::MiddleCenter;
-                t->fontSize = 11;
-            }
-        }
-    }
     // The pause panel's rows one under another, so each of its buttons can be reached.
     if (GameObject* pause = FindChild(canvas, "PausePanel")) {
         auto* column = pause->AddComponent<VerticalLayoutGroup>();
@@ -432,6 +418,7 @@ void LayOutDriveUI(GameObject* canvas) {
         {"Escape", "GameUI/PauseButton"},
     };
     for (const auto& [key, path] : keys) KeyBindings::Bind(key, path);
+    StyleDriveUI(canvas);
 }
 
 DriveUI BuildDriveUI(GameObject* hub) {

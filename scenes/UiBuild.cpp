@@ -1,5 +1,8 @@
 #include "scenes/UiBuild.h"
 
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/FieldPlaceholder.h"
+
 #include "engine/media/Sprite.h"
 #include "engine/media/Texture2D.h"
 
@@ -34,6 +37,10 @@ Text* InsetText(GameObject* parent, const std::string& name, TextAnchor alignmen
 GameObject* Canvas(const std::string& name, int order) {
     GameObject* go = Node(name, nullptr);
     go->AddComponent<engine::Canvas>()->sortingOrder = order;
+    auto* scaler = go->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1280, 720};
+    scaler->matchWidthOrHeight = 1.f;
     return go;
 }
 
@@ -90,6 +97,15 @@ InputField* Field(const std::string& name, GameObject* parent, InputField::Conte
     field->textComponent = InsetText(go, "Text", TextAnchor::MiddleLeft);
     if (limit > 0) field->set_characterLimit(limit);
     return field;
+}
+
+Text* Placeholder(InputField* field, const std::string& hint) {
+    Text* text = InsetText(field->gameObject(), "Placeholder", TextAnchor::MiddleLeft);
+    text->text = hint;
+    text->color = Color(0.5f, 0.52f, 0.56f, 1.f);
+    text->raycastTarget = false;
+    text->gameObject()->AddComponent<FieldPlaceholder>()->field = field;
+    return text;
 }
 
 engine::Button* Button(const std::string& name, GameObject* parent, const std::string& caption,

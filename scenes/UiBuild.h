@@ -11,6 +11,8 @@
 
 namespace scenes::ui {
 
+// Laid out for 1280 x 720; other screens scale it by their height, so a phone's wide screen
+// shows the same layout, larger, with more room at the sides.
 engine::GameObject* Canvas(const std::string& name, int order = 0);
 // `active` false builds it switched off (its components wake when it is first shown). Its
 // content stands in a column; a panel straight on a canvas is a screen of its own and takes the
@@ -26,6 +28,8 @@ engine::Text* Label(const std::string& name, engine::GameObject* parent, const s
 engine::InputField* Field(const std::string& name, engine::GameObject* parent,
                           engine::InputField::ContentType type = engine::InputField::ContentType::Standard,
                           int limit = 0);
+// The grey hint an empty `field` shows, gone once something is typed.
+engine::Text* Placeholder(engine::InputField* field, const std::string& hint);
 // A button with a "Label" child showing `caption`; `action` is bound in the scene.
 engine::Button* Button(const std::string& name, engine::GameObject* parent, const std::string& caption,
                        std::function<void()> action = {});
