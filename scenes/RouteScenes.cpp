@@ -1,4 +1,5 @@
 #include "scenes/RouteScenes.h"
+#include "scenes/DriveLook.h"
 #include "scenes/RouteWeather.h"
 #include "scenes/RouteFastTravel.h"
 #include "scenes/LayoutEditor.h"
@@ -71,6 +72,7 @@
 
 #include "scenes/RaceScene.h"
 #include "scenes/RouteTraffic.h"
+#include "scenes/UiBuild.h"
 
 namespace scenes {
 
@@ -87,17 +89,11 @@ GameObject* Node(const std::string& name, Transform* parent = nullptr) {
     return go;
 }
 
-GameObject* Widget(const std::string& name, Transform* parent) {
-    GameObject* go = GameObject::Create(name, parent);
-    go->AddComponent<RectTransform>();
-    return go;
-}
+using ui::FlatSprite;
+using ui::Widget;
 
 Text* Label(const std::string& name, Transform* parent, const std::string& text = "", int size = 20) {
-    auto* t = Widget(name, parent)->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = size;
-    return t;
+    return ui::FreeLabel(name, parent, text, size);
 }
 
 Button* MakeButton(const std::string& name, Transform* parent, const std::string& caption) {
@@ -136,16 +132,6 @@ BoxCollider* Box(const std::string& name, const RouteBox& b, Transform* parent, 
     // Volumes that only sense the bus stay unseen.
     if (!trigger) Looks(go, b.size, {}, color);
     return box;
-}
-
-// A one-pixel picture: headless, a sprite matters by its name; in a window, by its colour.
-std::shared_ptr<Sprite> FlatSprite(const std::string& name, Color color) {
-    auto texture = std::make_shared<Texture2D>(1, 1);
-    texture->SetPixel(0, 0, color);
-    texture->Apply();
-    auto sprite = Sprite::Create(texture, Rect(0, 0, 1, 1), Vector2(0.5f, 0.5f));
-    if (sprite) sprite->name = name;
-    return sprite;
 }
 
 Transform* Marker(const std::string& name, Vector3 at, float yaw, Transform* parent) {
@@ -386,21 +372,6 @@ void LayOutDriveUI(GameObject* canvas) {
         rt->set_sizeDelta(s.size);
         rt->set_anchoredPosition(s.offset);
     }
-    // The dashboard's switches and dials side by side, each with its state written across it.
-    if (GameObject* dash = FindChild(canvas, "Dashboard")) {
-        auto* row = dash->AddComponent<HorizontalLayoutGroup>();
-        row->spacing = 3;
-        row->controlChildSize = true;
-        for (Transform* item : dash->transform()->children()) {
-            auto* rt = item->gameObject()->GetComponent<RectTransform>();
-            if (rt) rt->set_sizeDelta({46, rt->sizeDelta().y});
-            for (Text* t : item->gameObject()->GetComponentsInChildren<Text>(true)) {
-                if (t->gameObject() != item->gameObject()) t->GetComponent<RectTransform>()->FillParent();
-                t->alignment = TextAnchor::MiddleCenter;
-                t->fontSize = 11;
-            }
-        }
-    }
     // The pause panel's rows one under another, so each of its buttons can be reached.
     if (GameObject* pause = FindChild(canvas, "PausePanel")) {
         auto* column = pause->AddComponent<VerticalLayoutGroup>();
@@ -447,6 +418,7 @@ void LayOutDriveUI(GameObject* canvas) {
         {"Escape", "GameUI/PauseButton"},
     };
     for (const auto& [key, path] : keys) KeyBindings::Bind(key, path);
+    StyleDriveUI(canvas);
 }
 
 DriveUI BuildDriveUI(GameObject* hub) {
