@@ -141,6 +141,9 @@ RouteWorld RouteWorld::Load(const std::string& path) {
                 ferry.landings[i] = Box(f.at("landings").at(i));
             }
             ferry.water = Box(f.at("water"));
+            for (size_t i = 0; i < 2; ++i)
+                if (f.contains("landingNames")) ferry.landingNames[i] = f.at("landingNames").at(i).get<std::string>();
+            ferry.fee = f.value("fee", 0);
             w.ferries.push_back(std::move(ferry));
         }
         if (j.contains("crossings"))

@@ -62,6 +62,8 @@ struct RouteFerry {
     RouteBox piers[2];
     RouteBox landings[2];
     RouteBox water;
+    std::string landingNames[2];  // shown in the fee's popup
+    int fee = 0;                  // coins, at either landing
 };
 
 // A level crossing: the rails cross the road square to it at `roadMeters`.
