@@ -573,6 +573,7 @@ void BuildMenuScene() {
     auto* spawner = stage->AddComponent<MenuBusSpawner>();
     spawner->allBuses = buses;
     spawner->busHolder = stage->transform();
+    stage->transform()->SetAsFirstSibling();  // the show bus's picture stands behind every screen
     hub->busSpawner = spawner;
     hub->seasonPassManager = BuildSeason(canvas);
     BuildUsernameChange(canvas);

@@ -35,7 +35,9 @@ void AddShowBusPicture(GameObject& root, const game::Bus& bus) {
     auto picture = std::make_shared<RenderTexture>(520, 200);
     GameObject* view = GameObject::Create("View", root.transform());
     view->AddComponent<RectTransform>()->FillParent();
-    view->AddComponent<RawImage>()->texture = picture;
+    auto* image = view->AddComponent<RawImage>();
+    image->texture = picture;
+    image->raycastTarget = false;  // a picture: the panels over and beside it keep their taps
 
     // The rig hangs under the panel, so it goes with the show model; its camera sees it alone.
     GameObject* rig = GameObject::Create("ShowStage", root.transform());
