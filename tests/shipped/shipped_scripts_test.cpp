@@ -167,6 +167,11 @@ struct Step {
 };
 
 TEST_F(ShippedScriptsTest, APlayersFirstSessionPlaysThroughInTraffic) {
+#if defined(__SANITIZE_THREAD__)
+    // The trip's hour of game time with forty cars takes tens of minutes under this sanitizer; the
+    // game's threads are checked by the in-process flows, the plain and address runs play this.
+    GTEST_SKIP() << "a whole session with its career trip is too slow under ThreadSanitizer";
+#endif
     const Step steps[] = {
         {"first-start.script", {"scenes: Login"}, 2},
         {"sign-up-to-route.script",
