@@ -36,6 +36,7 @@
 #include "scenes/MenuMultiplayer.h"
 #include "scenes/MenuShop.h"
 #include "scenes/SettingsPanel.h"
+#include "scenes/ShowBus.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {
@@ -69,14 +70,15 @@ Prefab ListButton() {
     };
 }
 
-// Headless stand-in of a bus model on the menu stage: a caption naming the bus.
+// The bus on the menu stage: a caption naming it over its picture (the model on a stage of its own).
 void GiveBusesShowModels(AllBusesScriptable& buses) {
     auto give = [](Bus& bus) {
         if (bus.showBusPrefab) return;
         std::string id = bus.busID, name = bus.busName;
-        bus.showBusPrefab = [id, name](GameObject& root) {
+        bus.showBusPrefab = [id, name, bus](GameObject& root) {
             root.name = id;
             root.AddComponent<RectTransform>();
+            AddShowBusPicture(root, bus);
             ui::Label("Caption", &root, name);
         };
     };
@@ -563,6 +565,7 @@ void BuildMenuScene() {
     auto* spawner = stage->AddComponent<MenuBusSpawner>();
     spawner->allBuses = buses;
     spawner->busHolder = stage->transform();
+    stage->transform()->SetAsFirstSibling();  // the show bus's picture stands behind every screen
     hub->busSpawner = spawner;
     hub->seasonPassManager = BuildSeason(canvas);
     BuildUsernameChange(canvas);
