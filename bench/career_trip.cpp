@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string>
 
 #include "engine/Engine.h"
 #include "engine/ui/EventSystem.h"
@@ -77,7 +78,10 @@ void BM_CareerTrip(benchmark::State& state) {
         bool done = MainLoop::RunUntil([] { return SceneManager::GetActiveScene().name() == "Menu"; }, 10000);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         simulated += Time::time - t0;
-        if (!done) state.SkipWithError("the trip did not reach the menu");
+        if (!done) {
+            std::string why = "the trip did not reach the menu: " + TripDriver::Progress();
+            state.SkipWithError(why.c_str());
+        }
     }
     state.counters["sim_s_per_s"] = wall > 0 ? simulated / wall : 0;
     state.counters["trip_sim_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);

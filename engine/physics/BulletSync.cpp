@@ -1,6 +1,7 @@
 #include "engine/physics/BulletSync.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneEdits.h"
@@ -311,11 +312,26 @@ void BulletSync::ReadResults() {
     }
 }
 
+void BulletSync::KeepTreesBalanced() {
+    // Bullet inserts objects into its trees one at a time, each beside the leaf nearest to it; a
+    // scene's colliders added in their order along a road grow it into a long chain, which every
+    // ray then walks from end to end. Its own incremental upkeep moves a few leaves per step and
+    // does not undo that; a whole rebuild, when many have come or gone, does.
+    for (int i = 0; i < 2; ++i) {
+        btDbvt& tree = s_.broadphase.m_sets[i];
+        int& built = builtLeaves_[i];
+        if (std::abs(tree.m_leaves - built) < std::max(16, built / 4)) continue;
+        tree.optimizeTopDown();
+        built = tree.m_leaves;
+    }
+}
+
 void BulletSync::SyncForQuery() {
     std::uint64_t batch = PhysicsQueryBatch::Current();
     if (batch != 0 && batch == syncedBatch_ && SceneEdits::Count() == syncedEdits_ && s_.gravity == Physics::gravity)
         return;
     Sync();
+    KeepTreesBalanced();
     if (s_.aabbsStale) {
         s_.world.updateAabbs();
         s_.aabbsStale = false;

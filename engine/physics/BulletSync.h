@@ -28,6 +28,8 @@ public:
     void DropShape(BodyState& b);
     // Pairs are filtered when Bullet first finds them; re-adding everything filters them again.
     void Refilter();
+    // Rebuilds the broadphase's trees once many objects have come or gone since they were built.
+    void KeepTreesBalanced();
 
 private:
     BodyState* AttachedBody(const Transform* t) const;
@@ -38,6 +40,7 @@ private:
     PhysicsState& s_;
     std::uint64_t syncedBatch_ = 0;  // the query batch the last query sync served; 0: none
     std::uint64_t syncedEdits_ = 0;
+    int builtLeaves_[2] = {0, 0};  // leaves of each broadphase tree when last rebuilt
 };
 
 }  // namespace engine

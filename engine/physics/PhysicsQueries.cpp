@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Transform.h"
+#include "engine/physics/ExactRayTest.h"
 
 namespace engine {
 
@@ -93,7 +94,7 @@ std::vector<RaycastHit> PhysicsQueries::Ray(Vector3 origin, Vector3 direction, f
     sync_.SyncForQuery();
     float length = std::min(maxDistance, kMaxRayLength);
     RayHits cb(f, all);
-    s_.world.rayTest(Bt(origin), Bt(origin + dir * length), cb);
+    ExactRayTest(s_.world, Bt(origin), Bt(origin + dir * length), cb);
     std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& x, const auto& y) { return x.fraction < y.fraction; });
     std::vector<RaycastHit> out;
     for (const auto& h : cb.hits) out.push_back(MakeHit(h, origin, dir, length));

@@ -26,8 +26,11 @@ struct PhysicsWorld::Impl {
 
     void Step(float dt) {
         sync.Sync();
+        sync.KeepTreesBalanced();
         sync.ApplyForces(dt);
         state.world.stepSimulation(dt, 0, dt);
+        // The step moves objects that stood still a while into the tree of standing ones.
+        sync.KeepTreesBalanced();
         sync.ReadResults();
         events.DeliverStep();
     }

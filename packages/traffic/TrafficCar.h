@@ -3,9 +3,15 @@
 // its lane, holds its distance to what is ahead (another car, the bus, anything on the obstacle
 // layers), stops before a closed stretch and drives on when it opens. The scene manager steps
 // the drivers; the car itself only keeps its lights.
+//
+// Far from the player a car runs coarse: its body is kinematic and its wheels cast no rays; it is
+// carried along its lane at the speed the same driver would choose (the same gaps, the same
+// stops), looking ahead for obstacles now and then. Back near the player it is set on the ground
+// under it with its wheels again, moving as fast as it went.
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -38,6 +44,9 @@ public:
     int lane() const { return lane_; }
     float meters() const { return meters_; }    // along the lane, of the car's middle
     bool driving() const { return driving_; }
+    // Along the lane, m/s: the body's forward speed, or the coarse run's.
+    float laneSpeed() const;
+    bool coarse() const { return coarse_; }
     // Seconds in a row with no wheel on the ground: a car that fell where no road is, or is
     // wedged in something, can never drive on.
     float airborneSeconds() const { return airborne_; }
@@ -55,17 +64,42 @@ public:
     // The gap the driver would stop at in front of the nearest obstacle it can see, metres.
     float ObstacleGap() const;
 
+    // Switches between the full car and the coarse run. Back to full, the car stands on the ground
+    // found under it; returns false (and stays coarse) where there is none.
+    bool SetCoarse(const LaneGraph& graph, bool on);
+    // The coarse driver's step, in two halves so that a step's queries all see one unchanged
+    // world: Plan chooses the speed (casting its look-ahead ray every `coarseLookSteps` steps),
+    // Move carries the car along its lane. Move returns false when the lane has ended and the car
+    // has nowhere to go.
+    int coarseLookSteps = 10;
+    void PlanCoarse(const LaneGraph& graph, float aheadGap, float aheadSpeed);
+    bool MoveCoarse(const LaneGraph& graph, float dt);
+
     void Awake() override;
     void Update() override;
 
 private:
     void Pedals(float throttle, float brake, float handbrake);
+    // The speed the driver aims at, m/s, for what it knows is ahead.
+    float TargetSpeed(const LaneGraph& graph, float aheadGap, float aheadSpeed, float obstacleGap) const;
+    // The body's height above the road under its wheels when it stands at rest.
+    float RestHeight() const;
+    void CoarsePose(const LaneGraph& graph);
 
     engine::Ref<engine::GameObject> lights_;
     int lane_ = -1;
     float meters_ = 0.f;
     bool driving_ = false;
     float airborne_ = 0.f;
+
+    bool coarse_ = false;
+    float coarseSpeed_ = 0.f;        // m/s along the lane
+    float coarseTarget_ = 0.f;
+    float coarseRoom_ = 1e9f;        // metres the car may still move before it touches what is ahead
+    float coarseObstacle_ = 1e9f;    // the last look-ahead's gap, less the way driven since
+    int lookIn_ = 0;                 // steps to the next look-ahead
+    bool fresh_ = false;             // back on its wheels, not yet stepped by the vehicle
+    engine::Vector3 coarseAt_;       // where the coarse run last put the body
 };
 
 }  // namespace traffic

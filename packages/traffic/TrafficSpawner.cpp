@@ -5,6 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/media/Light.h"
 #include "engine/physics/BoxCollider.h"
@@ -142,9 +143,8 @@ bool TrafficSpawner::PlaceCar(TrafficCar& car, float minDistance) {
     };
     std::vector<Window> windows;
     for (int i = 0; i < g.laneCount(); ++i) {
-        const vehicle::DrivePath& p = g.lane(i).path;
-        float m = p.Project(at);
-        if (Flat(p.PointAt(m), at) > spawnRadius) continue;
+        float m = g.Project(i, at);
+        if (Flat(g.PointAt(i, m), at) > spawnRadius) continue;
         windows.push_back({i, std::max(0.f, m - spawnRadius), std::min(g.Length(i), m + spawnRadius)});
     }
     if (windows.empty()) return false;
@@ -152,7 +152,7 @@ bool TrafficSpawner::PlaceCar(TrafficCar& car, float minDistance) {
     for (int attempt = 0; attempt < kPlaceTries; ++attempt) {
         const Window& w = windows[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(windows.size())))];
         float m = engine::Random::Range(w.from, w.to);
-        engine::Vector3 p = g.lane(w.lane).path.PointAt(m);
+        engine::Vector3 p = g.PointAt(w.lane, m);
         float d = Flat(p, at);
         if (d < minDistance || d > spawnRadius) continue;
         if (g.Length(w.lane) - m < spawnSpacing) continue;
@@ -231,6 +231,7 @@ void TrafficSpawner::Step() {
         if (cars[a]->lane() != cars[b]->lane()) return cars[a]->lane() < cars[b]->lane();
         return cars[a]->meters() < cars[b]->meters();
     });
+    std::vector<TrafficCar*> coarse;
     {
         // Every driver looks ahead against the same world: one sync for all their rays.
         engine::PhysicsQueryBatch lookingAhead;
@@ -240,7 +241,7 @@ void TrafficSpawner::Step() {
             if (k + 1 < order.size() && cars[order[k + 1]]->lane() == car->lane()) {
                 TrafficCar* lead = cars[order[k + 1]];
                 gap = lead->meters() - car->meters() - 0.5f * (lead->length + car->length);
-                if (vehicle::Vehicle* lv = lead->vehicle()) speed = lv->forwardSpeed() / 3.6f;
+                speed = lead->laneSpeed();
             } else if (const auto& next = g.lane(car->lane()).next; !next.empty()) {
                 // The last car on its lane follows the first on the lane it runs on into.
                 int into = next[static_cast<size_t>(car->turnChoice) % next.size()];
@@ -248,9 +249,15 @@ void TrafficSpawner::Step() {
                     TrafficCar* lead = cars[order[j]];
                     if (lead == car || lead->lane() != into) continue;
                     gap = g.Length(car->lane()) - car->meters() + lead->meters() - 0.5f * (lead->length + car->length);
-                    if (vehicle::Vehicle* lv = lead->vehicle()) speed = lv->forwardSpeed() / 3.6f;
+                    speed = lead->laneSpeed();
                     break;
                 }
+            }
+            if (car->coarse()) {
+                // Carried once every driver has looked: the world stays as the batch synced it.
+                car->PlanCoarse(g, gap, speed);
+                coarse.push_back(car);
+                continue;
             }
             bool onRoad = car->Drive(g, gap, speed);
             bool far = ref && Flat(car->transform()->position(), ref->transform()->position()) > despawnDistance;
@@ -258,7 +265,33 @@ void TrafficSpawner::Step() {
             if (!onRoad || far || stranded) car->gameObject()->SetActive(false);
         }
     }
+    SwitchOrCarry(coarse);
     KeepCount();
+}
+
+void TrafficSpawner::SwitchOrCarry(const std::vector<TrafficCar*>& coarse) {
+    engine::GameObject* ref = referenceObject.get();
+    const LaneGraph& g = *laneGraph;
+    auto away = [&](TrafficCar* car) {
+        return ref ? Flat(car->transform()->position(), ref->transform()->position()) : 0.f;
+    };
+    for (TrafficCar* car : coarse) {
+        if (!car->gameObject()->activeSelf()) continue;
+        if (ref && away(car) < fullDistance) {
+            // Back on its wheels, where the physics step carries it on from this step.
+            // With no road under it yet (that part of the route is not loaded) it is taken
+            // back, as a car that fell there would be.
+            if (!car->SetCoarse(g, false)) car->gameObject()->SetActive(false);
+            continue;
+        }
+        bool onRoad = car->MoveCoarse(g, engine::Time::fixedDeltaTime);
+        if (!onRoad || away(car) > despawnDistance) car->gameObject()->SetActive(false);
+    }
+    if (!ref) return;
+    for (TrafficCar* car : ActiveCars())
+        if (!car->coarse() && std::find(coarse.begin(), coarse.end(), car) == coarse.end() &&
+            away(car) > coarseDistance)
+            car->SetCoarse(g, true);
 }
 
 void TrafficSpawner::OnDestroy() { started_ = false; }

@@ -36,6 +36,11 @@ public:
     float minSpawnDistance = 60.f;  // and, once traffic runs, no closer than this
     float despawnDistance = 380.f;  // cars further away are taken back
     float spawnSpacing = 16.f;      // free lane metres a new place needs to the cars on each side
+    // Cars further than this from the reference object run coarse (carried along their lanes
+    // without wheels), and are back on their wheels once within `fullDistance`; in between each
+    // keeps the way it runs, so a car on the edge does not switch on every step.
+    float fullDistance = 150.f;
+    float coarseDistance = 180.f;
     // The car model; empty: the package's own car on four raycast wheels (`CarModel`).
     engine::Prefab vehiclePrefab;
 
@@ -66,6 +71,9 @@ protected:
 
 private:
     bool PlaceCar(TrafficCar& car, float minDistance);
+    // Carries the coarse cars along their lanes, or puts those that came near on their wheels;
+    // full cars that went far run coarse from the next step.
+    void SwitchOrCarry(const std::vector<TrafficCar*>& coarse);
     void KeepCount();
 
     engine::Ref<engine::GameObject> container_;

@@ -10,6 +10,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/ExactRayTest.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "packages/vehicle/VehicleManager.h"
@@ -38,9 +39,10 @@ public:
                 return ClosestRayResultCallback::needsCollision(proxy);
             }
         } cb(from, to, self_);
-        // The default sub-simplex cast strays by decimetres on a large ground box.
+        // The default sub-simplex cast strays by decimetres on a large ground box; shapes that are
+        // not boxes still go through Bullet's own test, with its GJK cast.
         cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-        world_->rayTest(from, to, cb);
+        engine::ExactRayTest(*world_, from, to, cb);
         if (!cb.hasHit()) return nullptr;
         result.m_hitPointInWorld = cb.m_hitPointWorld;
         result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
