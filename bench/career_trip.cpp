@@ -20,6 +20,7 @@
 #include "game/player/GlobalData.h"
 #include "game/player/catalog/CatalogLoader.h"
 #include "packages/vehicle/VehicleManager.h"
+#include "scenes/RouteTraffic.h"
 #include "scenes/StartupScene.h"
 #include "tests/support/EngineTest.h"
 
@@ -66,11 +67,11 @@ void BM_CareerTrip(benchmark::State& state) {
         SelectRoute(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
         int cars = static_cast<int>(state.range(2));
         GlobalData::TRAFFIC_FREQUENCY = cars;
+        // Off from the start, as the drive tests have it: switched off after its first cars
+        // came, the traffic would leave them standing on the road in the bus's way.
+        scenes::routeTrafficRuns = cars != 0;
         SceneManager::LoadScene(GlobalData::SELECTED_MOTHER_SCENE_NAME);
         MainLoop::Step(3);
-        if (cars == 0)
-            if (auto* gc = GameController::instance.get(); gc && gc->trafficControlCenter)
-                gc->trafficControlCenter->gameObject()->SetActive(false);
         TripDriver::Attach();
         state.ResumeTiming();
         double t0 = Time::time;
