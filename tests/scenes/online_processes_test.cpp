@@ -108,11 +108,11 @@ TEST_P(RoomsSetupTest, TheMastersLeavingHandsOverTheKickedSeeTheirPanelAndAPassw
                                    Tap(std::string(kPanel) + "ServerSelect/Join");
     std::vector<Player> players(3);
     for (size_t i = 0; i < 3; ++i) players[i] = {r[i], EnterInTurn(i, 3, "Harbour"), i % Processes()};
-    // The master leaves once the room is full.
-    players[0].script += UntilText("3/3") + Tap(lobby + "Buttons/Leave") + "until-tappable MenuCanvas/PlayerStrip/Multiplayer 180\n";
-    // The second player, master now, removes the third (actor 3), leaves, and makes a room with
-    // a password.
-    players[1].script += UntilText("3/3") + Tap(lobby + "PlayerList/Player3/Kick") + UntilText("1/3") +
+    // The master leaves once the room is full and everyone is ready (its start is usable then).
+    players[0].script += UntilText("3/3") + "until-tappable " + lobby + "Buttons/Start 180\n" + Tap(lobby + "Buttons/Leave") + "until-tappable MenuCanvas/PlayerStrip/Multiplayer 180\n";
+    // The second player, master once the first has gone (only a master sees the kick buttons),
+    // removes the third (actor 3), leaves, and makes a room with a password.
+    players[1].script += Tap(lobby + "Buttons/Start") + Tap(lobby + "PlayerList/Player3/Kick") + UntilText("1/3") +
                          Tap(lobby + "Buttons/Leave") + backOnline + CreateRoom("Locked", 2, "Tram42") +
                          UntilText("2/2") + UntilText("1/2") + Tap(lobby + "Buttons/Leave") +
                          "until-tappable MenuCanvas/PlayerStrip/Multiplayer 180\n";
