@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <variant>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -421,7 +423,8 @@ void DataManager::FetchData() {
         backend->GetMultiplayerTicket(uid)
             .OnSuccess([self, uid](const firebase::Value& v) {
                 if (FetchUid() != uid) return;
-                auto tickets = firebase::ValueAsNumber(v);
+                // A player who never had a ticket has no node: that is none, not a failed read.
+                auto tickets = std::holds_alternative<std::monostate>(v) ? std::optional<double>(0.0) : firebase::ValueAsNumber(v);
                 if (!tickets) return engine::Debug::LogError("the tickets read back as no number");
                 Global::multiplayerTicket = static_cast<int>(std::trunc(*tickets));
                 if (!self) return;

@@ -1,7 +1,9 @@
 #include "game/player/LoginController.h"
 
 #include <cmath>
+#include <optional>
 #include <random>
+#include <variant>
 
 #include "engine/core/NumberFormat.h"
 #include "game/menu/MenuController.h"
@@ -307,7 +309,8 @@ void LoginController::LoadTickets() {
     BackendController::instance->GetMultiplayerTicket(uid)
         .OnSuccess([uid](const firebase::Value& v) {
             if (Uid() != uid) return;
-            auto tickets = firebase::ValueAsNumber(v);
+            // A player who never had a ticket has no node: that is none, not a failed read.
+            auto tickets = std::holds_alternative<std::monostate>(v) ? std::optional<double>(0.0) : firebase::ValueAsNumber(v);
             if (!tickets) return Debug::LogError("the tickets read back as no number");
             Global::multiplayerTicket = static_cast<int>(std::trunc(*tickets));
             if (DataManager::self) DataManager::self->SaveMultiplayerTicket(Global::multiplayerTicket);

@@ -86,10 +86,12 @@ public:
 
     // Fuel in one unit (litres). Used while the engine runs: `fuelConsumptionRate` per second at
     // full throttle, a tenth of it at idle. The game may set `fuelTank` above the capacity.
+    // The rate lets the smallest catalogue tank cover the longest route in traffic with a margin;
+    // pumps and the services panel are there for the detours and the waits.
     bool useFuelConsumption = true;
     float fuelTankCapacity = 62.f;
     float fuelTank = -1.f;  // below 0 at creation: a full tank
-    float fuelConsumptionRate = 0.1f;
+    float fuelConsumptionRate = 0.03f;
 
     // km/h, forward or backward alike.
     float speed() const { return speed_; }

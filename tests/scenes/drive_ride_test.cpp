@@ -137,7 +137,7 @@ TEST_F(DriveRide, OverSpeedSecondsCountOnlyWhileTheGameRuns) {
     GameController* gc = Start(0, 0);
     SpeedChecker* speed = gc->speedChecker;
     ASSERT_TRUE(speed->enabled());
-    EXPECT_EQ(speed->maximumOverSpeedDriveTimeLimit, 1080.f * 25.f / 100.f);
+    EXPECT_EQ(speed->maximumOverSpeedDriveTimeLimit, 2700.f * 25.f / 100.f);  // the route's 45 minutes
     // The bus stands (a hair above 0 km/h on its springs): under a limit of 1 it never counts.
     speed->maximumSpeedLimit = 1;
     MainLoop::RunFor(3.0);

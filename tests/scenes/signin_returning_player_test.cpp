@@ -49,6 +49,21 @@ TEST_F(GameFlowTest, AKnownPlayerIsSignedInByItselfWithRecordsFromTheBackendThen
     EXPECT_EQ(Global::user->GeoData.city, "Toronto");
 }
 
+// A player who never had a ticket has no ticket node: the start-up load and the menu's refresh
+// both take that as none, hold it and cache it.
+TEST_F(GameFlowTest, APlayerWhoNeverHadATicketHoldsNoneFromTheStartUpLoadAndTheRefresh) {
+    KnownPlayer known = SeedKnownPlayer(*this, *session, FreshEmail(), 100);
+    Seed("users/" + known.uid + "/multiplayerTicket", nullptr);
+    Global::multiplayerTicket = 5;  // a previous player's count, left in memory
+    Boot();
+    ASSERT_TRUE(Play("until-scene Menu\nuntil-text \"" + known.name + "\"\n")) << transcript;
+    EXPECT_TRUE(PumpUntil([] {
+        auto* cache = game::DataManager::self.get();
+        return Global::multiplayerTicket == 0 && cache && cache->HasDataTicket() && cache->GetMultiplayerTicket() == 0 &&
+               cache->multiplayerTicketFetched;
+    })) << Global::multiplayerTicket;
+}
+
 TEST_F(GameFlowTest, EachIdentityRefusalReachesThePlayerInItsOwnWords) {
     CloudPlayer taken = session->SignUp(FreshEmail());
     game::Config config = game::Config::FromSettings();
