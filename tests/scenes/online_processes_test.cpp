@@ -15,7 +15,8 @@ class RaceProcessesTest : public OnlineProcessesTest {
 protected:
     // From the room browser to the race's end, for a room of `racers` whose first creates it.
     // Every player greets the room in the lobby and reads every other greeting before it gets
-    // ready, so the master can start only once all lines went round. In the race the players in
+    // ready, so the master can start only once all lines went round. A lobby's chat takes lines
+    // from the frame after its panel first shows, so the last to join greets first. In the race the players in
     // `raceTalkers` say a line once every bus is there; every other player reads it. Player i
     // plays on rooms process i % roomsProcesses.
     static std::vector<Player> RaceScripts(const std::vector<Racer>& racers, const std::string& room,
@@ -27,8 +28,12 @@ protected:
             Player p{racers[i], {}, i % roomsProcesses};
             std::string& s = p.script;
             s += EnterInTurn(i, n, room);
-            s += UntilText(full) + SayInLobby("hello from " + racers[i].name);
-            for (size_t j = 0; j < racers.size(); ++j)
+            // The last to come in greets first, once its lobby is up; the others answer it.
+            const size_t last = racers.size() - 1;
+            s += UntilText(full);
+            if (i != last) s += UntilText("hello from " + racers[last].name);
+            s += SayInLobby("hello from " + racers[i].name);
+            for (size_t j = 0; j < last; ++j)
                 if (j != i) s += UntilText("hello from " + racers[j].name);
             s += Tap(std::string(kPanel) + "Lobby/Buttons/Start");  // ready, or the master's start
             s += ToTheStart();
