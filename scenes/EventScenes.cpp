@@ -44,6 +44,8 @@
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleCamera.h"
 #include "scenes/MenuScene.h"
+#include "scenes/DriveLook.h"
+#include "scenes/UiBuild.h"
 
 namespace scenes {
 
@@ -54,37 +56,16 @@ namespace {
 
 constexpr int kBusLayer = 8;
 
-GameObject* Widget(const std::string& name, Transform* parent) {
-    GameObject* go = GameObject::Create(name, parent);
-    go->AddComponent<RectTransform>();
-    return go;
-}
-
-// Where a control stands on a 1280 x 720 screen, from one corner of its parent.
-void Place(GameObject* go, Vector2 corner, Vector2 offset, Vector2 size) {
-    auto* rt = go->GetComponent<RectTransform>();
-    rt->set_anchorMin(corner);
-    rt->set_anchorMax(corner);
-    rt->set_pivot(corner);
-    rt->set_sizeDelta(size);
-    rt->set_anchoredPosition(offset);
-}
+using ui::FlatSprite;
+using ui::Place;
+using ui::Widget;
 
 Text* Label(const std::string& name, Transform* parent, const std::string& text, int size = 22) {
-    auto* t = Widget(name, parent)->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->alignment = TextAnchor::MiddleCenter;
-    t->color = Color::white();
-    return t;
+    return ui::CentredLabel(name, parent, text, size, Color::white());
 }
 
-// A caption across its whole parent that lets a finger through to the control under it.
 Text* Caption(Transform* parent, const std::string& text, int size = 22) {
-    Text* t = Label("Text", parent, text, size);
-    t->raycastTarget = false;
-    t->GetComponent<RectTransform>()->FillParent();
-    return t;
+    return ui::Caption(parent, text, size, Color::white());
 }
 
 Button* MakeButton(const std::string& name, Transform* parent, const std::string& caption, std::function<void()> action) {
@@ -104,15 +85,6 @@ GameObject* ScreenCanvas(const std::string& name, int order) {
     scaler->referenceResolution = {1280, 720};
     scaler->matchWidthOrHeight = 0.5f;
     return go;
-}
-
-std::shared_ptr<Sprite> FlatSprite(const std::string& name, Color color) {
-    auto texture = std::make_shared<Texture2D>(1, 1);
-    texture->SetPixel(0, 0, color);
-    texture->Apply();
-    auto sprite = Sprite::Create(texture, Rect(0, 0, 1, 1), Vector2(0.5f, 0.5f));
-    if (sprite) sprite->name = name;
-    return sprite;
 }
 
 void Looks(GameObject* go, Vector3 size, Vector3 centre, Color color) {
@@ -222,6 +194,7 @@ Controls DrivingControls(Transform* canvas, const std::string& canvasName) {
         {"Right", "Right"}, {"D", "Right"}, {"Space", "Handbrake"}, {"Return", "Engine"},
     };
     for (const auto& [key, name] : keys) KeyBindings::Bind(key, at + name);
+    StyleDrivingControls(canvas->gameObject());
     return out;
 }
 

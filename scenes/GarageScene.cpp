@@ -21,6 +21,7 @@
 #include "game/menu/MenuBusSpawner.h"
 #include "game/player/catalog/CatalogLoader.h"
 #include "game/GameSettings.h"
+#include "scenes/BusModel.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {
@@ -51,10 +52,11 @@ Prefab ShowModel(const Bus& bus, std::shared_ptr<GarageCatalogues> garage, std::
     return [bus, garage, all](GameObject& root) {
         root.name = bus.busID;
         GameObject* body = GameObject::Create("Body", root.transform());
-        Vector3 size{2.5f, 3.f, 11.5f};
-        body->AddComponent<MeshFilter>()->sharedMesh = Mesh::Box(size, {0, 1.3f, 0});
+        const BusShape shape = ShapeOf(bus);
+        body->AddComponent<MeshFilter>()->sharedMesh = ShellMesh(bus.busID, shape);
+        AddBusFittings(body, shape, nullptr);
         auto* renderer = body->AddComponent<MeshRenderer>();
-        auto paint = Mat("BusPaint", {0.95f, 0.62f, 0.12f});
+        auto paint = Mat("BusPaint", bus.skins.empty() ? Color(0.95f, 0.62f, 0.12f) : Color::white());
         if (!bus.skins.empty()) paint->SetTexture("_MainTex", bus.skins.front().skinTexture);
         auto glass = Mat("BusGlass", {0.8f, 0.9f, 1.f});
         if (!bus.skins.empty()) glass->SetTexture("_MainTex", bus.skins.front().glassTexture);
@@ -71,9 +73,12 @@ Prefab ShowModel(const Bus& bus, std::shared_ptr<GarageCatalogues> garage, std::
         dress->bumperSO = garage->bumper;
         dress->lightSpawnPos = Mount("LightMount", root.transform(), {0, 1.f, 5.8f})->transform();
         dress->lightSO = garage->light;
-        const Vector3 wheels[] = {{-1.1f, 0, 3.4f}, {1.1f, 0, 3.4f}, {-1.1f, 0, -3.4f}, {1.1f, 0, -3.4f}};
-        for (int i = 0; i < 4; ++i)
-            dress->wheelsPos.push_back(Mount("WheelPoint" + std::to_string(i), root.transform(), wheels[i])->transform());
+        for (std::size_t i = 0; i < shape.wheels.size(); ++i) {
+            GameObject* point = Mount("WheelPoint" + std::to_string(i), root.transform(), shape.wheels[i]);
+            dress->wheelsPos.push_back(point->transform());
+            // The bus's own wheel, hanging at the suspension's rest length as on the road.
+            DressWheel(Mount("Wheel", point->transform(), {0, -0.3f, 0}), shape);
+        }
         dress->buses = all;
     };
 }
@@ -134,6 +139,7 @@ void BuildStage(ControllerGarage* hub, ControllerGarageBus* page, GameObject* ca
     sun->transform()->set_rotation(Quaternion::Euler({50, -30, 0}));
     sun->AddComponent<Light>();
     page->busHolder = GameObject::Create("BusHolder", stage->transform())->transform();
+    page->busHolder->set_localPosition({0, 0.8f, 0});  // the wheels on the floor
 
     auto* view = stage->AddComponent<GarageViewController>();
     GameObject* pivot = GameObject::Create("CamHolder", stage->transform());

@@ -7,6 +7,7 @@
 #include "game/driving/FastTravelScriptCommands.h"
 #include "game/driving/RoadScriptCommands.h"
 #include "game/headless/ControlScriptCommands.h"
+#include "game/headless/DragScriptCommands.h"
 #include "game/headless/InputScript.h"
 #include "game/headless/StickScriptCommands.h"
 #include "game/menu/tutorial/TutorialScriptCommands.h"
@@ -26,6 +27,7 @@ void RegisterInputCommands() {
     game::RegisterFastTravelScriptCommands();
     game::RegisterTutorialScriptCommands();
     game::RegisterRaceScriptCommands();
+    game::RegisterDragScriptCommands();
 }
 
 }  // namespace scenes

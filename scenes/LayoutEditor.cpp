@@ -32,26 +32,9 @@ const Spot kControls[] = {
     {"SteeringWheel", {0, 0}, {30, 200}, {200, 200}, ""},
 };
 
-RectTransform* Place(GameObject* go, Vector2 corner, Vector2 offset, Vector2 size) {
-    auto* rt = go->GetComponent<RectTransform>();
-    if (!rt) rt = go->AddComponent<RectTransform>();
-    rt->set_anchorMin(corner);
-    rt->set_anchorMax(corner);
-    rt->set_pivot(corner);
-    rt->set_sizeDelta(size);
-    rt->set_anchoredPosition(offset);
-    return rt;
-}
+using ui::Place;
 
-void Caption(GameObject* parent, const std::string& text) {
-    GameObject* go = GameObject::Create("Text", parent->transform());
-    go->AddComponent<RectTransform>()->FillParent();
-    auto* t = go->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = 24;
-    t->alignment = TextAnchor::MiddleCenter;
-    t->raycastTarget = false;
-}
+void Caption(GameObject* parent, const std::string& text) { ui::Caption(parent->transform(), text, 24, Color::black()); }
 
 // The container's order of controls, found under `controls` by name.
 void FillContainer(CustomizeBtnContainer* c, GameObject* controls) {

@@ -63,7 +63,9 @@ void BuildLoginScreens() {
     ui::Label("Title", signIn, "Sign in");
     GameObject* emailPass = ui::Panel("EmailPass", signIn);
     c->loginEmail = ui::Field("Email", emailPass, Type::EmailAddress);
+    ui::Placeholder(c->loginEmail.get(), "E-mail address");
     c->loginPass = ui::Field("Password", emailPass, Type::Password);
+    ui::Placeholder(c->loginPass.get(), "Password");
     ui::Button("SignIn", emailPass, "Sign in", [c] { c->Login(); });
     ui::Button("CreateAccount", emailPass, "Create an account", [c, signIn, signUp] {
         c->MoveOut(signIn);
@@ -89,13 +91,17 @@ void BuildLoginScreens() {
 
     ui::Label("Title", signUp, "Create an account");
     c->regEmail = ui::Field("Email", signUp, Type::EmailAddress);
+    ui::Placeholder(c->regEmail.get(), "E-mail address");
     c->regName = ui::Field("Name", signUp);
+    ui::Placeholder(c->regName.get(), "Player name");
     c->regPass = ui::Field("Password", signUp, Type::Password);
+    ui::Placeholder(c->regPass.get(), "Password");
     ui::Button("SignUp", signUp, "Sign up", [c] { c->SignUp(); });
     ui::Button("Back", signUp, "Back", back(signUp));
 
     ui::Label("Title", reset, "Reset the password");
     c->passResetEmail = ui::Field("Email", reset, Type::EmailAddress);
+    ui::Placeholder(c->passResetEmail.get(), "E-mail address");
     ui::Button("Send", reset, "Send the link", [c] { c->ResetPassword(); });
     ui::Button("Back", reset, "Back", back(reset));
 
@@ -115,6 +121,7 @@ void BuildLoginScreens() {
     GameObject* nameInput = SlidingPanel("NameInputPanel", canvas);
     ui::Label("Title", nameInput, "Your name");
     c->nameInpuField = ui::Field("Name", nameInput);
+    ui::Placeholder(c->nameInpuField.get(), "Player name");
     ui::Button("Confirm", nameInput, "Continue", [c] { c->UploadAppleData(); });
     c->nameInputPanel = nameInput;
 

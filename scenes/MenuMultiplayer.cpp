@@ -21,15 +21,6 @@ using namespace game;
 
 namespace {
 
-std::shared_ptr<Sprite> Flat(const std::string& name, Color color) {
-    auto texture = std::make_shared<Texture2D>(1, 1);
-    texture->SetPixel(0, 0, color);
-    texture->Apply();
-    auto sprite = Sprite::Create(texture, Rect(0, 0, 1, 1), Vector2(0.5f, 0.5f));
-    if (sprite) sprite->name = name;
-    return sprite;
-}
-
 GameObject* Screen(GameObject* canvas, const std::string& name) {
     GameObject* panel = ui::Panel(name, canvas, false);
     panel->AddComponent<Image>()->color = Color(0.05f, 0.07f, 0.1f, 1.f);
@@ -46,8 +37,8 @@ GameObject* Notice(GameObject* parent, const std::string& name, const std::strin
 }
 
 Prefab RegionButton() {
-    static auto normal = Flat("normal", Color(0.85f, 0.87f, 0.9f, 1.f));
-    static auto selected = Flat("selected", Color(0.93f, 0.76f, 0.25f, 1.f));
+    static auto normal = ui::FlatSprite("normal", Color(0.85f, 0.87f, 0.9f, 1.f));
+    static auto selected = ui::FlatSprite("selected", Color(0.93f, 0.76f, 0.25f, 1.f));
     return [](GameObject& root) {
         root.AddComponent<RectTransform>()->set_sizeDelta({520, 40});
         auto* bg = root.AddComponent<Image>();
@@ -88,8 +79,8 @@ Prefab RoomRow() {
 }
 
 Prefab PlayerRow() {
-    static auto ready = Flat("ready", Color(0.3f, 0.7f, 0.4f, 1.f));
-    static auto notReady = Flat("notReady", Color(0.6f, 0.3f, 0.3f, 1.f));
+    static auto ready = ui::FlatSprite("ready", Color(0.3f, 0.7f, 0.4f, 1.f));
+    static auto notReady = ui::FlatSprite("notReady", Color(0.6f, 0.3f, 0.3f, 1.f));
     return [](GameObject& root) {
         root.AddComponent<RectTransform>()->set_sizeDelta({520, 0});
         auto* column = root.AddComponent<VerticalLayoutGroup>();
@@ -113,8 +104,8 @@ Prefab PlayerRow() {
 }
 
 Prefab RoomTerminalButton() {
-    static auto selected = Flat("selected", Color(0.93f, 0.76f, 0.25f, 1.f));
-    static auto normal = Flat("normal", Color(0.85f, 0.87f, 0.9f, 1.f));
+    static auto selected = ui::FlatSprite("selected", Color(0.93f, 0.76f, 0.25f, 1.f));
+    static auto normal = ui::FlatSprite("normal", Color(0.85f, 0.87f, 0.9f, 1.f));
     return [](GameObject& root) {
         root.name = "Entry";
         root.AddComponent<RectTransform>()->set_sizeDelta({520, 36});
@@ -157,6 +148,7 @@ void BuildCreation(GameObject* mpPanel, MenuController* hub, NetworkController* 
     auto* rp = panel->AddComponent<RoomProperties>();
     rp->gameData = terminals;
     rp->roomNameIF = ui::Field("RoomName", panel, InputField::ContentType::Standard, 20);
+    ui::Placeholder(rp->roomNameIF.get(), "Room name");
     GameObject* count = ui::Row("Count", panel, 32);
     ui::Button("Less", count, "-", [rp] { rp->ManagePlayerCount(false); });
     rp->maxPlayerText = ui::Label("Players", count);
@@ -178,6 +170,7 @@ void BuildCreation(GameObject* mpPanel, MenuController* hub, NetworkController* 
     GameObject* password = ui::Panel("Password", panel);
     ui::Label("Label", password, "Password (optional)");
     rp->passwordIF = ui::Field("Field", password, InputField::ContentType::Password, 20);
+    ui::Placeholder(rp->passwordIF.get(), "Room password");
     rp->passwordField = password;
     net->passwordIF = rp->passwordIF;
     rp->terminalView = RoomTerminalButton();
@@ -209,7 +202,7 @@ void BuildLobby(GameObject* mpPanel, NetworkController* net, const std::shared_p
     net->playerHolder = ui::Panel("PlayerList", lobby)->transform();
     net->buses = buses;
     const Color faces[] = {{0.9f, 0.55f, 0.4f}, {0.45f, 0.7f, 0.9f}, {0.55f, 0.85f, 0.5f}, {0.8f, 0.6f, 0.9f}};
-    for (int i = 0; i < 4; ++i) net->allAvatars.push_back(Flat("avatar" + std::to_string(i), faces[i]));
+    for (int i = 0; i < 4; ++i) net->allAvatars.push_back(ui::FlatSprite("avatar" + std::to_string(i), faces[i]));
     GameObject* buttons = ui::Row("Buttons", lobby, 36);
     net->startButton = ui::Button("Start", buttons, "Ready", [net] { net->OnStart(); });
     net->readyButtonText = FindChild(net->startButton->gameObject(), "Label")->GetComponent<Text>();
@@ -222,6 +215,7 @@ void BuildLobby(GameObject* mpPanel, NetworkController* net, const std::shared_p
     // off the screen.
     GameObject* send = ui::Row("Send", chat, 32);
     cm->chatTextIF = ui::Field("Input", send, InputField::ContentType::Standard, ChatManager::kMaxMessageChars);
+    ui::Placeholder(cm->chatTextIF.get(), "Write a message");
     ui::Button("SendButton", send, "Send", [cm] { cm->SendMessageRPC(false); });
     cm->chatHolder = ui::Panel("Lines", chat)->transform();
     cm->chatView = ChatLine(false);
@@ -296,6 +290,7 @@ void BuildMultiplayer(GameObject* canvas, MenuController* hub, const std::shared
     GameObject* pass = ui::Panel("PasswordPanel", panel, false);
     ui::Label("Title", pass, "Password");
     net->privatePasswordIF = ui::Field("Field", pass, InputField::ContentType::Password, 20);
+    ui::Placeholder(net->privatePasswordIF.get(), "Room password");
     ui::Button("Join", pass, "Join", [net] { net->JoinPasswordedRoom(); });
     ui::Button("Cancel", pass, "Cancel", [pass] { pass->SetActive(false); });
     net->passwordInputPanel = pass;

@@ -5,6 +5,7 @@
 #include "engine/core/NumberFormat.h"
 #include "engine/media/Texture2D.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "game/driving/SceneLoader.h"
 #include "game/driving/SettingsQIRO.h"
 #include "game/menu/GameSaveLoadHelper.h"
@@ -35,6 +36,7 @@
 #include "scenes/MenuMultiplayer.h"
 #include "scenes/MenuShop.h"
 #include "scenes/SettingsPanel.h"
+#include "scenes/ShowBus.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {
@@ -44,20 +46,10 @@ using namespace game;
 
 namespace {
 
-// A one-pixel picture: headless, a sprite matters by its name; in a window, by its colour.
-std::shared_ptr<Sprite> NamedSprite(const std::string& name, Color color = Color::white()) {
-    auto texture = std::make_shared<Texture2D>(1, 1);
-    texture->SetPixel(0, 0, color);
-    texture->Apply();
-    auto sprite = Sprite::Create(texture, Rect(0, 0, 1, 1), Vector2(0.5f, 0.5f));
-    if (sprite) sprite->name = name;
-    return sprite;
-}
-
 // One list button: its caption, a lock icon, and the two looks of a chosen and a plain button.
 Prefab ListButton() {
-    static auto selected = NamedSprite("selected", Color(0.93f, 0.76f, 0.25f, 1.f));
-    static auto normal = NamedSprite("normal", Color(0.85f, 0.87f, 0.9f, 1.f));
+    static auto selected = ui::FlatSprite("selected", Color(0.93f, 0.76f, 0.25f, 1.f));
+    static auto normal = ui::FlatSprite("normal", Color(0.85f, 0.87f, 0.9f, 1.f));
     return [](GameObject& root) {
         root.name = "Entry";
         root.AddComponent<RectTransform>()->set_sizeDelta({520, 48});
@@ -78,14 +70,15 @@ Prefab ListButton() {
     };
 }
 
-// Headless stand-in of a bus model on the menu stage: a caption naming the bus.
+// The bus on the menu stage: a caption naming it over its picture (the model on a stage of its own).
 void GiveBusesShowModels(AllBusesScriptable& buses) {
     auto give = [](Bus& bus) {
         if (bus.showBusPrefab) return;
         std::string id = bus.busID, name = bus.busName;
-        bus.showBusPrefab = [id, name](GameObject& root) {
+        bus.showBusPrefab = [id, name, bus](GameObject& root) {
             root.name = id;
             root.AddComponent<RectTransform>();
+            AddShowBusPicture(root, bus);
             ui::Label("Caption", &root, name);
         };
     };
@@ -128,8 +121,8 @@ void BuildStrip(GameObject* canvas, MenuController* hub) {
 
 // The purchase panels and the gold and cash popup; the shop fills them.
 void BuildPurchasePanels(GameObject* canvas, MenuController* hub) {
-    hub->coin = NamedSprite("coin", Color(0.95f, 0.78f, 0.2f, 1.f));
-    hub->cash = NamedSprite("cash", Color(0.3f, 0.8f, 0.4f, 1.f));
+    hub->coin = ui::FlatSprite("coin", Color(0.95f, 0.78f, 0.2f, 1.f));
+    hub->cash = ui::FlatSprite("cash", Color(0.3f, 0.8f, 0.4f, 1.f));
     GameObject* error = ui::Panel("IapError", canvas, false);
     ui::Label("Message", error, "The purchase did not go through.");
     ui::Button("Close", error, "Close", [error] { error->SetActive(false); });
@@ -271,6 +264,7 @@ void BuildUsernameChange(GameObject* canvas) {
     ui::Label("Title", panel, "New user name (50K coins)");
     auto* changer = panel->AddComponent<UsernameUpdater>();
     changer->newUsernameField = ui::Field("Name", panel, InputField::ContentType::Standard, 15);
+    ui::Placeholder(changer->newUsernameField.get(), "New user name");
     changer->checking = ui::Panel("Checking", panel, false);
     ui::Label("Label", changer->checking, "Checking...");
     changer->avaliable = ui::Panel("Available", panel, false);
@@ -307,9 +301,9 @@ void BuildSpinWheel(GameObject* canvas, GameObject* modes) {
     wheel->spinCount = ui::Label("Count", panel);
     GameObject* disc = ui::Panel("Wheel", panel);
     wheel->wheel = disc->transform();
-    static auto coinIcon = NamedSprite("coins", Color(0.93f, 0.76f, 0.25f, 1.f));
-    static auto cashIcon = NamedSprite("cash", Color(0.4f, 0.8f, 0.45f, 1.f));
-    static auto spinIcon = NamedSprite("spins", Color(0.45f, 0.6f, 0.95f, 1.f));
+    static auto coinIcon = ui::FlatSprite("coins", Color(0.93f, 0.76f, 0.25f, 1.f));
+    static auto cashIcon = ui::FlatSprite("cash", Color(0.4f, 0.8f, 0.45f, 1.f));
+    static auto spinIcon = ui::FlatSprite("spins", Color(0.45f, 0.6f, 0.95f, 1.f));
     // The coin amounts of the sectors, in order of increasing angle.
     const int coins[] = {100, 250, 500, 750, 1000, 1500, 2000, 5000};
     for (int i = 0; i < 8; ++i) {
@@ -378,8 +372,8 @@ void BuildMailbox(GameObject* canvas, GameObject* modes) {
     box->totalMailText = ui::Label("Count", panel);
     box->mailHolder = ui::Panel("Mails", panel)->transform();
     box->mails = SceneMails();
-    static auto seen = NamedSprite("seen", Color(0.6f, 0.6f, 0.6f, 1.f));
-    static auto unseen = NamedSprite("unseen", Color(0.93f, 0.76f, 0.25f, 1.f));
+    static auto seen = ui::FlatSprite("seen", Color(0.6f, 0.6f, 0.6f, 1.f));
+    static auto unseen = ui::FlatSprite("unseen", Color(0.93f, 0.76f, 0.25f, 1.f));
     box->mailView = [](GameObject& root) {
         root.name = "Mail";
         root.AddComponent<RectTransform>()->set_sizeDelta({520, 72});
@@ -413,8 +407,8 @@ void BuildSeasonTiers(GameObject* canvas, GameObject* modes, SeasonPassManager* 
     ui::Label("Title", panel, "Season pass");
     GameObject* holder = ui::Panel("PassHolder", panel, false);
     ui::Label("Label", holder, "Season pass holder: premium rewards open");
-    static auto freeIcon = NamedSprite("tier", Color(0.45f, 0.6f, 0.95f, 1.f));
-    static auto premiumIcon = NamedSprite("premium-tier", Color(0.93f, 0.76f, 0.25f, 1.f));
+    static auto freeIcon = ui::FlatSprite("tier", Color(0.45f, 0.6f, 0.95f, 1.f));
+    static auto premiumIcon = ui::FlatSprite("premium-tier", Color(0.93f, 0.76f, 0.25f, 1.f));
     auto row = [&](const std::vector<TierDefinition>& defs, bool premium, std::vector<Ref<TierView>>& cells) {
         const std::string name = premium ? "Premium" : "Free";
         ui::Label(name + "Title", panel, premium ? "Premium row" : "Free row");
@@ -571,6 +565,7 @@ void BuildMenuScene() {
     auto* spawner = stage->AddComponent<MenuBusSpawner>();
     spawner->allBuses = buses;
     spawner->busHolder = stage->transform();
+    stage->transform()->SetAsFirstSibling();  // the show bus's picture stands behind every screen
     hub->busSpawner = spawner;
     hub->seasonPassManager = BuildSeason(canvas);
     BuildUsernameChange(canvas);
@@ -603,6 +598,13 @@ void BuildMenuScene() {
     for (Transform* item : modes->transform()->children())
         if (auto* rt = item->gameObject()->GetComponent<RectTransform>(); rt && item->gameObject()->GetComponent<Button>())
             rt->set_sizeDelta({rt->sizeDelta().x, 32});
+    // More modes than one column holds above the show bus: two columns, every button on the screen.
+    if (auto* column = modes->GetComponent<VerticalLayoutGroup>()) column->set_enabled(false);
+    auto* grid = modes->AddComponent<GridLayoutGroup>();
+    grid->columns = 2;
+    grid->cellHeight = 40;
+    grid->spacing = {10, 6};
+    grid->padding = 8;
     GameObject* loading = ui::Panel("LoadingPanel", canvas, false);
     GameObject* bar = ui::Panel("Bar", loading);
     ui::FixedHeight(bar, 24);
@@ -658,7 +660,7 @@ void BuildTutorialScene() {
     avatars->previewImage = ui::Picture("Preview", picker);
     avatars->avatarHolder = ui::Row("Choices", picker, 72)->transform();
     const Color faces[] = {{0.9f, 0.55f, 0.4f}, {0.45f, 0.7f, 0.9f}, {0.55f, 0.85f, 0.5f}, {0.8f, 0.6f, 0.9f}};
-    for (int i = 0; i < 4; ++i) avatars->avatars.push_back(NamedSprite("avatar" + std::to_string(i), faces[i]));
+    for (int i = 0; i < 4; ++i) avatars->avatars.push_back(ui::FlatSprite("avatar" + std::to_string(i), faces[i]));
     avatars->avatarVieew = [](GameObject& root) {
         root.AddComponent<RectTransform>()->set_sizeDelta({64, 64});
         auto* icon = root.AddComponent<Image>();
@@ -677,6 +679,7 @@ void BuildTutorialScene() {
     ui::Button("Apply", picker, "Use this picture", [avatars] { avatars->Apply(); });
 
     lc->nameInput = ui::Field("Name", form, InputField::ContentType::Standard, 15);
+    ui::Placeholder(lc->nameInput.get(), "Your name");
     lc->nationalityDropdown =
         ui::Dropdown("Nationality", form, {"Choose a nationality", "Ardenmoor", "Brynhollow", "Costavel", "Quellport"});
     auto marks = [](const std::string& name, GameObject* parent) {

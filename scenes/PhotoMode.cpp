@@ -12,6 +12,7 @@
 #include "engine/ui/UI.h"
 #include "game/menu/photo/DragAndRotate.h"
 #include "game/menu/photo/ScreenShotTaker.h"
+#include "scenes/UiBuild.h"
 
 namespace scenes {
 
@@ -20,30 +21,11 @@ using namespace game;
 
 namespace {
 
-GameObject* Widget(const std::string& name, Transform* parent) {
-    GameObject* go = GameObject::Create(name, parent);
-    go->AddComponent<RectTransform>();
-    return go;
-}
-
-void Place(GameObject* go, Vector2 corner, Vector2 offset, Vector2 size) {
-    auto* rt = go->GetComponent<RectTransform>();
-    rt->set_anchorMin(corner);
-    rt->set_anchorMax(corner);
-    rt->set_pivot(corner);
-    rt->set_sizeDelta(size);
-    rt->set_anchoredPosition(offset);
-}
+using ui::Place;
+using ui::Widget;
 
 Text* Caption(Transform* parent, const std::string& text, int size = 20) {
-    auto* t = Widget("Text", parent)->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->alignment = TextAnchor::MiddleCenter;
-    t->color = Color::black();
-    t->raycastTarget = false;
-    t->GetComponent<RectTransform>()->FillParent();
-    return t;
+    return ui::Caption(parent, text, size, Color::black());
 }
 
 Button* MakeButton(const std::string& name, Transform* parent, const std::string& caption, Vector2 corner,

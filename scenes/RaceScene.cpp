@@ -109,6 +109,7 @@ void BuildRaceParts(const RouteWorld& w) {
     };
     GameObject* send = ui::Row("Send", chat, 32);
     cm->chatTextIF = ui::Field("Input", send, InputField::ContentType::Standard, ChatManager::kMaxMessageChars);
+    ui::Placeholder(cm->chatTextIF.get(), "Write a message");
     ui::Button("SendButton", send, "Send", [cm] { cm->SendMessageRPC(true); });
 
     Finish("Finish_" + w.terminalId, w.terminalId, w.spawn.position, w.spawn.yaw, w.roadWidth * 2);

@@ -18,6 +18,7 @@
 #include "game/driving/GameUIController.h"
 #include "game/driving/RepairServiceView.h"
 #include "packages/vehicle/Joystick.h"
+#include "scenes/UiBuild.h"
 
 namespace scenes {
 
@@ -28,44 +29,24 @@ namespace {
 
 constexpr int kBusLayer = 8;
 
-GameObject* Widget(const std::string& name, Transform* parent) {
-    GameObject* go = GameObject::Create(name, parent);
-    go->AddComponent<RectTransform>();
-    return go;
-}
-
-void Place(GameObject* go, Vector2 corner, Vector2 offset, Vector2 size) {
-    auto* rt = go->GetComponent<RectTransform>();
-    rt->set_anchorMin(corner);
-    rt->set_anchorMax(corner);
-    rt->set_pivot(corner);
-    rt->set_sizeDelta(size);
-    rt->set_anchoredPosition(offset);
-}
+using ui::Place;
+using ui::Widget;
 
 Text* Label(const std::string& name, Transform* parent, const std::string& text, int size = 22) {
-    auto* t = Widget(name, parent)->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->alignment = TextAnchor::MiddleCenter;
-    return t;
+    return ui::CentredLabel(name, parent, text, size, Color::black());
 }
 
 Button* MakeButton(const std::string& name, Transform* parent, const std::string& caption) {
     GameObject* go = Widget(name, parent);
     go->AddComponent<Image>();
-    Text* t = Label("Text", go->transform(), caption);
-    t->raycastTarget = false;
-    t->GetComponent<RectTransform>()->FillParent();
+    ui::Caption(go->transform(), caption, 22, Color::black());
     return go->AddComponent<Button>();
 }
 
 vehicle::Joystick* Stick(const std::string& name, Transform* parent, const std::string& caption) {
     GameObject* go = Widget(name, parent);
     go->AddComponent<Image>()->color = Color(1.f, 1.f, 1.f, 0.35f);
-    Text* t = Label("Text", go->transform(), caption, 18);
-    t->raycastTarget = false;
-    t->GetComponent<RectTransform>()->FillParent();
+    ui::Caption(go->transform(), caption, 18, Color::black());
     auto* stick = go->AddComponent<vehicle::Joystick>();
     stick->handleRange = 100.f;  // the pad's edge is a full stick
     return stick;

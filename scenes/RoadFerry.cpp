@@ -14,7 +14,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/driving/FerryGhat.h"
 #include "game/driving/FerryManager.h"
+#include "game/driving/TriggerPass.h"
 #include "game/driving/RouteWorld.h"
+#include "packages/rooms/NetView.h"
 
 namespace scenes {
 
@@ -71,6 +73,8 @@ FerryManager* BuildFerry(const RouteFerry& f, Transform* dockA, Transform* dockB
     onBoard->size = {f.deck.x - 1.f, 4.f, f.deck.z - 2.f};
     onBoard->center = {0.f, 2.f, 0.f};
     ferry->AddComponent<AudioSource>();
+    // In a race the boarding and the countdown go to the room on this view.
+    ferry->AddComponent<rooms::NetView>()->viewId = FerryManager::kViewId;
     auto* manager = ferry->AddComponent<FerryManager>();
     manager->ferryHorn = AudioClip::Create("FerryHorn", 3.f);
     // Docked at the first landing, ready for the crossing to the other.
@@ -103,6 +107,15 @@ void BuildFerries(const RouteWorld& w) {
             ghat->pointA = docks[i];
             ghat->pointB = docks[1 - i];
             ghat->manager = manager;
+            // The fee is paid in the landing's volume; paying it calls the ferry over.
+            auto* pass = landing->AddComponent<TriggerPass>();
+            pass->triggerPassType = TriggerPassType::FerryGhat;
+            pass->tollName = f.landingNames[i];
+            pass->amountToPay = f.fee;
+            Ref<FerryGhat> call(ghat);
+            pass->OnFerryCall.AddPersistentListener([call] {
+                if (call) call->CheckFerryAvailbility();
+            });
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "game/driving/TollPlazaPole.h"
 #include "game/driving/TriggerPass.h"
 #include "game/driving/WashingMachine.h"
+#include "scenes/UiBuild.h"
 
 namespace scenes {
 
@@ -30,17 +31,11 @@ namespace {
 
 constexpr int kBusLayer = 8;
 
-GameObject* Widget(const std::string& name, Transform* parent) {
-    GameObject* go = GameObject::Create(name, parent);
-    go->AddComponent<RectTransform>();
-    return go;
-}
+using ui::Place;
+using ui::Widget;
 
 Text* Label(const std::string& name, Transform* parent, const std::string& text = "") {
-    auto* t = Widget(name, parent)->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = 20;
-    return t;
+    return ui::FreeLabel(name, parent, text);
 }
 
 Button* MakeButton(const std::string& name, Transform* parent, const std::string& caption) {
@@ -50,15 +45,6 @@ Button* MakeButton(const std::string& name, Transform* parent, const std::string
     t->GetComponent<RectTransform>()->FillParent();
     t->alignment = TextAnchor::MiddleCenter;
     return go->AddComponent<Button>();
-}
-
-void Place(GameObject* go, Vector2 corner, Vector2 offset, Vector2 size) {
-    auto* rt = go->GetComponent<RectTransform>();
-    rt->set_anchorMin(corner);
-    rt->set_anchorMax(corner);
-    rt->set_pivot(corner);
-    rt->set_sizeDelta(size);
-    rt->set_anchoredPosition(offset);
 }
 
 // A popup in the middle of the screen, its lines and buttons one under another.

@@ -1,4 +1,5 @@
 #include "scenes/RouteScenes.h"
+#include "scenes/DriveLook.h"
 #include "scenes/RouteWeather.h"
 #include "scenes/RouteFastTravel.h"
 #include "scenes/LayoutEditor.h"
@@ -28,6 +29,7 @@
 #include "engine/ui/KeyBindings.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UITree.h"
+#include "game/driving/BusBodyLook.h"
 #include "game/driving/BusController.h"
 #include "game/driving/BusUiController.h"
 #include "game/driving/GameController.h"
@@ -66,11 +68,15 @@
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleCamera.h"
 #include "packages/vehicle/VehicleManager.h"
+#include "packages/vehicle/WheelVisuals.h"
+#include "scenes/BusModel.h"
 #include "scenes/RoadCrane.h"
+#include "scenes/RouteLooks.h"
 #include "scenes/RoadFerry.h"
 
 #include "scenes/RaceScene.h"
 #include "scenes/RouteTraffic.h"
+#include "scenes/UiBuild.h"
 
 namespace scenes {
 
@@ -87,17 +93,11 @@ GameObject* Node(const std::string& name, Transform* parent = nullptr) {
     return go;
 }
 
-GameObject* Widget(const std::string& name, Transform* parent) {
-    GameObject* go = GameObject::Create(name, parent);
-    go->AddComponent<RectTransform>();
-    return go;
-}
+using ui::FlatSprite;
+using ui::Widget;
 
 Text* Label(const std::string& name, Transform* parent, const std::string& text = "", int size = 20) {
-    auto* t = Widget(name, parent)->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = size;
-    return t;
+    return ui::FreeLabel(name, parent, text, size);
 }
 
 Button* MakeButton(const std::string& name, Transform* parent, const std::string& caption) {
@@ -136,16 +136,6 @@ BoxCollider* Box(const std::string& name, const RouteBox& b, Transform* parent, 
     // Volumes that only sense the bus stay unseen.
     if (!trigger) Looks(go, b.size, {}, color);
     return box;
-}
-
-// A one-pixel picture: headless, a sprite matters by its name; in a window, by its colour.
-std::shared_ptr<Sprite> FlatSprite(const std::string& name, Color color) {
-    auto texture = std::make_shared<Texture2D>(1, 1);
-    texture->SetPixel(0, 0, color);
-    texture->Apply();
-    auto sprite = Sprite::Create(texture, Rect(0, 0, 1, 1), Vector2(0.5f, 0.5f));
-    if (sprite) sprite->name = name;
-    return sprite;
 }
 
 Transform* Marker(const std::string& name, Vector3 at, float yaw, Transform* parent) {
@@ -200,9 +190,13 @@ void BuildBus(const Bus& data, GameObject& go) {
     GameObject* shell = Node("Shell", body->transform());
     auto* renderer = shell->AddComponent<SkinnedMeshRenderer>();
     auto paint = Mat("BusPaint");
-    paint->set_color({0.95f, 0.62f, 0.12f});
+    // The skin's texture is the paint; a bus without skins wears a plain amber.
+    paint->set_color(data.skins.empty() ? Color(0.95f, 0.62f, 0.12f) : Color::white());
     renderer->set_sharedMaterials({paint, Mat("BusGlass"), Mat("BusGlassRear")});
-    shell->AddComponent<MeshFilter>()->sharedMesh = Mesh::Box(box->size, box->center);
+    const BusShape shape = ShapeOf(data);
+    shell->AddComponent<MeshFilter>()->sharedMesh = ShellMesh(data.busID, shape);
+    auto* bodyLook = go.AddComponent<BusBodyLook>();
+    AddBusFittings(shell, shape, bodyLook);
 
     auto* v = go.AddComponent<vehicle::Vehicle>();
     v->wheels = {
@@ -211,10 +205,14 @@ void BuildBus(const Bus& data, GameObject& go) {
         {{-1.1f, 0.f, -3.4f}, 0.5f, 0.3f, false, true, true},
         {{1.1f, 0.f, -3.4f}, 0.5f, 0.3f, false, true, true},
     };
+    auto* wheelLooks = go.AddComponent<vehicle::WheelVisuals>();
+    wheelLooks->vehicle = v;
     for (int i = 0; i < 4; ++i) {
         GameObject* wheel = Node("Wheel" + std::to_string(i), go.transform());
         wheel->transform()->set_localPosition(v->wheels[static_cast<size_t>(i)].connection);
         wheel->AddComponent<MeshRenderer>();
+        DressWheel(wheel, shape);
+        wheelLooks->wheels.push_back(wheel->transform());
     }
     v->maximumSpeed = data.topSpeed;
     v->maxEngineForce = data.acceleration * 150.f;
@@ -222,6 +220,8 @@ void BuildBus(const Bus& data, GameObject& go) {
     v->fuelTank = data.fuelCapacity;
 
     auto* animator = body->AddComponent<Animator>();
+    bodyLook->animator = animator;
+    bodyLook->vehicle = v;
     for (const char* door : {"FrontDoor", "SideDoor"}) Node(door, body->transform());
     GameObject* cab = Node("Cab", go.transform());
     cab->transform()->set_localPosition({0.6f, 2.1f, 4.6f});
@@ -314,6 +314,13 @@ void BuildBus(const Bus& data, GameObject& go) {
 
     AddHelperVoice(go);
     AddBusWeatherLooks(go);
+    // The weather's lamps glow when the bus's own lights are on.
+    for (Transform* child : go.transform()->children()) {
+        auto* lamp = child->gameObject()->GetComponent<Renderer>();
+        if (!lamp) continue;
+        if (child->gameObject()->name.rfind("HeadLamp", 0) == 0) bodyLook->headLamps.push_back(lamp);
+        if (child->gameObject()->name.rfind("TailLamp", 0) == 0) bodyLook->rearLamps.push_back(lamp);
+    }
 }
 
 // ---------------------------------------------------------------- UI
@@ -386,21 +393,6 @@ void LayOutDriveUI(GameObject* canvas) {
         rt->set_sizeDelta(s.size);
         rt->set_anchoredPosition(s.offset);
     }
-    // The dashboard's switches and dials side by side, each with its state written across it.
-    if (GameObject* dash = FindChild(canvas, "Dashboard")) {
-        auto* row = dash->AddComponent<HorizontalLayoutGroup>();
-        row->spacing = 3;
-        row->controlChildSize = true;
-        for (Transform* item : dash->transform()->children()) {
-            auto* rt = item->gameObject()->GetComponent<RectTransform>();
-            if (rt) rt->set_sizeDelta({46, rt->sizeDelta().y});
-            for (Text* t : item->gameObject()->GetComponentsInChildren<Text>(true)) {
-                if (t->gameObject() != item->gameObject()) t->GetComponent<RectTransform>()->FillParent();
-                t->alignment = TextAnchor::MiddleCenter;
-                t->fontSize = 11;
-            }
-        }
-    }
     // The pause panel's rows one under another, so each of its buttons can be reached.
     if (GameObject* pause = FindChild(canvas, "PausePanel")) {
         auto* column = pause->AddComponent<VerticalLayoutGroup>();
@@ -447,6 +439,7 @@ void LayOutDriveUI(GameObject* canvas) {
         {"Escape", "GameUI/PauseButton"},
     };
     for (const auto& [key, path] : keys) KeyBindings::Bind(key, path);
+    StyleDriveUI(canvas);
 }
 
 DriveUI BuildDriveUI(GameObject* hub) {
@@ -762,6 +755,7 @@ void BakeWalkableArea(GameObject* root, const RouteStop& s) {
 BusStop* BuildStop(const RouteStop& s, const std::string& name) {
     GameObject* root = Node(name);
     Box("Walkway", s.walkway, root->transform(), false, kConcrete);
+    AddStopShelter(s, root->transform());
     BakeWalkableArea(root, s);
     BoxCollider* volume = Box("StopVolume", s.volume, root->transform(), true);
     // The hint starts before the stop, which switches itself off outside career.
@@ -781,6 +775,7 @@ BusStop* BuildStop(const RouteStop& s, const std::string& name) {
         walker->nav = p->AddComponent<NavMeshAgent>();
         walker->nav->speed = 1.4f;
         walker->nav->Warp(s.passengers[i]);
+        DressPassenger(p, i);
         stop->passengers.push_back(walker);
     }
     for (size_t i = 0; i < s.dropPoints.size(); ++i)
@@ -886,6 +881,7 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     }
 
     Box("TerminalGround", w.terminalGround, nullptr, false, kConcrete);
+    AddTerminalLooks(w);
     RouteBox start{w.spawn.position, {10.f, 6.f, 20.f}, w.spawn.yaw};
     Box("StartZone", start, nullptr, true)->gameObject()->AddComponent<StartZone>();
     // Zones over the whole road report the bus too: a continued ride stands wherever it was saved.
@@ -937,6 +933,7 @@ void BuildSubScene(const std::shared_ptr<const RouteWorld>& world, size_t index)
     auto wet = WetAsphalt();
     for (size_t i = 0; i < sub.ground.size(); ++i)
         MakeWet(Box("Ground" + std::to_string(i), sub.ground[i], road->transform(), false)->gameObject(), wet);
+    AddRoadLooks(w, sub, road->transform());
     if (w.destinationStop.subScene == sub.name) BuildStop(w.destinationStop, "DestinationStop");
     BuildCrossings(w, sub.name);
     BuildRoadServiceZones(w.motherSceneName, sub.name);

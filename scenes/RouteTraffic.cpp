@@ -13,6 +13,7 @@
 #include "packages/traffic/LaneGraph.h"
 #include "packages/traffic/TrafficSceneManager.h"
 #include "packages/traffic/TrafficSpawner.h"
+#include "scenes/TrafficCarLooks.h"
 
 namespace scenes {
 
@@ -127,6 +128,7 @@ void BuildRouteTraffic(GameController* hub, const RouteWorld& w) {
     spawner->spawnRadius = 420.f;
     spawner->despawnDistance = 480.f;
     spawner->spawnSpacing = 14.f;
+    spawner->vehiclePrefab = TrafficCarPrefab();
     spawner->set_enabled(false);
     auto* manager = root->AddComponent<traffic::TrafficSceneManager>();
     manager->set_enabled(false);

@@ -14,6 +14,8 @@ void AddWeather(engine::GameObject* hub, const game::RouteWorld& world);
 // A sub-scene's road box that looks wet in the rain; one rain material per sub-scene.
 void MakeWet(engine::GameObject* ground, const std::shared_ptr<engine::Material>& rainMaterial);
 std::shared_ptr<engine::Material> WetAsphalt();
+// The bus lamps' shared look, which the weather colours for day and night (the street lamps wear it too).
+std::shared_ptr<engine::Material> BusLampMaterial();
 // The lamps, rain glass with its wiper and the wheel spray of a bus model.
 void AddBusWeatherLooks(engine::GameObject& bus);
 

@@ -20,15 +20,6 @@ using namespace game;
 
 namespace {
 
-std::shared_ptr<Sprite> Look(const std::string& name, Color color) {
-    auto texture = std::make_shared<Texture2D>(1, 1);
-    texture->SetPixel(0, 0, color);
-    texture->Apply();
-    auto sprite = Sprite::Create(texture, Rect(0, 0, 1, 1), Vector2(0.5f, 0.5f));
-    if (sprite) sprite->name = name;
-    return sprite;
-}
-
 Slider* MakeSlider(const std::string& name, GameObject* parent) {
     GameObject* go = ui::Panel(name, parent);
     ui::FixedHeight(go, 28.f);
@@ -52,10 +43,10 @@ SettingsQIRO* BuildMenuSettings(GameObject* canvas) {
     ui::Region(panel, {0.05f, 0.02f}, {0.95f, 0.98f});
     panel->AddComponent<Image>()->color = Color(0.05f, 0.07f, 0.1f, 1.f);  // opaque over the menu
     auto* settings = panel->AddComponent<SettingsQIRO>();
-    settings->defaultSprite = Look("tab", Color(0.3f, 0.32f, 0.36f, 1.f));
-    settings->selectedSprite = Look("tab-selected", Color(0.93f, 0.76f, 0.25f, 1.f));
-    settings->defaultControlTypeSprite = Look("control", Color(0.3f, 0.32f, 0.36f, 1.f));
-    settings->selectedControlTypeSprite = Look("control-selected", Color(0.93f, 0.76f, 0.25f, 1.f));
+    settings->defaultSprite = ui::FlatSprite("tab", Color(0.3f, 0.32f, 0.36f, 1.f));
+    settings->selectedSprite = ui::FlatSprite("tab-selected", Color(0.93f, 0.76f, 0.25f, 1.f));
+    settings->defaultControlTypeSprite = ui::FlatSprite("control", Color(0.3f, 0.32f, 0.36f, 1.f));
+    settings->selectedControlTypeSprite = ui::FlatSprite("control-selected", Color(0.93f, 0.76f, 0.25f, 1.f));
     settings->audioManager = panel->AddComponent<AudioManager>();
     settings->audioManager->mixer = AudioMixer::Create("MenuMixer");
     for (const char* p : {"ambient", "music", "sfx", "traffic"}) settings->audioManager->mixer->ExposeParameter(p);

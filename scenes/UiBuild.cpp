@@ -1,5 +1,11 @@
 #include "scenes/UiBuild.h"
 
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/FieldPlaceholder.h"
+
+#include "engine/media/Sprite.h"
+#include "engine/media/Texture2D.h"
+
 namespace scenes::ui {
 
 using namespace engine;
@@ -14,8 +20,8 @@ GameObject* Node(const std::string& name, GameObject* parent, Vector2 size = {kW
     return go;
 }
 
-// A caption filling its parent, inset a little from the edges.
-Text* Caption(GameObject* parent, const std::string& name, TextAnchor alignment) {
+// A field's or button's text filling it, inset a little from the edges.
+Text* InsetText(GameObject* parent, const std::string& name, TextAnchor alignment) {
     GameObject* go = GameObject::Create(name, parent->transform());
     auto* rt = go->AddComponent<RectTransform>();
     rt->FillParent();
@@ -31,6 +37,10 @@ Text* Caption(GameObject* parent, const std::string& name, TextAnchor alignment)
 GameObject* Canvas(const std::string& name, int order) {
     GameObject* go = Node(name, nullptr);
     go->AddComponent<engine::Canvas>()->sortingOrder = order;
+    auto* scaler = go->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1280, 720};
+    scaler->matchWidthOrHeight = 1.f;
     return go;
 }
 
@@ -84,9 +94,18 @@ InputField* Field(const std::string& name, GameObject* parent, InputField::Conte
     go->AddComponent<Image>();
     auto* field = go->AddComponent<InputField>();
     field->contentType = type;
-    field->textComponent = Caption(go, "Text", TextAnchor::MiddleLeft);
+    field->textComponent = InsetText(go, "Text", TextAnchor::MiddleLeft);
     if (limit > 0) field->set_characterLimit(limit);
     return field;
+}
+
+Text* Placeholder(InputField* field, const std::string& hint) {
+    Text* text = InsetText(field->gameObject(), "Placeholder", TextAnchor::MiddleLeft);
+    text->text = hint;
+    text->color = Color(0.5f, 0.52f, 0.56f, 1.f);
+    text->raycastTarget = false;
+    text->gameObject()->AddComponent<FieldPlaceholder>()->field = field;
+    return text;
 }
 
 engine::Button* Button(const std::string& name, GameObject* parent, const std::string& caption,
@@ -94,7 +113,7 @@ engine::Button* Button(const std::string& name, GameObject* parent, const std::s
     GameObject* go = Node(name, parent, {kWidth, 48});
     go->AddComponent<Image>()->color = Color(0.93f, 0.76f, 0.25f, 1.f);
     auto* button = go->AddComponent<engine::Button>();
-    Caption(go, "Label", TextAnchor::MiddleCenter)->text = caption;
+    InsetText(go, "Label", TextAnchor::MiddleCenter)->text = caption;
     if (action) button->onClick.AddPersistentListener(std::move(action));
     return button;
 }
@@ -103,7 +122,7 @@ engine::Dropdown* Dropdown(const std::string& name, GameObject* parent, const st
     GameObject* go = Node(name, parent, {kWidth, 44});
     go->AddComponent<Image>();
     auto* dropdown = go->AddComponent<engine::Dropdown>();
-    dropdown->captionText = Caption(go, "Label", TextAnchor::MiddleLeft);
+    dropdown->captionText = InsetText(go, "Label", TextAnchor::MiddleLeft);
     dropdown->AddOptions(options);
     return dropdown;
 }
@@ -112,6 +131,53 @@ Image* Picture(const std::string& name, GameObject* parent) {
     GameObject* go = Node(name, parent, {96, 96});
     go->AddComponent<LayoutElement>();
     return go->AddComponent<Image>();
+}
+
+GameObject* Widget(const std::string& name, Transform* parent) {
+    GameObject* go = GameObject::Create(name, parent);
+    go->AddComponent<RectTransform>();
+    return go;
+}
+
+RectTransform* Place(GameObject* go, Vector2 corner, Vector2 offset, Vector2 size) {
+    auto* rt = go->GetComponent<RectTransform>();
+    if (!rt) rt = go->AddComponent<RectTransform>();
+    rt->set_anchorMin(corner);
+    rt->set_anchorMax(corner);
+    rt->set_pivot(corner);
+    rt->set_sizeDelta(size);
+    rt->set_anchoredPosition(offset);
+    return rt;
+}
+
+Text* FreeLabel(const std::string& name, Transform* parent, const std::string& text, int size) {
+    auto* t = Widget(name, parent)->AddComponent<Text>();
+    t->text = text;
+    t->fontSize = size;
+    return t;
+}
+
+Text* CentredLabel(const std::string& name, Transform* parent, const std::string& text, int size, Color color) {
+    Text* t = FreeLabel(name, parent, text, size);
+    t->alignment = TextAnchor::MiddleCenter;
+    t->color = color;
+    return t;
+}
+
+Text* Caption(Transform* parent, const std::string& text, int size, Color color) {
+    Text* t = CentredLabel("Text", parent, text, size, color);
+    t->raycastTarget = false;
+    t->GetComponent<RectTransform>()->FillParent();
+    return t;
+}
+
+std::shared_ptr<Sprite> FlatSprite(const std::string& name, Color color) {
+    auto texture = std::make_shared<Texture2D>(1, 1);
+    texture->SetPixel(0, 0, color);
+    texture->Apply();
+    auto sprite = Sprite::Create(texture, Rect(0, 0, 1, 1), Vector2(0.5f, 0.5f));
+    if (sprite) sprite->name = name;
+    return sprite;
 }
 
 }  // namespace scenes::ui

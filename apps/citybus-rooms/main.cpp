@@ -93,7 +93,13 @@ int main(int argc, char** argv) {
 
         rooms::SessionChecker sessions({s.identityUrl, s.identityCredential, s.sessionCheckSeconds});
         if (sessions.Enabled()) service.SetSessions(&sessions);
-        else server::Log::Line("citybus-rooms: identityUrl is not set: deleted accounts and changed passwords are not noticed");
+        else server::Log::Line("citybus-rooms: identityUrl is not set: tokens are checked by signature and time alone, so "
+                               "deleted accounts and changed passwords are not noticed");
+
+        // The game database's username index says whose each nickname is.
+        rooms::UsernameBook usernames({s.presenceDatabaseUrl, s.presenceCredential, s.sessionCheckSeconds});
+        if (usernames.Enabled()) service.SetUsernames(&usernames);
+        else server::Log::Line("citybus-rooms: presenceDatabaseUrl is not set: nicknames are not checked against the accounts");
 
         // The players connected here are kept in the data folder, so a run killed with players on
         // it has their presence dropped by the next.

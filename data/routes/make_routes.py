@@ -215,6 +215,8 @@ FERRY_LANE_X = LANE_OFFSET   # straight on from the spawn, clear of the road's f
 FERRY_LENGTH = 24.0
 FERRY_WIDTH = 10.0
 FERRY_CROSSING = 80.0        # from dock to dock
+FERRY_FEE = 900              # coins, paid at either landing
+FERRY_RETURN_SIDE = 9.0      # the far landing's lane, beside the ferry's line on the wide far pier
 
 
 def ferry_crossing(terminal, world):
@@ -235,9 +237,13 @@ def ferry_crossing(terminal, world):
         "docks": [{"position": [x, 0.0, dock_a], "yaw": 0.0}, {"position": [x, 0.0, dock_b], "yaw": 0.0}],
         "piers": [box((x, -0.5, sum(pier_a) / 2), (FERRY_WIDTH, 1.0, pier_a[1] - pier_a[0])),
                   box((x, -0.5, sum(pier_b) / 2), (30.0, 1.0, pier_b[1] - pier_b[0]))],
+        # The far landing takes its fee on the pier's return side, off the straight line a bus
+        # drives when it comes off the ferry, so an arrival is not asked for the way back.
         "landings": [box((x, 1.5, pier_a[0] + 20.0), (FERRY_WIDTH - 2.0, 3.0, 12.0)),
-                     box((x, 1.5, pier_b[0] + 12.0), (FERRY_WIDTH - 2.0, 3.0, 12.0))],
+                     box((x - FERRY_RETURN_SIDE, 1.5, pier_b[0] + 12.0), (FERRY_WIDTH - 2.0, 3.0, 12.0))],
         "water": box((x, -3.0, (pier_a[1] + pier_b[0]) / 2), (50.0, 1.0, pier_b[0] - pier_a[1] + 40.0)),
+        "landingNames": [terminal["terminalName"] + " Ferry", "Harbour Island Ferry"],
+        "fee": FERRY_FEE,
     }]
 
 

@@ -147,6 +147,12 @@ bool Mesh::IsValid() const {
     if (!uv.empty() && uv.size() != vertices.size()) return false;
     for (int i : triangles)
         if (i < 0 || static_cast<std::size_t>(i) >= vertices.size()) return false;
+    int before = 0;
+    for (std::size_t k = 0; k < subMeshStarts.size(); ++k) {
+        int s = subMeshStarts[k];
+        if ((k == 0 && s != 0) || s < before || s % 3 != 0 || static_cast<std::size_t>(s) > triangles.size()) return false;
+        before = s;
+    }
     return true;
 }
 

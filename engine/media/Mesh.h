@@ -18,12 +18,16 @@ public:
     std::vector<Vector3> normals;    // one per vertex, or empty until recalculated
     std::vector<Vector2> uv;         // one per vertex, or empty
     std::vector<int> triangles;      // three vertex indices a face, clockwise seen from its front
+    // Where each material slot's faces begin in `triangles` (ascending, multiples of 3, the first
+    // 0); empty: every face is the first slot's.
+    std::vector<int> subMeshStarts;
 
     // Face normals averaged per vertex; shared vertices come out smooth, split ones flat.
     void RecalculateNormals();
     void RecalculateBounds();
     Bounds bounds() const { return bounds_; }
-    // False when an index points past the vertices or the per-vertex lists differ in length.
+    // False when an index points past the vertices, the per-vertex lists differ in length or the
+    // slots' starts are out of order.
     bool IsValid() const;
 
     // The engine's shared primitive shapes: a unit cube, a 10 x 10 ground plane facing up, a unit

@@ -1,6 +1,26 @@
 #include "engine/media/Renderer.h"
 
+#include <algorithm>
+
 namespace engine {
+
+namespace {
+
+std::vector<Renderer*>& Registry() {
+    static std::vector<Renderer*> all;
+    return all;
+}
+
+}  // namespace
+
+Renderer::Renderer() { Registry().push_back(this); }
+
+Renderer::~Renderer() {
+    auto& all = Registry();
+    all.erase(std::find(all.begin(), all.end(), this));
+}
+
+const std::vector<Renderer*>& Renderer::all() { return Registry(); }
 
 void Renderer::set_sharedMaterial(std::shared_ptr<Material> m) {
     if (shared_.empty()) {

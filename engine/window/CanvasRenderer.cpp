@@ -186,7 +186,13 @@ void CanvasRenderer::Draw(int screenWidth, int screenHeight, const PointerState&
                     dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), {box.x0, box.y0}, {x1, box.y1},
                                  {u0, v1}, {u0 + (u1 - u0) * fill, v0}, Pack(color));
                 } else {
-                    dl->AddRectFilled({box.x0, box.y0}, {x1, box.y1}, Pack(color));
+                    // What a finger can use has rounded corners; fields have an edge on light screens.
+                    const Selectable* use = g->GetComponent<Selectable>();
+                    const float round = use && fill >= 1.f ? std::min(10.f * scale, (box.y1 - box.y0) * 0.3f) : 0.f;
+                    dl->AddRectFilled({box.x0, box.y0}, {x1, box.y1}, Pack(color), round);
+                    if (dynamic_cast<const InputField*>(use))
+                        dl->AddRect({box.x0, box.y0}, {box.x1, box.y1}, Pack({0.45f, 0.48f, 0.54f, color.a}), round, 0,
+                                    std::max(1.f, 1.5f * scale));
                 }
             } else if (auto* raw = dynamic_cast<RawImage*>(g)) {
                 unsigned tex = textures_.Get(raw->texture);

@@ -21,6 +21,7 @@
 #include "engine/media/MeshRenderer.h"
 #include "engine/media/RenderSettings.h"
 #include "engine/media/RenderTexture.h"
+#include "engine/media/Texture2D.h"
 #include "engine/window/Mat4.h"
 #include "engine/window/TextureCache.h"
 
@@ -29,19 +30,21 @@ namespace engine::gfx {
 namespace {
 
 constexpr int kMaxLights = 4;
+// An item whose renderer's property block makes its own look.
+constexpr std::size_t kOwnLook = static_cast<std::size_t>(-1);
 
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+layout(location = 3) in mat4 aModel;  // one per drawn instance
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec2 vUv;
 void main() {
-    vNormal = mat3(uModel) * aNormal;
+    vNormal = mat3(aModel) * aNormal;
     vUv = aUv;
-    gl_Position = uViewProj * uModel * vec4(aPos, 1.0);
+    gl_Position = uViewProj * aModel * vec4(aPos, 1.0);
 }
 )";
 
@@ -58,10 +61,16 @@ uniform vec3 uLightDir[4];
 uniform vec3 uLightColor[4];
 uniform vec3 uEmission;
 uniform float uWet;
+uniform float uDirt;
 out vec4 fragColor;
 void main() {
     vec4 c = uColor;
     if (uHasTex != 0) c *= texture(uTex, vUv);
+    if (uDirt > 0.0) {
+        // Road grime: a muddy film, blotchy so it reads as dirt rather than a darker paint.
+        float speck = fract(sin(dot(floor(vUv * 48.0), vec2(12.9898, 78.233))) * 43758.5453);
+        c.rgb = mix(c.rgb, vec3(0.36, 0.30, 0.22), clamp(uDirt, 0.0, 1.0) * (0.45 + 0.25 * speck));
+    }
     vec3 light = vec3(1.0);
     if (uLit != 0) {
         vec3 n = normalize(vNormal);
@@ -96,12 +105,6 @@ Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 bool Shows(const GameObject* go, int mask) { return ((mask >> go->layer) & 1) != 0; }
 
-struct Drawn {
-    Renderer* renderer;
-    std::shared_ptr<const Mesh> mesh;
-    int queue;
-};
-
 }  // namespace
 
 WorldRenderer::WorldRenderer(TextureCache& textures) : textures_(textures) {
@@ -115,6 +118,22 @@ WorldRenderer::WorldRenderer(TextureCache& textures) : textures_(textures) {
     GLint ok = 0;
     glGetProgramiv(program_, GL_LINK_STATUS, &ok);
     if (!ok) throw std::runtime_error("shader program did not link");
+    auto at = [this](const char* name) { return glGetUniformLocation(program_, name); };
+    u_.viewProj = at("uViewProj");
+    u_.color = at("uColor");
+    u_.tex = at("uTex");
+    u_.hasTex = at("uHasTex");
+    u_.lit = at("uLit");
+    u_.ambient = at("uAmbient");
+    u_.lightCount = at("uLightCount");
+    u_.emission = at("uEmission");
+    u_.wet = at("uWet");
+    u_.dirt = at("uDirt");
+    for (int i = 0; i < kMaxLights; ++i) {
+        const std::string n = std::to_string(i);
+        u_.lightDir[i] = at(("uLightDir[" + n + "]").c_str());
+        u_.lightColor[i] = at(("uLightColor[" + n + "]").c_str());
+    }
 }
 
 WorldRenderer::~WorldRenderer() {
@@ -129,6 +148,7 @@ WorldRenderer::~WorldRenderer() {
         glDeleteRenderbuffers(1, &t.depth);
     }
     if (lineVbo_) glDeleteBuffers(1, &lineVbo_);
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (lineVao_) glDeleteVertexArrays(1, &lineVao_);
     glDeleteProgram(program_);
 }
@@ -164,9 +184,35 @@ WorldRenderer::GpuMesh* WorldRenderer::MeshFor(const std::shared_ptr<const Mesh>
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    // The model matrix, a column an attribute, from the frame's instance buffer (pointed at per draw).
+    for (int c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(3 + c);
+        glVertexAttribDivisor(3 + c, 1);
+    }
     glBindVertexArray(0);
     g.count = static_cast<int>(mesh->triangles.size());
+    g.starts = mesh->subMeshStarts.empty() ? std::vector<int>{0} : mesh->subMeshStarts;
     return &g;
+}
+
+bool WorldRenderer::SeeThrough(const std::shared_ptr<Texture>& tex) {
+    const auto& px = tex->DevicePixels();
+    Alpha& a = alpha_[tex.get()];
+    const auto* t2d = dynamic_cast<const Texture2D*>(tex.get());
+    const int version = t2d ? t2d->applyCount() : 0;
+    if (a.source.expired() || a.version != version || a.data != px.data() || a.size != px.size()) {
+        a.source = tex;
+        a.version = version;
+        a.data = px.data();
+        a.size = px.size();
+        a.seeThrough = false;
+        for (std::size_t i = 3; i < px.size(); i += 4)
+            if (px[i] < 250) {
+                a.seeThrough = true;
+                break;
+            }
+    }
+    return a.seeThrough;
 }
 
 WorldRenderer::Target& WorldRenderer::TargetFor(const std::shared_ptr<RenderTexture>& rt) {
@@ -204,6 +250,7 @@ void WorldRenderer::Collect() {
             ++it;
         }
     }
+    std::erase_if(alpha_, [](const auto& entry) { return entry.second.source.expired(); });
     for (auto it = targets_.begin(); it != targets_.end();) {
         if (it->second.source.expired()) {
             glDeleteFramebuffers(1, &it->second.fbo);
@@ -292,35 +339,76 @@ void WorldRenderer::RenderCamera(Camera& cam, int x, int y, int w, int h) {
                                  : Mat4::Perspective(cam.fieldOfView, aspect, cam.nearClipPlane, cam.farClipPlane);
     Mat4 viewProj = proj * Mat4::View(ct->position(), ct->rotation());
 
-    std::vector<Drawn> items;
-    for (Renderer* r : FindObjectsOfType<Renderer>()) {
-        if (!r->enabled() || !Shows(r->gameObject(), cam.cullingMask)) continue;
+    // What each renderer draws, one item per material slot of its mesh.
+    items_.clear();
+    looks_.clear();
+    std::map<const Material*, std::size_t> lookOf;
+    auto lookFor = [&](const Material* mat) {
+        auto [it, added] = lookOf.try_emplace(mat, looks_.size());
+        if (!added) return it->second;
+        Look look;
+        Color color = mat ? mat->color() : Color::white();
+        look.color[0] = color.r, look.color[1] = color.g, look.color[2] = color.b, look.color[3] = color.a;
+        look.texture = mat ? textures_.Get(mat->mainTexture()) : 0;
+        look.blend = color.a < 0.99f || (look.texture && mat && SeeThrough(mat->mainTexture()));
+        look.lit = !(mat && (mat->shader.rfind("Unlit", 0) == 0 || mat->shader.rfind("UI", 0) == 0));
+        if (mat && mat->IsKeywordEnabled("_EMISSION")) {
+            Color em = mat->GetColor("_EmissionColor");
+            look.emission[0] = em.r, look.emission[1] = em.g, look.emission[2] = em.b;
+        }
+        // "_Weetness" runs 0 (dry) to 30 (soaked) on rain materials.
+        look.wet = mat && mat->HasProperty("_Weetness") ? std::clamp(mat->GetFloat("_Weetness") / 30.f, 0.f, 1.f) : 0.f;
+        look.dirt = mat && mat->HasProperty("_AddDirt") ? std::clamp(mat->GetFloat("_AddDirt"), 0.f, 1.f) : 0.f;
+        looks_.push_back(look);
+        return it->second;
+    };
+    for (Renderer* r : Renderer::all()) {
+        if (!r->isActiveAndEnabled() || !Shows(r->gameObject(), cam.cullingMask)) continue;
         auto* filter = r->GetComponent<MeshFilter>();
         if (!filter || !filter->sharedMesh) continue;
-        auto mat = r->sharedMaterial();
-        items.push_back({r, filter->sharedMesh, mat ? mat->renderQueue : 2000});
+        GpuMesh* gm = MeshFor(filter->sharedMesh);
+        if (!gm) continue;
+        const auto& mats = r->sharedMaterials();
+        for (std::size_t slot = 0; slot < gm->starts.size(); ++slot) {
+            // A slot without a material is not drawn, except the first (white), as before.
+            const Material* mat = slot < mats.size() ? mats[slot].get() : nullptr;
+            if (slot > 0 && !mat) continue;
+            int first = gm->starts[slot];
+            int last = slot + 1 < gm->starts.size() ? gm->starts[slot + 1] : gm->count;
+            if (last <= first) continue;
+            items_.push_back({r, gm, mat, mat ? mat->renderQueue : 2000, first, last - first, 0, 0.f});
+        }
     }
-    std::stable_sort(items.begin(), items.end(), [](const Drawn& a, const Drawn& b) { return a.queue < b.queue; });
+    const Vector3 eye = ct->position();
+    for (Item& item : items_) {
+        item.look = item.renderer->HasPropertyBlock() ? kOwnLook : lookFor(item.material);
+        Vector3 d = item.renderer->transform()->position() - eye;
+        item.distance = d.x * d.x + d.y * d.y + d.z * d.z;
+    }
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.queue >= 3000) return false;  // see-through queues keep the scene's order
+        if (a.material != b.material) return a.material < b.material;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.first != b.first) return a.first < b.first;
+        return a.distance < b.distance;
+    });
 
     glUseProgram(program_);
-    glUniformMatrix4fv(glGetUniformLocation(program_, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
+    glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, viewProj.m.data());
     Color amb = Scaled(RenderSettings::ambientLight, RenderSettings::ambientIntensity);
-    glUniform3f(glGetUniformLocation(program_, "uAmbient"), amb.r, amb.g, amb.b);
+    glUniform3f(u_.ambient, amb.r, amb.g, amb.b);
     int lights = 0;
     for (Light* l : FindObjectsOfType<Light>()) {
         if (!l->enabled() || l->type != LightType::Directional || lights == kMaxLights) continue;
         Vector3 d = l->transform()->forward();
         Color c = Scaled(l->color, l->intensity);
-        std::string i = std::to_string(lights);
-        glUniform3f(glGetUniformLocation(program_, ("uLightDir[" + i + "]").c_str()), d.x, d.y, d.z);
-        glUniform3f(glGetUniformLocation(program_, ("uLightColor[" + i + "]").c_str()), c.r, c.g, c.b);
+        glUniform3f(u_.lightDir[lights], d.x, d.y, d.z);
+        glUniform3f(u_.lightColor[lights], c.r, c.g, c.b);
         ++lights;
     }
-    glUniform1i(glGetUniformLocation(program_, "uLightCount"), lights);
-    glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
-    const GLint uModel = glGetUniformLocation(program_, "uModel"), uColor = glGetUniformLocation(program_, "uColor"),
-                uHasTex = glGetUniformLocation(program_, "uHasTex"), uLit = glGetUniformLocation(program_, "uLit"),
-                uEmission = glGetUniformLocation(program_, "uEmission"), uWet = glGetUniformLocation(program_, "uWet");
+    glUniform1i(u_.lightCount, lights);
+    glUniform1i(u_.tex, 0);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -328,39 +416,76 @@ void WorldRenderer::RenderCamera(Camera& cam, int x, int y, int w, int h) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
-    for (const auto& item : items) {
-        GpuMesh* gm = MeshFor(item.mesh);
-        if (!gm) continue;
-        Transform* t = item.renderer->transform();
-        Mat4 model = Mat4::TRS(t->position(), t->rotation(), t->lossyScale());
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, model.m.data());
-        auto mat = item.renderer->sharedMaterial();
-        MaterialPropertyBlock block;
-        item.renderer->GetPropertyBlock(block);
-        Color color = block.HasProperty("_Color") ? block.GetColor("_Color") : (mat ? mat->color() : Color::white());
-        std::shared_ptr<Texture> tex = block.GetTexture("_MainTex");
-        if (!tex && mat) tex = mat->mainTexture();
-        unsigned name = textures_.Get(tex);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glUniform1i(uHasTex, name != 0);
-        glUniform4f(uColor, color.r, color.g, color.b, color.a);
-        bool unlit = mat && (mat->shader.rfind("Unlit", 0) == 0 || mat->shader.rfind("UI", 0) == 0);
-        glUniform1i(uLit, unlit ? 0 : 1);
-        Color em = mat && mat->IsKeywordEnabled("_EMISSION") ? mat->GetColor("_EmissionColor") : Color::black();
-        glUniform3f(uEmission, em.r, em.g, em.b);
-        // "_Weetness" runs 0 (dry) to 30 (soaked) on rain materials.
-        float wet = mat && mat->HasProperty("_Weetness") ? std::clamp(mat->GetFloat("_Weetness") / 30.f, 0.f, 1.f) : 0.f;
-        glUniform1f(uWet, wet);
+    const Look* current = nullptr;
+    Look own;
+    auto apply = [&](const Look& look) {
+        glBindTexture(GL_TEXTURE_2D, look.texture);
+        glUniform1i(u_.hasTex, look.texture != 0);
+        glUniform4fv(u_.color, 1, look.color);
+        glUniform1i(u_.lit, look.lit ? 1 : 0);
+        glUniform3fv(u_.emission, 1, look.emission);
+        glUniform1f(u_.wet, look.wet);
+        glUniform1f(u_.dirt, look.dirt);
         // See-through surfaces (glass) leave what stands behind them to be drawn later (the rain).
-        glDepthMask(color.a < 0.99f ? GL_FALSE : GL_TRUE);
-        glBindVertexArray(gm->vao);
-        glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
-        ++drawn_;
+        glDepthMask(look.color[3] < 0.99f ? GL_FALSE : GL_TRUE);
+        // Blending reads every covered pixel back: only for what lets the scene show through.
+        if (look.blend) glEnable(GL_BLEND);
+        else glDisable(GL_BLEND);
+    };
+    // Every item's model matrix, in draw order; runs of one mesh slot in one look draw at once.
+    instances_.resize(items_.size() * 16);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        Transform* t = items_[i].renderer->transform();
+        Mat4 model = Mat4::TRS(t->position(), t->rotation(), t->lossyScale());
+        std::copy(model.m.begin(), model.m.end(), instances_.begin() + static_cast<std::ptrdiff_t>(i * 16));
+    }
+    if (!instanceVbo_) glGenBuffers(1, &instanceVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(), GL_STREAM_DRAW);
+    for (std::size_t i = 0; i < items_.size();) {
+        const Item& item = items_[i];
+        std::size_t run = 1;
+        if (item.look != kOwnLook)
+            while (i + run < items_.size() && items_[i + run].look == item.look && items_[i + run].mesh == item.mesh &&
+                   items_[i + run].first == item.first && items_[i + run].count == item.count)
+                ++run;
+        if (item.look == kOwnLook) {
+            // A property block overrides the material's colour, texture or glow for this renderer alone.
+            own = looks_[lookFor(item.material)];
+            MaterialPropertyBlock block;
+            item.renderer->GetPropertyBlock(block);
+            if (block.HasProperty("_Color")) {
+                Color c = block.GetColor("_Color");
+                own.color[0] = c.r, own.color[1] = c.g, own.color[2] = c.b, own.color[3] = c.a;
+            }
+            if (auto tex = block.GetTexture("_MainTex")) own.texture = textures_.Get(tex);
+            if (block.HasProperty("_EmissionColor")) {
+                Color e = block.GetColor("_EmissionColor");
+                own.emission[0] = e.r, own.emission[1] = e.g, own.emission[2] = e.b;
+            }
+            apply(own);
+            current = nullptr;
+        } else if (current != &looks_[item.look]) {
+            current = &looks_[item.look];
+            apply(*current);
+        }
+        glBindVertexArray(item.mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (int c = 0; c < 4; ++c)
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float),
+                                  reinterpret_cast<const void*>((i * 16 + static_cast<std::size_t>(c) * 4) * sizeof(float)));
+        glDrawElementsInstanced(GL_TRIANGLES, item.count, GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(static_cast<std::uintptr_t>(item.first) * sizeof(int)),
+                                static_cast<GLsizei>(run));
+        drawn_ += static_cast<int>(run);
+        i += run;
     }
     glBindVertexArray(0);
+    glEnable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    glUniform1f(uWet, 0.f);
-    glUniform3f(uEmission, 0, 0, 0);
+    glUniform1f(u_.wet, 0.f);
+    glUniform1f(u_.dirt, 0.f);
+    glUniform3f(u_.emission, 0, 0, 0);
     DrawParticles(cam.cullingMask);
     glDisable(GL_DEPTH_TEST);
 }
@@ -413,13 +538,13 @@ void WorldRenderer::DrawParticles(int cullingMask) {
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(), GL_STREAM_DRAW);
-    Mat4 identity = Mat4::TRS(Vector3(), Quaternion(), Vector3(1, 1, 1));
-    glUniformMatrix4fv(glGetUniformLocation(program_, "uModel"), 1, GL_FALSE, identity.m.data());
-    glUniform1i(glGetUniformLocation(program_, "uHasTex"), 0);
-    glUniform1i(glGetUniformLocation(program_, "uLit"), 0);
+    // Streaks stand in world space: the model matrix attribute holds the identity.
+    for (int c = 0; c < 4; ++c) glVertexAttrib4f(3 + c, c == 0, c == 1, c == 2, c == 3);
+    glUniform1i(u_.hasTex, 0);
+    glUniform1i(u_.lit, 0);
     glDepthMask(GL_FALSE);
     for (const Batch& b : batches) {
-        glUniform4f(glGetUniformLocation(program_, "uColor"), b.color.r, b.color.g, b.color.b, b.color.a);
+        glUniform4f(u_.color, b.color.r, b.color.g, b.color.b, b.color.a);
         glDrawArrays(GL_LINES, b.first, b.count);
         ++drawn_;
     }

@@ -1,16 +1,23 @@
 #pragma once
-// Draws the scene through every active camera: each renderer whose object has a mesh filter,
-// with its first material's main colour and texture, lit by the scene's directional lights and
-// ambient light, glowing where the material's emission is on and darker with a sheen where it is
-// wet; then every live particle effect as streaks. No shadows.
+// Draws the scene through every active camera: each renderer whose object has a mesh filter, each
+// of the mesh's material slots with that slot's material (main colour and texture, grime where
+// "_AddDirt" is set), lit by the scene's directional lights and ambient light, glowing where the
+// material's emission is on and darker with a sheen where it is wet; then every live particle
+// effect as streaks. No shadows. Draws are sorted by queue, then material, then mesh, so each
+// material's state is set once per camera and the renderers of one mesh in one material are one
+// instanced draw.
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/media/Mesh.h"
 
 namespace engine {
 class Camera;
+class Material;
+class Renderer;
 class RenderTexture;
+class Texture;
 }
 
 namespace engine::gfx {
@@ -36,6 +43,7 @@ private:
         std::weak_ptr<const Mesh> source;
         unsigned vao = 0, vbo = 0, ibo = 0;
         int count = 0;
+        std::vector<int> starts;  // each slot's first index
     };
     struct Target {
         std::weak_ptr<RenderTexture> source;
@@ -48,8 +56,48 @@ private:
     void Collect();
     void DrawParticles(int cullingMask);
 
+    // Uniform locations, looked up once.
+    struct Uniforms {
+        int viewProj = -1, color = -1, tex = -1, hasTex = -1, lit = -1, ambient = -1;
+        int lightCount = -1, emission = -1, wet = -1, dirt = -1;
+        int lightDir[4] = {-1, -1, -1, -1}, lightColor[4] = {-1, -1, -1, -1};
+    };
+    // What one material sets, worked out once per camera.
+    struct Look {
+        float color[4] = {1, 1, 1, 1};
+        unsigned texture = 0;
+        bool lit = true;
+        float emission[3] = {0, 0, 0};
+        float wet = 0, dirt = 0;
+        bool blend = false;  // see-through colour or texture
+    };
+    struct Item {
+        const Renderer* renderer;
+        GpuMesh* mesh;
+        const Material* material;  // none: white
+        int queue;
+        int first, count;          // the slot's faces, as index offsets
+        std::size_t look;
+        float distance;            // squared, from the camera: near ones first hide the rest early
+    };
+    // Whether a texture has any see-through pixel, kept until its pixels change.
+    bool SeeThrough(const std::shared_ptr<Texture>& tex);
+    struct Alpha {
+        std::weak_ptr<Texture> source;
+        int version = -1;
+        const void* data = nullptr;
+        std::size_t size = 0;
+        bool seeThrough = false;
+    };
+    std::map<const Texture*, Alpha> alpha_;
+
     TextureCache& textures_;
     unsigned program_ = 0;
+    Uniforms u_;
+    std::vector<Item> items_;  // kept between frames so the list does not reallocate
+    std::vector<Look> looks_;
+    std::vector<float> instances_;  // the frame's model matrices, 16 floats an item
+    unsigned instanceVbo_ = 0;
     std::map<const Mesh*, GpuMesh> meshes_;
     std::map<const RenderTexture*, Target> targets_;
     int drawn_ = 0;

@@ -4,6 +4,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameUIController.h"
+#include "game/driving/HudAccess.h"
 #include "game/player/Global.h"
 #include "game/shared/CurrencyController.h"
 #include "packages/vehicle/Vehicle.h"
@@ -13,18 +14,8 @@ namespace game {
 
 using namespace engine;
 
-namespace {
-
-GameUIController* Ui() {
-    auto* gc = GameController::instance.get();
-    return gc ? gc->gameUIController.get() : nullptr;
-}
-
-void Show(const Ref<GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
-
-}  // namespace
+using hud::Ui;
+using hud::Show;
 
 void CarWashTriggerPayment::OnTriggerEnter(Collider* other) {
     if (!other || other->layer() != kBusLayer || !bus_.Enter(other)) return;

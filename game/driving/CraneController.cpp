@@ -7,6 +7,7 @@
 #include "game/driving/CraneRapairingSystem.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameUIController.h"
+#include "game/driving/HudAccess.h"
 #include "game/driving/InfoView.h"
 #include "game/player/BackendController.h"
 #include "game/player/DataManager.h"
@@ -18,6 +19,7 @@
 namespace game {
 
 using namespace engine;
+using hud::Ui;
 
 namespace {
 
@@ -29,11 +31,6 @@ void RoadExpense(const char* value) {
             backend->Analytics->SendEvent("road_expense", value);
     } catch (const std::exception&) {
     }
-}
-
-GameUIController* Ui() {
-    auto* gc = GameController::instance.get();
-    return gc ? gc->gameUIController.get() : nullptr;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/driving/CraneHead.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameUIController.h"
+#include "game/driving/HudAccess.h"
 #include "game/driving/ScenePartLoader.h"
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleManager.h"
@@ -15,13 +16,9 @@
 namespace game {
 
 using namespace engine;
+using hud::Ui;
 
 namespace {
-
-GameUIController* Ui() {
-    auto* gc = GameController::instance.get();
-    return gc ? gc->gameUIController.get() : nullptr;
-}
 
 void LoadingPanel(bool shown) {
     auto* ui = Ui();

@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/driving/InfoView.h"
+#include "game/multiplayer/RoomSession.h"
 #include "game/player/GlobalData.h"
 #include "packages/tween/Tweens.h"
 #include "packages/vehicle/Vehicle.h"
@@ -30,11 +31,70 @@ bool FerryManager::InRace() { return GlobalData::GAME_MODE_TYPE == GameMode::Mul
 
 void FerryManager::Start() {
     if (!FerryAudioSource) FerryAudioSource = GetComponent<AudioSource>();
+    if (!pv) pv = GetComponent<rooms::NetView>();
     if (!MotherSceneParent) MotherSceneParent = GameObject::Find(kBackToBusName);
+    if (InRace()) ListenToRoom();
+}
+
+bool FerryManager::IsTimeLeft(const std::string& text) {
+    // Minutes of two or three digits, seconds of two below 60.
+    const size_t colon = text.find(':');
+    if (colon < 2 || colon > 3 || text.size() != colon + 3) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != colon && (text[i] < '0' || text[i] > '9')) return false;
+    return text[colon + 1] < '6';
+}
+
+namespace {
+
+// The ferry is the scene's, driven by nobody: any player racing in the room may board it and count
+// down, so a call is taken from the players in the room and from nobody else.
+bool FromRacer(const rooms::CallInfo& info) {
+    if (info.local) return true;
+    const rooms::Room* room = RoomSession::Client().CurrentRoom();
+    return room && room->GetPlayer(info.senderActor) != nullptr;
+}
+
+}  // namespace
+
+void FerryManager::ListenToRoom() {
+    if (!pv || !RoomSession::Exists()) return;
+    Ref<FerryManager> self(this);
+    pv->On("HasEnteredBus", [self](const rooms::CallInfo& info, const rooms::Args& a) {
+        if (!self) return;
+        if (!a.empty() || !FromRacer(info)) {
+            Debug::LogWarning("Refused a ferry boarding from player " + std::to_string(info.senderActor));
+            return;
+        }
+        self->HasEnteredBus();
+    });
+    pv->On("UpdateTimerUIRPC", [self](const rooms::CallInfo& info, const rooms::Args& a) {
+        if (!self) return;
+        const auto* text = a.size() == 1 ? std::get_if<std::string>(&a[0]) : nullptr;
+        // Shown on every player's message bar: only a time of the countdown's own form.
+        if (!text || !IsTimeLeft(*text) || !FromRacer(info)) {
+            Debug::LogWarning("Refused a ferry countdown from player " + std::to_string(info.senderActor));
+            return;
+        }
+        self->UpdateTimerUIRPC(*text);
+    });
+    RoomSession::Client().RegisterSceneView(pv.get());
+    Ref<rooms::NetView> view = pv;
+    roomCall = [self, view](const std::string& method, const std::vector<std::string>& args) {
+        if (!self) return;
+        // Out of the room (it was lost on the way) the ferry still runs for this player.
+        if (!view || !view->Client() || !view->Client()->InRoom()) return self->RunHere(method, args);
+        rooms::Args out(args.begin(), args.end());
+        view->Call(method, rooms::Target::All, std::move(out));
+    };
 }
 
 void FerryManager::Send(const std::string& method, const std::vector<std::string>& args) {
     if (roomCall) return roomCall(method, args);
+    RunHere(method, args);
+}
+
+void FerryManager::RunHere(const std::string& method, const std::vector<std::string>& args) {
     if (method == "HasEnteredBus") HasEnteredBus();
     if (method == "UpdateTimerUIRPC" && !args.empty()) UpdateTimerUIRPC(args.front());
 }

@@ -4,9 +4,9 @@
 // bodies pinned, and lets them go there.
 //
 // In an online race the boarding and the countdown's text go to every player in the room as
-// the two remote calls "HasEnteredBus" and "UpdateTimerUIRPC"; `roomCall` is where the race
-// hands them to the room service (while it is unset the sender's own handler runs, as the room
-// service runs it for the sender first).
+// the two remote calls "HasEnteredBus" and "UpdateTimerUIRPC" on the ferry's network view;
+// `roomCall` is where they leave for the room (while it is unset the sender's own handler runs,
+// as the room service runs it for the sender first).
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioSource.h"
 #include "game/driving/VehicleTrigger.h"
+#include "packages/rooms/NetView.h"
 
 namespace vehicle {
 class Vehicle;
@@ -28,6 +29,8 @@ public:
     static constexpr const char* kBackToBusName = "BackToBus";
     static constexpr float kAloneSeconds = 10.f;
     static constexpr float kRaceSeconds = 30.f;
+    // The ferry's network view: one ferry per route scene, at the same id on every player's device.
+    static constexpr std::int32_t kViewId = 4;
 
     float speed = 2.f;
     engine::Ref<engine::Transform> pointA, pointB;
@@ -39,6 +42,7 @@ public:
     engine::Ref<engine::AudioSource> FerryAudioSource;
     std::shared_ptr<engine::AudioClip> ferryHorn;
     engine::Ref<vehicle::Vehicle> targetedVehicle;
+    engine::Ref<rooms::NetView> pv;
     bool fuse = false;
     engine::Vector3 d;
 
@@ -64,9 +68,15 @@ public:
 
     bool countingDown() const { return !countdown_.IsDone(); }
 
+    // The time left as another player's device may send it: "mm:ss", digits only.
+    static bool IsTimeLeft(const std::string& text);
+
 private:
     static bool InRace();
+    // In a race: the two calls go out on the network view and come in from the room's players.
+    void ListenToRoom();
     void Send(const std::string& method, const std::vector<std::string>& args);
+    void RunHere(const std::string& method, const std::vector<std::string>& args);
     engine::Routine Countdown();
     engine::Coroutine countdown_;
     VehicleTrigger deck_;

@@ -2,17 +2,13 @@
 
 #include "game/driving/GameController.h"
 #include "game/driving/GameUIController.h"
+#include "game/driving/HudAccess.h"
 
 namespace game {
 
 using namespace engine;
 
-namespace {
-GameUIController* Ui() {
-    auto* gc = GameController::instance.get();
-    return gc ? gc->gameUIController.get() : nullptr;
-}
-}  // namespace
+using hud::Ui;
 
 void HelperIdentity::Start() {
     isMute = PlayerPrefs::GetInt(VolumeKey, 0) != 1;

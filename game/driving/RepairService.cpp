@@ -7,6 +7,7 @@
 #include "game/driving/BusController.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameUIController.h"
+#include "game/driving/HudAccess.h"
 #include "game/driving/TrafficControlCenter.h"
 #include "game/player/Global.h"
 #include "game/shared/CurrencyController.h"
@@ -16,27 +17,9 @@
 namespace game {
 
 using namespace engine;
+using namespace hud;
 
 namespace {
-
-GameUIController* Ui() {
-    auto* gc = GameController::instance.get();
-    return gc ? gc->gameUIController.get() : nullptr;
-}
-
-void SetText(const Ref<Text>& t, const std::string& s) {
-    if (t) t->text = s;
-}
-
-void Show(const Ref<GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
-
-void Bind(const Ref<Button>& b, const Object* owner, const std::string& method, std::function<void()> fn) {
-    if (!b) return;
-    b->onClick.RemoveAllListeners();
-    b->onClick.AddListener(owner, method, std::move(fn));
-}
 
 std::string Coins(float amount) { return CurrencyController::CacualateToShort(amount); }
 

@@ -8,6 +8,7 @@
 #include "game/ads/FullScreenAdHold.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameUIController.h"
+#include "game/driving/HudAccess.h"
 #include "game/driving/InfoView.h"
 #include "game/player/BackendController.h"
 #include "game/player/DataManager.h"
@@ -15,14 +16,7 @@
 
 namespace game {
 
-namespace {
-
-GameUIController* Ui() {
-    auto* gc = GameController::instance.get();
-    return gc ? gc->gameUIController.get() : nullptr;
-}
-
-}  // namespace
+using hud::Ui;
 
 void RoadPayment::ShowWriteFailed(bool shown) {
     if (shown) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Json.h"
 #include "game/driving/RouteWorld.h"
 
 namespace game {
@@ -40,10 +41,10 @@ struct RoadServicesLayout {
     std::vector<FuelPumpLayout> fuelPumps;
     std::vector<CarWashLayout> carWashes;
 
-    // A file without "roadServices" has none. Throws std::runtime_error naming the file when it
-    // is missing or malformed.
-    static RoadServicesLayout Load(const std::string& path);
-    // The layout of a mother scene from the data folder, read once per run.
+    // The world file's "roadServices" object; an empty one has none. Throws the JSON library's
+    // error when it is malformed.
+    static RoadServicesLayout FromJson(const engine::Json& section);
+    // The layout of a mother scene: the part of its world that RouteWorld reads once per run.
     static std::shared_ptr<const RoadServicesLayout> ForMotherScene(const std::string& motherSceneName);
 };
 

@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "engine/core/Json.h"
+#include "game/driving/RoadServicesLayout.h"
+#include "game/driving/RouteJson.h"
 #include "game/player/catalog/CatalogLoader.h"
 
 namespace game {
@@ -15,13 +17,11 @@ namespace game {
 using engine::Json;
 using engine::Vector3;
 
+using route_json::Box;
+using route_json::Pose;
+using route_json::V3;
+
 namespace {
-
-Vector3 V3(const Json& j) { return Vector3(j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()); }
-
-RouteBox Box(const Json& j) { return RouteBox{V3(j.at("center")), V3(j.at("size")), j.value("yaw", 0.f)}; }
-
-RoutePose Pose(const Json& j) { return RoutePose{V3(j.at("position")), j.value("yaw", 0.f)}; }
 
 RouteStop Stop(const Json& j) {
     RouteStop s;
@@ -141,6 +141,9 @@ RouteWorld RouteWorld::Load(const std::string& path) {
                 ferry.landings[i] = Box(f.at("landings").at(i));
             }
             ferry.water = Box(f.at("water"));
+            for (size_t i = 0; i < 2; ++i)
+                if (f.contains("landingNames")) ferry.landingNames[i] = f.at("landingNames").at(i).get<std::string>();
+            ferry.fee = f.value("fee", 0);
             w.ferries.push_back(std::move(ferry));
         }
         if (j.contains("crossings"))
@@ -156,6 +159,8 @@ RouteWorld RouteWorld::Load(const std::string& path) {
                 rc.railTo = Vector3(to.at(0).get<float>(), 0.f, to.at(1).get<float>());
                 w.crossings.push_back(std::move(rc));
             }
+        w.roadServices = std::make_shared<const RoadServicesLayout>(
+            RoadServicesLayout::FromJson(j.value("roadServices", Json::object())));
         return w;
     } catch (const std::exception& e) {
         throw std::runtime_error(path + ": " + e.what());

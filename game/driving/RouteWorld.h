@@ -62,6 +62,8 @@ struct RouteFerry {
     RouteBox piers[2];
     RouteBox landings[2];
     RouteBox water;
+    std::string landingNames[2];  // shown in the fee's popup
+    int fee = 0;                  // coins, at either landing
 };
 
 // A level crossing: the rails cross the road square to it at `roadMeters`.
@@ -72,6 +74,8 @@ struct RouteCrossing {
     float yaw = 0.f;  // the road's heading there, degrees
     engine::Vector3 railFrom, railTo;
 };
+
+struct RoadServicesLayout;
 
 struct RouteWorld {
     std::string motherSceneName, terminalId, terminalName, routeId, routeName;
@@ -93,6 +97,7 @@ struct RouteWorld {
     std::vector<RouteBlocker> blockers;
     std::vector<RouteFerry> ferries;
     std::vector<RouteCrossing> crossings;
+    std::shared_ptr<const RoadServicesLayout> roadServices;  // never none once loaded
 
     // A point `offset` metres right of the road centre at node i.
     engine::Vector3 LanePoint(size_t i, float offset) const;

@@ -8,6 +8,7 @@
 #include "game/driving/BusUiController.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameUIController.h"
+#include "game/driving/HudAccess.h"
 #include "game/driving/InfoView.h"
 #include "game/driving/TollPlazaPole.h"
 #include "game/player/Global.h"
@@ -19,27 +20,9 @@
 namespace game {
 
 using namespace engine;
+using namespace hud;
 
 namespace {
-
-GameUIController* Ui() {
-    auto* gc = GameController::instance.get();
-    return gc ? gc->gameUIController.get() : nullptr;
-}
-
-void SetText(const Ref<Text>& t, const std::string& s) {
-    if (t) t->text = s;
-}
-
-void Show(const Ref<GameObject>& go, bool on) {
-    if (go) go->SetActive(on);
-}
-
-void Bind(const Ref<Button>& b, const Object* owner, const std::string& method, std::function<void()> fn) {
-    if (!b) return;
-    b->onClick.RemoveAllListeners();
-    b->onClick.AddListener(owner, method, std::move(fn));
-}
 
 void Message(const std::string& text) {
     if (auto* info = InfoView::instance.get()) info->ShowInfo(text, InfoType::Normal, true, 5.f);

@@ -169,8 +169,8 @@ void SkinInitializer::PushSkin() {
     auto own = std::find(actorNumbers.begin(), actorNumbers.end(), OwnActor());
     GlobalData::playerIndex = own == actorNumbers.end() ? 0 : static_cast<int>(own - actorNumbers.begin());
     Progress();
-    // The master's own look goes out before its "PushSkin" reaches the others, so looks may
-    // already be held here: the turn is taken from what has arrived.
+    // A master's client may send its own look before its "PushSkin", so looks may already be
+    // held here: the turn is taken from what has arrived.
     AfterLook();
 }
 

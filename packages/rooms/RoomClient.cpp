@@ -533,11 +533,14 @@ bool RoomClient::CloseConnection(std::int32_t actor) {
 
 bool RoomClient::Call(std::int32_t viewId, const std::string& method, Target target, Args args) {
     if (!impl_->room) return false;
-    if (target == Target::All) {
-        if (NetView* v = FindView(viewId))
-            v->Deliver(CallInfo{impl_->local.actorNumber, impl_->nickname, 0, true}, method, args);
-    }
-    return impl_->Send(wire::Call{viewId, method, static_cast<std::uint8_t>(target), std::move(args)});
+    // Sent before the sender's own handler runs: a call that handler makes goes out after this one,
+    // so the others get them in the order they were made.
+    NetView* own = target == Target::All ? FindView(viewId) : nullptr;
+    const Args local = own ? args : Args();
+    const bool sent = impl_->Send(wire::Call{viewId, method, static_cast<std::uint8_t>(target), std::move(args)});
+    if (own)
+        own->Deliver(CallInfo{impl_->local.actorNumber, impl_->nickname, 0, true}, method, local);
+    return sent;
 }
 
 void RoomClient::RegisterTemplate(const std::string& name, engine::Prefab prefab) {

@@ -262,6 +262,7 @@ void Vehicle::Simulate(const VehicleInputs& in, float dt) {
         WheelState& s = wheelStates_[i];
         s.grounded = info.m_raycastInfo.m_isInContact;
         s.steerDegrees = info.m_steering * engine::Mathf::Rad2Deg;
+        s.spinDegrees = std::fmod(info.m_rotation * engine::Mathf::Rad2Deg, 360.f);
         s.suspensionLength = info.m_raycastInfo.m_suspensionLength;
         s.contactPoint = Vec(info.m_raycastInfo.m_contactPointWS);
     }

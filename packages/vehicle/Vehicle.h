@@ -40,6 +40,7 @@ struct WheelSetup {
 struct WheelState {
     bool grounded = false;
     float steerDegrees = 0.f;
+    float spinDegrees = 0.f;  // how far the wheel has rolled about its axle
     float suspensionLength = 0.f;
     engine::Vector3 contactPoint;
 };

@@ -4,6 +4,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
@@ -72,7 +73,10 @@ struct EnetServer::Impl {
         return it == peers.end() ? nullptr : it->second;
     }
 
-    // Outgoing bytes per peer: measured every sweep, plus what was sent since.
+    // Outgoing bytes per peer: what was counted at the last measurement, plus what was sent since.
+    // Counting walks the peer's command lists, so it is done only when the sum could pass the bound,
+    // and then not again before another sixteenth of the bound has been sent: a slow room never
+    // pays for walking everyone's queues, and a peer just under the bound is not walked per send.
     struct Queue {
         std::size_t measured = 0;
         std::size_t since = 0;
@@ -80,7 +84,6 @@ struct EnetServer::Impl {
     };
     std::unordered_map<PeerId, Queue> queues;
     std::vector<PeerId> overflowed;
-    std::int64_t lastQueueSweep = 0;
 
     static std::size_t Measure(ENetPeer* p) {
         std::size_t bytes = 0;
@@ -92,25 +95,14 @@ struct EnetServer::Impl {
     void Queued(PeerId id, ENetPeer* p, std::size_t bytes) {
         Queue& q = queues[id];
         q.since += bytes;
-        if (q.over || q.measured + q.since <= settings.maxQueuedBytes) return;
+        const std::size_t max = settings.maxQueuedBytes;
+        const std::size_t room = q.measured < max ? max - q.measured : 0;
+        if (q.over || q.since < std::max(room, max / 16)) return;
         q.measured = Measure(p);
         q.since = 0;
-        if (q.measured > settings.maxQueuedBytes) {
+        if (q.measured > max) {
             q.over = true;
             overflowed.push_back(id);
-        }
-    }
-    void SweepQueues(std::int64_t now) {
-        if (now - lastQueueSweep < 100) return;
-        lastQueueSweep = now;
-        for (auto& [id, p] : peers) {
-            Queue& q = queues[id];
-            q.measured = Measure(p);
-            q.since = 0;
-            if (!q.over && q.measured > settings.maxQueuedBytes) {
-                q.over = true;
-                overflowed.push_back(id);
-            }
         }
     }
     // Dropped at once, queue and all; the service hears of it as of a peer gone silent.
@@ -201,7 +193,6 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
         if (r < 0) Log("ENet service failed");
         const std::int64_t now = SteadyMillis();
         impl_->SweepHandshakes(now);
-        impl_->SweepQueues(now);
         if (now - lastTick >= impl_->settings.tickMs) {
             lastTick = now;
             Guarded("periodic work", [&] { service.Tick(); });
@@ -246,8 +237,8 @@ void EnetServer::Close(PeerId peer, wire::Cause cause) {
 }
 
 std::size_t EnetServer::QueuedBytes(PeerId peer) const {
-    auto it = impl_->queues.find(peer);
-    return it == impl_->queues.end() ? 0 : it->second.measured + it->second.since;
+    ENetPeer* p = impl_->Find(peer);
+    return p ? Impl::Measure(p) : 0;
 }
 
 void EnetServer::Abort(PeerId peer, wire::Cause cause) {

@@ -107,6 +107,7 @@ struct RoomService::Impl {
     bool onlineDirty = true;
     PresenceKeeper* presence = nullptr;
     SessionChecker* sessions = nullptr;
+    UsernameBook* usernames = nullptr;
     std::size_t unwelcomed = 0;
     std::int64_t lastStandingCheck = 0;
     struct Guesses {
@@ -338,6 +339,14 @@ struct RoomService::Impl {
             case TokenCheck::Status::Expired: return Refuse(p, Error::TokenExpired);
             case TokenCheck::Status::Ok: break;
         }
+        if (usernames) {
+            switch (usernames->Check(c.uid, p.hello.nickname)) {
+                case UsernameBook::Verdict::Pending: p.state = Peer::State::Parked; return;
+                case UsernameBook::Verdict::NotOwned:
+                    return Refuse(p, Error::BadName, "the nickname is not this account's username");
+                case UsernameBook::Verdict::Owned: break;
+            }
+        }
         if (sessions) {
             switch (sessions->Check(c.uid, c.issuedAt, c.generation)) {
                 case SessionChecker::Verdict::Pending: p.state = Peer::State::Parked; return;
@@ -350,9 +359,10 @@ struct RoomService::Impl {
             if (sessions) sessions->Unwatch(c.uid);
             return Refuse(p, Error::ServerFull, "too many connections of this account");
         }
-        // The account's own name, when its token carries one, wins over what the client says.
+        // Without the username index to ask, the account's own name, when its token carries one,
+        // wins over what the client says.
         std::string nickname = p.hello.nickname;
-        if (!c.name.empty() && CleanText(c.name, lim.maxNameBytes) && IsShowableName(c.name)) nickname = c.name;
+        if (!usernames && !c.name.empty() && CleanText(c.name, lim.maxNameBytes) && IsShowableName(c.name)) nickname = c.name;
         p.issuedAt = c.issuedAt;
         p.generation = c.generation;
         p.state = Peer::State::Ready;
@@ -965,6 +975,7 @@ RoomService::~RoomService() = default;
 void RoomService::SetPort(std::uint16_t port) { impl_->id.port = port; }
 void RoomService::SetPresence(PresenceKeeper* keeper) { impl_->presence = keeper; }
 void RoomService::SetSessions(SessionChecker* checker) { impl_->sessions = checker; }
+void RoomService::SetUsernames(UsernameBook* book) { impl_->usernames = book; }
 void RoomService::OnConnect(PeerId peer) { impl_->Connect(peer); }
 void RoomService::OnReceive(PeerId peer, const char* data, std::size_t size, std::uint8_t channel) {
     impl_->Receive(peer, data, size, channel);

@@ -13,6 +13,7 @@
 #include "server/rooms/SessionChecker.h"
 #include "server/rooms/ServerTransport.h"
 #include "server/rooms/TokenVerifier.h"
+#include "server/rooms/UsernameBook.h"
 
 namespace rooms {
 
@@ -64,6 +65,8 @@ public:
     void SetPresence(PresenceKeeper* keeper);
     // Asked whether each account's session still stands, at the hello and while it is connected.
     void SetSessions(SessionChecker* checker);
+    // Asked whether each hello's nickname is its account's own username.
+    void SetUsernames(UsernameBook* book);
 
     void OnConnect(PeerId peer);
     void OnReceive(PeerId peer, const char* data, std::size_t size, std::uint8_t channel);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "server/common/http/Url.h"
 #include "server/rooms/protocol/Regions.h"
 
 namespace rooms {
@@ -58,6 +59,15 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
 
 namespace {
 
+// citybus-cloud publishes its keys at <root>/v1/jwks and answers session questions at the same
+// root; keys from anywhere else (a file, another service) say nothing about where to ask.
+std::string CloudRootOf(const std::string& jwksUrl) {
+    constexpr std::string_view kKeys = "/v1/jwks";
+    const auto a = server::http::SplitHttpAddress(jwksUrl);
+    if (!a || !a->query.empty() || !a->path.ends_with(kKeys)) return {};
+    return a->origin + a->path.substr(0, a->path.size() - kKeys.size());
+}
+
 struct CommandLine {
     std::string settingsFile, dataDir, host, publicHost, processId, jwksUrl, directory, redis;
     int port = 0;
@@ -97,8 +107,15 @@ std::unique_ptr<CLI::App> BuildApp(CommandLine& o) {
         ->type_name("FILE");
     app->footer(
         "The Redis password comes from CITYBUS_REDIS_PASSWORD, the presence credential from\n"
-        "CITYBUS_PRESENCE_CREDENTIAL, the identity service's from CITYBUS_IDENTITY_CREDENTIAL, or\n"
-        "any of them from the settings file.\n"
+        "CITYBUS_PRESENCE_CREDENTIAL, the identity service's from CITYBUS_IDENTITY_CREDENTIAL (else\n"
+        "CITYBUS_ADMIN_CREDENTIAL, citybus-cloud's own), or any of them from the settings file.\n"
+        "When the signing keys come from citybus-cloud (an address ending in /v1/jwks, as by default),\n"
+        "identityUrl defaults to that cloud: every player's account and session are checked there, and\n"
+        "the server does not start without the credential. With \"identityUrl\": \"\" (or keys from a\n"
+        "file) tokens are checked by signature and time alone: a deleted account or a changed password\n"
+        "is still welcomed until its token expires.\n"
+        "With presenceDatabaseUrl (the game database) a hello's nickname must be the account's own\n"
+        "username in the database's username index; without it any showable nickname is taken.\n"
         "Command-line options win over the environment, which wins over the settings file.\n"
         "The chosen port is printed and written to <data-dir>/port.");
     return app;
@@ -113,10 +130,17 @@ Settings SettingsLoader::Load(const std::vector<std::string>& args, const server
     server::ParseCommandLine(*app, args);
     const auto given = [&](const char* name) { return app->get_option(name)->count() > 0; };
 
-    if (given("--settings")) Apply(server::ReadSettingsFile(o.settingsFile), s);
+    bool identityGiven = false;
+    if (given("--settings")) {
+        const json doc = server::ReadSettingsFile(o.settingsFile);
+        Apply(doc, s);
+        identityGiven = doc.is_object() && doc.contains("identityUrl");
+    }
     if (auto v = environment("CITYBUS_REDIS_PASSWORD")) s.redisPassword = *v;
     if (auto v = environment("CITYBUS_PRESENCE_CREDENTIAL")) s.presenceCredential = *v;
     if (auto v = environment("CITYBUS_IDENTITY_CREDENTIAL")) s.identityCredential = *v;
+    else if (auto admin = environment("CITYBUS_ADMIN_CREDENTIAL"); admin && s.identityCredential.empty())
+        s.identityCredential = *admin;
 
     if (given("--data-dir")) s.dataDir = o.dataDir;
     if (given("--port")) s.port = o.port;
@@ -139,6 +163,14 @@ Settings SettingsLoader::Load(const std::vector<std::string>& args, const server
     if (s.port < 0 || s.port > 65535) throw std::invalid_argument("settings field \"port\" must be 0 to 65535");
     if (s.dataDir.empty()) throw std::invalid_argument("the data folder must not be empty");
     if (s.jwksUrl.empty()) throw std::invalid_argument("no signing keys: set --jwks or \"jwksUrl\"");
+    if (!identityGiven && s.identityUrl.empty()) {
+        s.identityUrl = CloudRootOf(s.jwksUrl);
+        if (!s.identityUrl.empty() && s.identityCredential.empty())
+            throw std::invalid_argument(
+                "the signing keys come from citybus-cloud, which is asked whether each account and session still "
+                "stand: set CITYBUS_IDENTITY_CREDENTIAL (the cloud's admin credential), or \"identityUrl\": \"\" in "
+                "the settings file to welcome tokens by signature and time alone");
+    }
     if (s.directory != "memory" && s.directory != "redis")
         throw std::invalid_argument("settings field \"directory\" must be memory or redis");
     for (const auto& r : s.regions)

@@ -96,3 +96,20 @@ TEST(MeshValidity, RefusesIndicesPastTheVertices) {
     m.uv = {{0, 0}};
     EXPECT_FALSE(m.IsValid());
 }
+
+TEST(MeshSlots, StartsMustBeginAtZeroAscendAndFallOnWholeFaces) {
+    Mesh m;
+    m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    m.triangles = {0, 1, 2, 0, 2, 1, 1, 2, 0};
+    const struct {
+        std::vector<int> starts;
+        bool valid;
+    } cases[] = {
+        {{}, true},         {{0}, true},        {{0, 3, 6}, true}, {{0, 9}, true},  // a last slot may be empty
+        {{3, 6}, false},    {{0, 6, 3}, false}, {{0, 4}, false},   {{0, 12}, false},
+    };
+    for (const auto& c : cases) {
+        m.subMeshStarts = c.starts;
+        EXPECT_EQ(m.IsValid(), c.valid) << ::testing::PrintToString(c.starts);
+    }
+}

@@ -22,6 +22,7 @@ protected:
         o.settings = {{"jwksUrl", cloud().BaseUrl() + "/v1/jwks"},
                       {"tokenIssuer", "citybus-cloud/citybus-local"},
                       {"tokenAudience", "citybus-local"}};
+        o.environment = {"CITYBUS_IDENTITY_CREDENTIAL=" + cloud().AdminCredential()};
         rooms_ = std::make_unique<RoomsProcess>(o);
     }
     static void TearDownTestSuite() {

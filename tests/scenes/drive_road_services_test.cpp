@@ -1,7 +1,8 @@
 // The road's expenses and services as a player meets them on the route Ardenmoor Central ->
 // Costavel, driven through the input script against a real citybus-cloud behind the fault proxy:
 // every coin payment lowers the stored balance by exactly its price and names itself to the
-// analytics collector; an ad payment leaves the coins alone.
+// analytics collector; an ad payment leaves the coins alone, a ferry landing's fee on Quellport
+// Harbour's pier included.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -281,6 +282,40 @@ TEST_F(RoadServicesFlow, TapsDuringTheWriteAndTheAdBesideItChargeOnce) {
     ASSERT_TRUE(ExpensesReach(1));
     Settle(0.5);
     EXPECT_EQ(Expenses(), std::vector<std::string>{"toll_coin"});
+}
+
+// A ferry landing's fee watched as an ad: the ferry is called, the coins stay, the ad names itself.
+TEST_F(RoadServicesFlow, AFerryFeeWatchedAsAnAdCallsTheFerryAndLeavesTheCoins) {
+    ServeAdClips();
+    Boot();
+    ASSERT_TRUE(Play("until-scene Menu\n"
+                     "until-text \"" + known.name + "\"\n"
+                     "tap MenuCanvas/Modes/Career\n"
+                     "until-text \"XP: \"\n"
+                     "tap MenuCanvas/CareerPanel/Terminals/qel\n"
+                     "tap MenuCanvas/CareerPanel/Routes/xup\n"
+                     "tap MenuCanvas/CareerPanel/Play\n"
+                     "until-scene QuellportToXuperra 60\n"
+                     "until-tappable GameUI/StartButton 30\n"
+                     "wait 3\n"
+                     "tap GameUI/StartButton\n"
+                     "hold GameUI/DrivingControls/Gas 26\n"
+                     "until-text \"pay the toll for Quellport Harbour Ferry\" 15\n"
+                     "until-tappable GameUI/Popups/TollPopup/WatchAd 10\n")) << transcript;
+    auto* landing = Zone(game::TriggerPassType::FerryGhat);
+    ASSERT_NE(landing, nullptr);
+    const int writesBefore = CoinWrites();
+    ASSERT_TRUE(Play("tap GameUI/Popups/TollPopup/WatchAd\n"
+                     "close-ad 20\n"
+                     "until-text \"Ferry is coming, Please wait.\" 10\n")) << transcript;
+    EXPECT_TRUE(landing->tollPaid);
+    EXPECT_TRUE(Bus()->engineRunning());
+    Settle(1.0);
+    EXPECT_EQ(CoinWrites(), writesBefore);
+    EXPECT_EQ(StoredCoins(), kStartCoins);
+    EXPECT_EQ(game::Global::coins, kStartCoins);
+    ASSERT_TRUE(ExpensesReach(1));
+    EXPECT_EQ(Expenses(), std::vector<std::string>{"toll_ad"});
 }
 
 TEST_F(RoadServicesFlow, TheShippedRoadScriptPaysEachExpenseOnce) {

@@ -1,11 +1,14 @@
 // From the room a player created to the race's result: the start, the bus-look exchange in
 // turn, the race scene for the room, the autopilot to the finish and the places every client
-// agrees on.
+// agrees on, and the ferry of a race shared with the room.
 #include "game/driving/BusController.h"
 #include "engine/media/Texture2D.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "game/driving/BusUiController.h"
 #include "game/driving/GameController.h"
+#include "game/driving/FerryManager.h"
+#include "game/driving/InfoView.h"
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleManager.h"
 #include "game/driving/RouteWorld.h"
@@ -258,6 +261,95 @@ TEST_F(OnlineGuestRaceTest, ASilentMasterDoesNotHoldTheGuestForEver) {
     host->client->Call(1, "ShowLoadingScreen", rooms::Target::All, {});
     ASSERT_TRUE(PumpUntil([&] { return !game::RoomSession::Client().InRoom(); }, 15)) << "the guest leaves";
     ASSERT_TRUE(Play("until-tappable MenuCanvas/PlayerStrip/Multiplayer 20\n")) << transcript;
+}
+
+}  // namespace
+
+namespace {
+
+// A race from Quellport Harbour, whose ferry waits at the pier: its boarding and countdown reach
+// the other player through the room, and what another player sends is shown only as a time.
+class OnlineFerryRaceTest : public OnlineRaceTest {
+protected:
+    static std::string Message() {
+        auto* info = game::InfoView::instance.get();
+        return info && info->infoText ? info->infoText->text : std::string();
+    }
+};
+
+TEST_F(OnlineFerryRaceTest, TheBoardingAndTheCountdownReachTheOtherPlayerAndOnlyATimeIsShown) {
+    KnownPlayer me = SeedOnlinePlayer(3);
+    SeedPath("users/" + me.uid + "/terminals",
+             {{"-T1", {{"id", "bry"}, {"pushID", "-T1"}}}, {"-T2", {{"id", "qel"}, {"pushID", "-T2"}}}});
+    SeedPath("users/" + me.uid + "/routes/qel", {{"-R2", {{"id", "bry"}, {"pushID", "-R2"}}}});
+    ASSERT_TRUE(ToRoomBrowser(me)) << transcript;
+    ASSERT_TRUE(Play("tap " + kPanel + "RoomBrowser/Create\n"
+                     "tap " + kPanel + "RoomCreation/Terminals/qel\n"
+                     "tap " + kPanel + "RoomCreation/Routes/bry\n"
+                     "type " + kPanel + "RoomCreation/RoomName \"Ferry Run\"\n"
+                     "tap " + kPanel + "RoomCreation/Create\n"
+                     "until-tappable " + kPanel + "Lobby/Buttons/Leave 20\n")) << transcript;
+    auto guest = OtherPlayer("Deckhand");
+    ASSERT_TRUE(PumpUntil([&] { return guest->client->CachedRooms().count("Ferry Run") > 0; }, 10));
+    TakePartInTheExchange(*guest);
+    ASSERT_TRUE(guest->client->JoinRoom("Ferry Run"));
+    ASSERT_TRUE(PumpUntil([&] { return guest->client->InRoom(); }, 20));
+    ASSERT_TRUE(Play("until-text 2/2 10\n")) << transcript;
+    guest->client->SetLocalPlayerProperties({{"IsReady", "true"}});
+    auto* start = game::InputScript::FindActive(kPanel + "Lobby/Buttons/Start")->GetComponent<engine::Button>();
+    ASSERT_TRUE(PumpUntil([&] { return start->interactable; }, 10));
+    ASSERT_TRUE(Play("tap " + kPanel + "Lobby/Buttons/Start\nuntil-scene \"QuellportToBrynhollow MP\" 60\n")) << transcript;
+    auto* ferry = engine::FindObjectOfType<game::FerryManager>(false);
+    ASSERT_NE(ferry, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return ferry->pv && ferry->pv->Client() != nullptr; }, 10)) << "the ferry joined the room";
+
+    // The guest's copy of the ferry: what reaches it, with who sent it.
+    const std::int32_t mine = game::RoomSession::Client().LocalPlayer().actorNumber;
+    std::vector<std::string> fromMine;
+    auto* deck = engine::GameObject::Create("GuestFerry")->AddComponent<rooms::NetView>();
+    deck->viewId = game::FerryManager::kViewId;
+    deck->On("HasEnteredBus", [&](const rooms::CallInfo& info, const rooms::Args&) {
+        if (info.senderActor == mine) fromMine.push_back("boarded");
+    });
+    deck->On("UpdateTimerUIRPC", [&](const rooms::CallInfo& info, const rooms::Args& a) {
+        if (info.senderActor == mine && a.size() == 1 && std::holds_alternative<std::string>(a[0]))
+            fromMine.push_back(std::get<std::string>(a[0]));
+    });
+    guest->client->RegisterSceneView(deck);
+
+    // The guest's countdown is shown here; anything else on the same call is not.
+    const std::int32_t ferryView = game::FerryManager::kViewId;
+    auto refused = [] {
+        size_t n = 0;
+        for (const auto& line : engine::Debug::Lines()) n += line.text.find("Refused a ferry countdown") != std::string::npos;
+        return n;
+    };
+    const size_t refusedBefore = refused();
+    const std::string before = Message();
+    guest->client->Call(ferryView, "UpdateTimerUIRPC", rooms::Target::Others,
+                        {std::string("00:07 <color=red>free coins, tap here</color>")});
+    guest->client->Call(ferryView, "UpdateTimerUIRPC", rooms::Target::Others, {std::int64_t{7}});
+    guest->client->Call(ferryView, "UpdateTimerUIRPC", rooms::Target::Others, {std::string("99:99")});
+    ASSERT_TRUE(PumpUntil([&] { return refused() == refusedBefore + 3; }, 10)) << Message();
+    EXPECT_EQ(Message(), before);
+    guest->client->Call(ferryView, "UpdateTimerUIRPC", rooms::Target::Others, {std::string("00:07")});
+    ASSERT_TRUE(PumpUntil([&] { return Message() == "Ferry leaves in 00:07"; }, 10)) << "a countdown of the guest's ferry";
+    EXPECT_FALSE(ferry->countingDown()) << "a time shown starts no countdown";
+
+    // The own bus on the deck (carried there by the test): the room hears of the boarding and
+    // counts down the race's 30 s with it.
+    auto* own = vehicle::VehicleManager::activePlayerVehicle();
+    ASSERT_TRUE(own);
+    own->transform()->SetPositionAndRotation(ferry->transform()->position() + engine::Vector3(0, 1, 0),
+                                            engine::Quaternion::identity());
+    own->Rigid()->set_velocity({});
+    ASSERT_TRUE(PumpUntil([&] { return fromMine.size() >= 3; }, 10)) << "the boarding and the countdown";
+    EXPECT_EQ(fromMine[0], "boarded");
+    EXPECT_EQ(fromMine[1], "00:30");
+    EXPECT_EQ(fromMine[2], "00:29");
+    EXPECT_TRUE(ferry->hasEnteredFirstBus);
+    EXPECT_EQ(own->transform()->parent(), ferry->transform());
+    EXPECT_EQ(Message().rfind("Ferry leaves in 00:2", 0), 0u) << Message();
 }
 
 }  // namespace

@@ -234,5 +234,28 @@ TEST_F(AuthAccountTest, DeletedAccountLosesTokensAndAddress) {
     EXPECT_EQ(SignUp("gone@example.com").status, 200);
 }
 
+// Field by field as the hosted service answers: a text that is not set is left out, a display name
+// shows in the password provider's entry, and an error carries code, message and errors only.
+TEST_F(AuthAccountTest, RepliesLeaveOutUnsetTextsAndErrorsKeepTheirShape) {
+    const json up = SignUp("plain@example.com").Json();
+    const json user = Post("lookup", {{"idToken", up["idToken"]}}).Json()["users"][0];
+    EXPECT_FALSE(user.contains("displayName"));
+    EXPECT_FALSE(user["providerUserInfo"][0].contains("displayName"));
+    const json unnamed = Post("update", {{"idToken", up["idToken"]}}).Json();
+    EXPECT_FALSE(unnamed.contains("displayName"));
+    EXPECT_FALSE(unnamed.contains("newEmail"));  // no address change, no new address
+
+    const json renamed = Post("update", {{"idToken", up["idToken"]}, {"displayName", "Ana"}}).Json();
+    EXPECT_EQ(renamed["displayName"], "Ana");
+    EXPECT_EQ(renamed["providerUserInfo"][0]["providerId"], "password");
+    EXPECT_EQ(renamed["providerUserInfo"][0]["displayName"], "Ana");
+    EXPECT_EQ(Post("lookup", {{"idToken", up["idToken"]}}).Json()["users"][0]["providerUserInfo"][0]["displayName"], "Ana");
+
+    const json error = SignIn("plain@example.com", "wrong-pass").Json()["error"];
+    EXPECT_EQ(error, json({{"code", 400},
+                           {"message", "INVALID_PASSWORD"},
+                           {"errors", {{{"message", "INVALID_PASSWORD"}, {"domain", "global"}, {"reason", "invalid"}}}}}));
+}
+
 }  // namespace
 }  // namespace citybus::test

@@ -162,5 +162,18 @@ TEST_F(AuthProviderTest, EmailVerifiedFollowsTheProvidersClaim) {
     EXPECT_EQ(Idp("id_token=" + unverified + "&providerId=google.com").Json()["emailVerified"], false);
 }
 
+// A one-word name has no last name to send, and there is no photo to point at.
+TEST_F(AuthProviderTest, ASignInLeavesOutTheNamesAndPhotoItDoesNotHave) {
+    const json r = Idp("id_token=" + ProviderToken("apple.com", "a-1", "mono@example.com", "Mono") + "&providerId=apple.com")
+                       .Json();
+    EXPECT_EQ(r["fullName"], "Mono");
+    EXPECT_EQ(r["firstName"], "Mono");
+    EXPECT_FALSE(r.contains("lastName"));
+    EXPECT_FALSE(r.contains("photoUrl"));
+    const json info = Post("lookup", {{"idToken", r["idToken"]}}).Json()["users"][0]["providerUserInfo"][0];
+    EXPECT_EQ(info["providerId"], "apple.com");
+    EXPECT_EQ(info["displayName"], "Mono");
+}
+
 }  // namespace
 }  // namespace citybus::test

@@ -55,5 +55,32 @@ TEST(ServerUrlTest, MaxAgeIsReadAndCappedWithoutThrowing) {
     for (const auto& [header, want] : cases) EXPECT_EQ(MaxAgeSeconds(header), want) << header;
 }
 
+TEST(ServerUrlTest, PercentDecodingOfPathsAndQueryTexts) {
+    struct Case {
+        const char* text;
+        bool plusIsSpace;
+        std::optional<std::string> decoded;
+    };
+    const Case cases[] = {
+        {"a+b%2Bc+", true, "a b+c "},
+        {"a+b%2Bc+", false, "a+b+c+"},
+        {"%41%62c%2f", false, "Abc/"},
+        {"eyJhbGci.OiJFUzI1NiJ9-_", true, "eyJhbGci.OiJFUzI1NiJ9-_"},
+        {"", true, ""},
+        {"50%", false, std::nullopt},
+        {"%4", true, std::nullopt},
+        {"%zz", true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(server::http::PercentDecode(c.text, c.plusIsSpace), c.decoded);
+    }
+    const auto query = server::http::ParseQuery("auth=a+b%3D&print=pretty&bad=%zz");
+    ASSERT_EQ(query.count("auth"), 1u);
+    EXPECT_EQ(query.find("auth")->second, "a b=");
+    EXPECT_EQ(query.find("print")->second, "pretty");
+    EXPECT_EQ(query.count("bad"), 0u);
+}
+
 }  // namespace
 }  // namespace citybus::test

@@ -257,6 +257,27 @@ TEST_F(HttpServerTest, SlowSendersLoseTheirConnectionsAndOthersAreServed) {
     for (const auto& line : Seen()) EXPECT_NE(line, "GET /slow");
 }
 
+// The idle deadline runs from each answer: a connection in use stays, a silent one goes.
+TEST_F(HttpServerTest, AnIdleConnectionClosesAndOneInUseStays) {
+    server::http::ServerOptions options;
+    options.idleTimeout = 300ms;
+    Start(options);
+    RawSocket silent(port);
+    ASSERT_TRUE(silent.Send("GET /silent HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_NE(silent.ReadUntilClosed(2000ms, "GET /silent 0").find("GET /silent 0"), std::string::npos);
+
+    RawSocket busy(port);
+    for (int i = 0; i < 6; ++i) {
+        const std::string path = "/busy" + std::to_string(i);
+        ASSERT_TRUE(busy.Send("GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+        EXPECT_NE(busy.ReadUntilClosed(2000ms, "GET " + path + " 0").find("GET " + path + " 0"), std::string::npos) << i;
+        ASSERT_FALSE(busy.Closed()) << i;
+        std::this_thread::sleep_for(150ms);  // 900 ms in all, each pause well inside the deadline
+    }
+    silent.ReadUntilClosed(3000ms);
+    EXPECT_TRUE(silent.Closed());
+}
+
 TEST_F(HttpServerTest, HundredsOfConnectionsAreServedAtOnce) {
     std::vector<std::unique_ptr<RawSocket>> clients;
     for (int i = 0; i < 300; ++i) {

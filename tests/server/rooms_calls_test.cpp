@@ -252,5 +252,28 @@ TEST_F(RoomsTest, BadInputIsRefusedAndNeverReachesOtherPlayers) {
     host->RemoveCallbackTarget(&counter);
 }
 
+// The sender's own handler runs at once, but a call it makes there goes out after the call that
+// ran it: the others hear them in the order they were made.
+TEST_F(RoomsTest, ACallMadeByTheSendersOwnHandlerReachesTheOthersAfterIt) {
+    Peer& a = InRoom("u1", "R", true);
+    Peer& b = InRoom("u2", "R", false);
+    std::vector<Heard> atA, atB;
+    NetView* va = SceneView(*a.client, atA);
+    NetView* vb = SceneView(*b.client, atB);
+    RoomClient* sender = a.client.get();
+    va->On("First", [sender](const CallInfo& info, const Args&) {
+        if (info.local) sender->Call(7, "N", Target::All, {std::int64_t{2}});
+    });
+    vb->On("First", [&atB](const CallInfo& info, const Args&) {
+        atB.push_back({info.senderActor, 1, info.sequence, info.local});
+    });
+    a->Call(7, "First", Target::All, {});
+    ASSERT_EQ(atA.size(), 1u) << "the sender's handler ran before the send returned";
+    ASSERT_TRUE(Wait([&] { return atB.size() == 2; }, 10)) << atB.size();
+    EXPECT_EQ(atB[0].n, 1);
+    EXPECT_EQ(atB[1].n, 2);
+    EXPECT_LT(atB[0].seq, atB[1].seq);
+}
+
 }  // namespace
 }  // namespace citybus::test

@@ -27,7 +27,15 @@ protected:
         s.update(more);
         RoomsProcess::Options o;
         o.settings = s;
+        o.environment = {"CITYBUS_IDENTITY_CREDENTIAL=" + cloud.AdminCredential()};
         return o;
+    }
+    // The username index entry the licence card writes: `name` belongs to `owner`.
+    void ClaimUsername(const std::string& name, const std::string& owner) {
+        httplib::Client http("127.0.0.1", cloud.Port());
+        auto r = http.Put("/usernames/" + name + ".json?auth=" + cloud.AdminCredential(), nlohmann::json(owner).dump(),
+                          "application/json");
+        ASSERT_TRUE(r && r->status == 200) << name << ": " << (r ? r->body : "no answer");
     }
 
     CloudProcess cloud;
@@ -56,9 +64,8 @@ TEST_F(RoomsCloudTest, TheIdentityServicesOwnTokensAreAcceptedAndOthersAreNot) {
 }
 
 TEST_F(RoomsCloudTest, ADeletedAccountOrAChangedPasswordEndsTheSessionAndItsTokensAreRefused) {
-    RoomsProcess::Options o = WithCloud({{"identityUrl", cloud.BaseUrl()}, {"sessionCheckSeconds", 1}});
-    o.environment = {"CITYBUS_IDENTITY_CREDENTIAL=" + cloud.AdminCredential()};
-    RoomsProcess rooms(o);
+    // No identityUrl: the cloud that publishes the keys is asked by default.
+    RoomsProcess rooms(WithCloud({{"sessionCheckSeconds", 1}}));
     httplib::Client http("127.0.0.1", cloud.Port());
     const auto post = [&](const std::string& op, const nlohmann::json& body) {
         auto r = http.Post("/v1/accounts:" + op + "?key=" + cloud.ApiKey(), body.dump(), "application/json");
@@ -145,7 +152,7 @@ TEST_F(RoomsCloudTest, ThePresenceNodeOfAPlayerWhoseAppDiedIsDroppedAndOnlyThat)
     const std::string liveToken = SignUp("cy@example.com");
     const std::string live = uid;
     RoomsProcess::Options o = WithCloud({{"presenceDatabaseUrl", cloud.BaseUrl()}, {"presenceGraceMs", 300}});
-    o.environment = {"CITYBUS_PRESENCE_CREDENTIAL=" + cloud.AdminCredential()};
+    o.environment.push_back("CITYBUS_PRESENCE_CREDENTIAL=" + cloud.AdminCredential());
     RoomsProcess rooms(o);
     httplib::Client http("127.0.0.1", cloud.Port());
     const auto node = [&](const std::string& who) {
@@ -156,11 +163,13 @@ TEST_F(RoomsCloudTest, ThePresenceNodeOfAPlayerWhoseAppDiedIsDroppedAndOnlyThat)
         auto r = http.Put("/mp/" + who + ".json?auth=" + cloud.AdminCredential(), "\"someone\"", "application/json");
         ASSERT_TRUE(r && r->status == 200);
     }
+    ClaimUsername("Ben", dead);
+    ClaimUsername("Cy", live);
     std::vector<std::unique_ptr<RoomClient>> clients;
-    for (const auto& token : {deadToken, liveToken}) {
+    for (const auto& [token, name] : {std::pair{deadToken, "Ben"}, std::pair{liveToken, "Cy"}}) {
         auto c = std::make_unique<RoomClient>();
         c->SetIdToken(token);
-        c->SetNickname("p");
+        c->SetNickname(name);
         c->SetAppVersion("1.0.0");
         c->ConnectUsingSettings(rooms.Settings());
         ASSERT_TRUE(PumpUntil([&] { return c->IsConnectedAndReady(); }, 10));
@@ -174,10 +183,11 @@ TEST_F(RoomsCloudTest, ThePresenceNodeOfAPlayerWhoseAppDiedIsDroppedAndOnlyThat)
 TEST_F(RoomsCloudTest, PresenceNodesHeldByAKilledRoomServerAreDroppedByItsNextStart) {
     const std::string token = SignUp("dee@example.com");
     RoomsProcess::Options o = WithCloud({{"presenceDatabaseUrl", cloud.BaseUrl()}, {"presenceGraceMs", 300}});
-    o.environment = {"CITYBUS_PRESENCE_CREDENTIAL=" + cloud.AdminCredential()};
+    o.environment.push_back("CITYBUS_PRESENCE_CREDENTIAL=" + cloud.AdminCredential());
     RoomsProcess rooms(o);
     httplib::Client http("127.0.0.1", cloud.Port());
     ASSERT_TRUE(http.Put("/mp/" + uid + ".json?auth=" + cloud.AdminCredential(), "\"dee\"", "application/json"));
+    ClaimUsername("dee", uid);
     RoomClient client;
     client.SetIdToken(token);
     client.SetNickname("dee");
@@ -194,6 +204,46 @@ TEST_F(RoomsCloudTest, PresenceNodesHeldByAKilledRoomServerAreDroppedByItsNextSt
         return r ? r->body : std::string("no answer");
     };
     EXPECT_TRUE(PumpUntil([&] { return node() == "null"; }, 10)) << node();
+}
+
+TEST_F(RoomsCloudTest, ANicknameIsWelcomedOnlyAsItsAccountsOwnUsername) {
+    const std::string adaToken = SignUp("ada@example.com");
+    const std::string ada = uid;
+    const std::string bobToken = SignUp("bob@example.com");
+    ClaimUsername("Ada", ada);
+    ClaimUsername("Боб", uid);
+    RoomsProcess::Options o = WithCloud({{"presenceDatabaseUrl", cloud.BaseUrl()}});
+    o.environment.push_back("CITYBUS_PRESENCE_CREDENTIAL=" + cloud.AdminCredential());
+    RoomsProcess rooms(o);
+    // The reverse entry is the player's own to write; only the index says whose a name is.
+    httplib::Client http("127.0.0.1", cloud.Port());
+    ASSERT_TRUE(http.Put("/uids/" + ada + ".json?auth=" + adaToken, "\"Боб\"", "application/json"));
+    struct Case {
+        const char* what;
+        std::string token;
+        std::string nickname;
+        bool welcomed;
+    };
+    const std::vector<Case> cases = {
+        {"its own name", adaToken, "Ada", true},
+        {"its own name in another script", bobToken, "Боб", true},
+        {"another player's name", adaToken, "Боб", false},
+        {"a name nobody holds", adaToken, "Nobody", false},
+        {"its own name in other letters", adaToken, "ada", false},
+        {"a name that cannot be an index key", adaToken, "Ada/..", false},
+    };
+    for (const auto& c : cases) {
+        RawPeer raw(rooms.Port());
+        raw.Send(rooms::wire::Hello{c.token, "1.0.0", "eu", c.nickname});
+        ASSERT_TRUE(PumpUntil([&] { return raw.Heard<rooms::wire::Welcome>() || raw.Disconnected(); }, 10)) << c.what;
+        if (c.welcomed) {
+            ASSERT_TRUE(raw.Heard<rooms::wire::Welcome>()) << c.what;
+            EXPECT_EQ(raw.All<rooms::wire::Welcome>()[0].nickname, c.nickname) << c.what;
+        } else {
+            EXPECT_EQ(raw.Refusals(rooms::Error::BadName), 1) << c.what;
+            EXPECT_FALSE(raw.Heard<rooms::wire::Welcome>()) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ TEST(RoomsSettingsTest, TheCommandLineWinsOverTheEnvironmentWhichWinsOverTheFile
     std::ofstream(file) << R"({"port": 7000, "directory": "redis", "redisPassword": "from-file", "regions": ["eu", "jp"],
                                "peerTimeoutMs": 2000})";
     const auto s = rooms::SettingsLoader::Load({"--settings", file, "--port", "7001", "--redis", "10.0.0.2:6380"},
-                                               Env({{"CITYBUS_REDIS_PASSWORD", "from-env"}}));
+                                               Env({{"CITYBUS_REDIS_PASSWORD", "from-env"},
+                                                    {"CITYBUS_IDENTITY_CREDENTIAL", "id-secret"}}));
     EXPECT_EQ(s.port, 7001);
     EXPECT_EQ(s.directory, "redis");
     EXPECT_EQ(s.redisHost, "10.0.0.2");
@@ -40,8 +41,12 @@ TEST(RoomsSettingsTest, SettingsThatCannotWorkAreRefused) {
         const char* what;
         std::string json;
         std::vector<std::string> args;
+        std::map<std::string, std::string> env = {{"CITYBUS_IDENTITY_CREDENTIAL", "id-secret"}};
     };
     const std::vector<Case> cases = {
+        {"the cloud's keys without its credential", "{}", {}, {}},
+        {"the cloud's keys on another address without its credential",
+         R"({"jwksUrl": "http://10.0.0.5:9100/v1/jwks"})", {}, {{"CITYBUS_PRESENCE_CREDENTIAL", "p"}}},
         {"unknown region", R"({"regions": ["mars"]})", {}},
         {"too many peers for one host", R"({"maxPeers": 5000})", {}},
         {"a room of one", R"({"minPlayers": 1})", {}},
@@ -56,7 +61,42 @@ TEST(RoomsSettingsTest, SettingsThatCannotWorkAreRefused) {
         std::ofstream(file) << c.json;
         std::vector<std::string> args = {"--settings", file};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        EXPECT_ANY_THROW(rooms::SettingsLoader::Load(args, Env({}))) << c.what;
+        EXPECT_ANY_THROW(rooms::SettingsLoader::Load(args, Env(c.env))) << c.what;
+    }
+}
+
+TEST(RoomsSettingsTest, SessionsAreCheckedByTheCloudThatPublishesTheKeysUnlessTurnedOff) {
+    const std::string dir = MakeTempDir("rooms-settings");
+    struct Case {
+        const char* what;
+        std::string json;
+        std::map<std::string, std::string> env;
+        std::string identityUrl;  // empty: sessions are not checked
+        std::string credential;
+    };
+    const std::vector<Case> cases = {
+        {"the default keys", "{}", {{"CITYBUS_IDENTITY_CREDENTIAL", "id"}}, "http://127.0.0.1:9000", "id"},
+        {"a cloud under a path, with the cloud's own variable",
+         R"({"jwksUrl": "http://10.0.0.5:9100/cloud/v1/jwks"})", {{"CITYBUS_ADMIN_CREDENTIAL", "adm"}},
+         "http://10.0.0.5:9100/cloud", "adm"},
+        {"the rooms' own variable wins over the cloud's", "{}",
+         {{"CITYBUS_IDENTITY_CREDENTIAL", "id"}, {"CITYBUS_ADMIN_CREDENTIAL", "adm"}}, "http://127.0.0.1:9000", "id"},
+        {"the credential in the file", R"({"identityCredential": "file"})", {{"CITYBUS_ADMIN_CREDENTIAL", "adm"}},
+         "http://127.0.0.1:9000", "file"},
+        {"keys from a file", R"({"jwksUrl": "/etc/keys.json"})", {}, "", ""},
+        {"keys of another service", R"({"jwksUrl": "https://keys.example.com/certs"})", {}, "", ""},
+        {"turned off", R"({"identityUrl": ""})", {}, "", ""},
+        {"a service named outright", R"({"identityUrl": "http://10.0.0.7:9000"})",
+         {{"CITYBUS_IDENTITY_CREDENTIAL", "id"}}, "http://10.0.0.7:9000", "id"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir + "/s.json";
+        std::ofstream(file) << c.json;
+        const auto s = rooms::SettingsLoader::Load({"--settings", file}, Env(c.env));
+        EXPECT_EQ(s.identityUrl, c.identityUrl) << c.what;
+        if (!c.identityUrl.empty()) {
+            EXPECT_EQ(s.identityCredential, c.credential) << c.what;
+        }
     }
 }
 

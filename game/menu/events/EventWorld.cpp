@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/core/Json.h"
+#include "game/driving/RouteJson.h"
 #include "game/player/catalog/CatalogLoader.h"
 
 namespace game {
@@ -13,13 +14,8 @@ namespace game {
 using engine::Json;
 using engine::Vector3;
 
-namespace {
-
-Vector3 V3(const Json& j) { return Vector3(j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()); }
-
-EventBox Box(const Json& j) { return EventBox{V3(j.at("center")), V3(j.at("size")), j.value("yaw", 0.f)}; }
-
-}  // namespace
+using route_json::Box;
+using route_json::V3;
 
 EventWorld EventWorld::Load(const std::string& path) {
     std::ifstream in(path);

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/driving/RouteWorld.h"
 #include "packages/vehicle/DrivePath.h"
 
 namespace game {
 
-struct EventBox {
-    engine::Vector3 center, size;
-    float yaw = 0.f;
-};
+// The same box as a route's world file holds, read by the same reader.
+using EventBox = RouteBox;
 
 struct EventCheckpoint {
     enum class Kind { Plain, Pickup, Drop };

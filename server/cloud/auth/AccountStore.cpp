@@ -50,6 +50,11 @@ CREATE TABLE IF NOT EXISTS oob_codes (
     expires_at INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS oob_codes_uid ON oob_codes(uid);
+CREATE TABLE IF NOT EXISTS signin_codes (
+    digest TEXT PRIMARY KEY,
+    email TEXT NOT NULL,
+    expires_at INTEGER NOT NULL
+);
 )sql";
 
 }  // namespace
@@ -418,6 +423,28 @@ std::optional<OobGrant> AccountStore::TakeOobCode(const std::string& digest) {
     if (!q.Step()) return std::nullopt;
     OobGrant grant{q.Text(0), q.Text(1), q.Text(2), q.Int(3)};
     Statement del(*this, "DELETE FROM oob_codes WHERE digest = ?");
+    del.Bind(1, digest).Step();
+    tx.Commit();
+    return grant;
+}
+
+void AccountStore::AddSignInCode(const std::string& digest, const std::string& email, long long expiresAt, long long now) {
+    std::lock_guard lock(mutex_);
+    Statement prune(*this, "DELETE FROM signin_codes WHERE expires_at <= ?");
+    prune.Bind(1, now).Step();
+    Statement q(*this, "INSERT INTO signin_codes (digest, email, expires_at) VALUES (?, ?, ?)");
+    q.Bind(1, digest).Bind(2, email).Bind(3, expiresAt).Step();
+}
+
+std::optional<SignInGrant> AccountStore::TakeSignInCode(const std::string& digest, const std::string& email) {
+    std::lock_guard lock(mutex_);
+    Transaction tx(db_);
+    Statement q(*this, "SELECT email, expires_at FROM signin_codes WHERE digest = ?");
+    q.Bind(1, digest);
+    if (!q.Step()) return std::nullopt;
+    SignInGrant grant{q.Text(0), q.Int(1)};
+    if (grant.email != email) return grant;
+    Statement del(*this, "DELETE FROM signin_codes WHERE digest = ?");
     del.Bind(1, digest).Step();
     tx.Commit();
     return grant;

@@ -46,7 +46,15 @@ struct RefreshGrant {
 struct OobGrant {
     std::string uid;
     std::string email;
-    std::string requestType;  // "VERIFY_EMAIL" or "PASSWORD_RESET"
+    // "VERIFY_EMAIL", "PASSWORD_RESET", "VERIFY_AND_CHANGE_EMAIL" (email: the address it moves to)
+    // or "RECOVER_EMAIL" (email: the address it moves back to)
+    std::string requestType;
+    long long expiresAt = 0;  // seconds
+};
+
+// An e-mail sign-in code belongs to an address, whether or not an account has it yet.
+struct SignInGrant {
+    std::string email;
     long long expiresAt = 0;  // seconds
 };
 
@@ -118,6 +126,11 @@ public:
     void AddOobCode(const std::string& digest, const OobGrant& grant, long long now);  // drops expired codes too
     std::optional<OobGrant> FindOobCode(const std::string& digest) const;
     std::optional<OobGrant> TakeOobCode(const std::string& digest);  // single use
+
+    void AddSignInCode(const std::string& digest, const std::string& email, long long expiresAt,
+                       long long now);  // drops expired codes too
+    // Single use, spent only by the address it was sent to; another address gets the grant unspent.
+    std::optional<SignInGrant> TakeSignInCode(const std::string& digest, const std::string& email);
 
 private:
     struct Statement;

@@ -51,6 +51,9 @@ constexpr long long kOobCodeSeconds = 60 * 60;
 constexpr long long kClockSkewSeconds = 300;
 constexpr const char* kVerifyEmail = "VERIFY_EMAIL";
 constexpr const char* kPasswordReset = "PASSWORD_RESET";
+constexpr const char* kVerifyAndChangeEmail = "VERIFY_AND_CHANGE_EMAIL";
+constexpr const char* kRecoverEmail = "RECOVER_EMAIL";
+constexpr const char* kEmailSignIn = "EMAIL_SIGNIN";
 constexpr std::size_t kMaxDisplayNameBytes = 256;
 // Identity requests are small; a bigger or deeper body is refused before it is parsed.
 constexpr std::size_t kMaxIdentityBodyBytes = 64 * 1024;
@@ -406,30 +409,50 @@ struct AuthService::Impl {
 
     // ---- replies ----
 
+    // The hosted replies leave out a text that is not set rather than sending it empty.
+    static void SetIfAny(json& reply, const char* key, const std::string& value) {
+        if (!value.empty()) reply[key] = value;
+    }
+
     static json ProviderUserInfo(const Account& a) {
         json list = json::array();
-        if (!a.passwordHash.empty())
-            list.push_back({{"providerId", "password"}, {"federatedId", a.email}, {"email", a.email}, {"rawId", a.email}});
-        for (const auto& p : a.providers)
-            list.push_back({{"providerId", p.providerId},
-                            {"federatedId", p.federatedId},
-                            {"rawId", p.federatedId},
-                            {"email", p.email},
-                            {"displayName", p.displayName}});
+        if (!a.passwordHash.empty()) {
+            json entry = {{"providerId", "password"}, {"federatedId", a.email}, {"email", a.email}, {"rawId", a.email}};
+            SetIfAny(entry, "displayName", a.displayName);
+            list.push_back(std::move(entry));
+        }
+        for (const auto& p : a.providers) {
+            json entry = {{"providerId", p.providerId}, {"federatedId", p.federatedId}, {"rawId", p.federatedId}};
+            SetIfAny(entry, "email", p.email);
+            SetIfAny(entry, "displayName", p.displayName);
+            list.push_back(std::move(entry));
+        }
         return list;
     }
 
     static json UserInfo(const Account& a) {
-        return {{"localId", a.uid},
-                {"email", a.email},
-                {"emailVerified", a.emailVerified},
-                {"displayName", a.displayName},
-                {"providerUserInfo", ProviderUserInfo(a)},
-                {"passwordUpdatedAt", a.passwordUpdatedAtMs},
-                {"validSince", std::to_string(a.validSince)},
-                {"disabled", false},
-                {"lastLoginAt", std::to_string(a.lastLoginAtMs)},
-                {"createdAt", std::to_string(a.createdAtMs)}};
+        json user = {{"localId", a.uid},
+                     {"emailVerified", a.emailVerified},
+                     {"providerUserInfo", ProviderUserInfo(a)},
+                     {"passwordUpdatedAt", a.passwordUpdatedAtMs},
+                     {"validSince", std::to_string(a.validSince)},
+                     {"disabled", false},
+                     {"lastLoginAt", std::to_string(a.lastLoginAtMs)},
+                     {"createdAt", std::to_string(a.createdAtMs)}};
+        SetIfAny(user, "email", a.email);
+        SetIfAny(user, "displayName", a.displayName);
+        return user;
+    }
+
+    // What accounts:update answers about the account.
+    static json AccountReply(const Account& a) {
+        json reply = {{"kind", "identitytoolkit#SetAccountInfoResponse"},
+                      {"localId", a.uid},
+                      {"providerUserInfo", ProviderUserInfo(a)},
+                      {"emailVerified", a.emailVerified}};
+        SetIfAny(reply, "email", a.email);
+        SetIfAny(reply, "displayName", a.displayName);
+        return reply;
     }
 
     // ---- mail codes ----
@@ -441,19 +464,45 @@ struct AuthService::Impl {
         return "http://" + (v6 ? "[" + settings.host + "]" : settings.host) + ":" + std::to_string(settings.port);
     }
 
-    void SendCode(const Account& a, const std::string& requestType) {
-        const long long now = NowSeconds();
-        const std::string code = RandomUrlToken(24);
-        store.AddOobCode(Sha256Hex(code), {a.uid, a.email, requestType, now + kOobCodeSeconds}, now);
-        const std::string mode = requestType == kVerifyEmail ? "verifyEmail" : "resetPassword";
-        outbox.Append({{"email", a.email},
-                       {"requestType", requestType},
-                       {"oobCode", code},
-                       {"oobLink", OobLinkBase() + "/auth/action?mode=" + mode + "&oobCode=" + code},
-                       {"time", IsoTime(now)}});
+    static const char* LinkMode(const std::string& requestType) {
+        if (requestType == kVerifyEmail) return "verifyEmail";
+        if (requestType == kPasswordReset) return "resetPassword";
+        if (requestType == kVerifyAndChangeEmail) return "verifyAndChangeEmail";
+        if (requestType == kRecoverEmail) return "recoverEmail";
+        return "signIn";
     }
 
-    // A live code of the given kind, still addressed to its account's current e-mail.
+    // A mail line of the outbox; the code itself is stored only as its digest.
+    void Mail(const std::string& to, const std::string& requestType, const std::string& code, long long now,
+              const std::string& newEmail = {}) {
+        json line = {{"email", to},
+                     {"requestType", requestType},
+                     {"oobCode", code},
+                     {"oobLink", OobLinkBase() + "/auth/action?mode=" + LinkMode(requestType) + "&oobCode=" + code},
+                     {"time", IsoTime(now)}};
+        SetIfAny(line, "newEmail", newEmail);
+        outbox.Append(line);
+    }
+
+    // `to` receives the code; `address` is what the code is bound to (see OobGrant).
+    void SendCode(const Account& a, const std::string& requestType, const std::string& to,
+                  const std::string& address, const std::string& newEmail = {}) {
+        const long long now = NowSeconds();
+        const std::string code = RandomUrlToken(24);
+        store.AddOobCode(Sha256Hex(code), {a.uid, address, requestType, now + kOobCodeSeconds}, now);
+        Mail(to, requestType, code, now, newEmail);
+    }
+    void SendCode(const Account& a, const std::string& requestType) { SendCode(a, requestType, a.email, a.email); }
+
+    // The old address hears of a change and may take it back.
+    void SendChangeNotice(const Account& a, const std::string& oldEmail, const std::string& newEmail) {
+        if (oldEmail.empty() || oldEmail == newEmail) return;
+        SendCode(a, kRecoverEmail, oldEmail, oldEmail, newEmail);
+    }
+
+    // A live code of the given kind. One that verifies or resets is still addressed to its account's
+    // current e-mail; one that moves the address needs no such check, as any change of the address
+    // voids every code of the account.
     OobGrant CheckCode(const std::string& code, const std::string& requestType, bool spend) {
         if (code.empty()) throw AuthError("MISSING_OOB_CODE");
         const std::string digest = Sha256Hex(code);
@@ -463,10 +512,40 @@ struct AuthService::Impl {
             store.TakeOobCode(digest);
             throw AuthError("EXPIRED_OOB_CODE");
         }
+        const bool movesAddress = requestType == kVerifyAndChangeEmail || requestType == kRecoverEmail;
         auto account = store.FindByUid(grant->uid);
-        if (!account || account->email != grant->email) throw AuthError("INVALID_OOB_CODE");
+        if (!account || (!movesAddress && account->email != grant->email)) throw AuthError("INVALID_OOB_CODE");
         if (spend && !store.TakeOobCode(digest)) throw AuthError("INVALID_OOB_CODE");
         return *grant;
+    }
+
+    // A change confirmed from the new address, or the way back confirmed from the old one: the
+    // address moves, is verified by the click, and every session of the account ends.
+    struct Moved {
+        Account account;
+        std::string from;
+    };
+    Moved ApplyAddressCode(const std::string& code, const std::string& requestType) {
+        const auto grant = CheckCode(code, requestType, true);
+        auto before = store.FindByUid(grant.uid);
+        if (!before) throw AuthError("USER_NOT_FOUND");
+        if (before->email != grant.email) {
+            const bool changed = store.SetEmail(grant.uid, grant.email, NowMs());
+            Reload(grant.uid);
+            if (!changed) throw AuthError("EMAIL_EXISTS");
+        }
+        store.SetEmailVerified(grant.uid, true);
+        auto after = store.FindByUid(grant.uid);
+        if (!after) throw AuthError("USER_NOT_FOUND");
+        if (requestType == kVerifyAndChangeEmail) SendChangeNotice(*after, before->email, after->email);
+        return {*after, before->email};
+    }
+
+    // The kind of a code accounts:update is handed; an unknown one is refused as a verification.
+    std::string KindOfCode(const std::string& code) const {
+        if (code.empty()) return kVerifyEmail;
+        auto grant = store.FindOobCode(Sha256Hex(code));
+        return grant ? grant->requestType : kVerifyEmail;
     }
 
     Account ApplyVerification(const std::string& code) {
@@ -615,11 +694,10 @@ struct AuthService::Impl {
         reply["localId"] = account->uid;
         reply["email"] = account->email;
         reply["emailVerified"] = account->emailVerified;
-        reply["fullName"] = fullName;
-        reply["displayName"] = fullName;
-        reply["firstName"] = fullName.substr(0, space);
-        reply["lastName"] = space == std::string::npos ? std::string() : fullName.substr(space + 1);
-        reply["photoUrl"] = "";
+        SetIfAny(reply, "fullName", fullName);
+        SetIfAny(reply, "displayName", fullName);
+        SetIfAny(reply, "firstName", fullName.substr(0, space));
+        SetIfAny(reply, "lastName", space == std::string::npos ? std::string() : fullName.substr(space + 1));
         reply["idToken"] = s.idToken;
         reply["refreshToken"] = s.refreshToken;
         reply["expiresIn"] = ExpiresIn();
@@ -629,13 +707,16 @@ struct AuthService::Impl {
 
     json Update(const json& body, const Request&) {
         if (body.contains("oobCode")) {
-            const Account a = ApplyVerification(Str(body, "oobCode"));
-            return {{"kind", "identitytoolkit#SetAccountInfoResponse"},
-                    {"localId", a.uid},
-                    {"email", a.email},
-                    {"displayName", a.displayName},
-                    {"providerUserInfo", ProviderUserInfo(a)},
-                    {"emailVerified", a.emailVerified}};
+            const std::string code = Str(body, "oobCode");
+            const std::string kind = KindOfCode(code);
+            if (kind == kVerifyAndChangeEmail) {
+                const Moved m = ApplyAddressCode(code, kind);
+                json reply = AccountReply(m.account);
+                reply["newEmail"] = m.account.email;
+                return reply;
+            }
+            if (kind == kRecoverEmail) return AccountReply(ApplyAddressCode(code, kind).account);
+            return AccountReply(ApplyVerification(code));
         }
         Account a = RequireAccount(body);
         const std::string newEmail = Lower(Str(body, "email"));
@@ -647,11 +728,12 @@ struct AuthService::Impl {
         if (!newEmail.empty() && !ValidEmail(newEmail)) throw AuthError("INVALID_EMAIL");
         if (body.contains("password")) CheckNewPassword(newPassword);
         bool credentialsChanged = false;
+        bool emailChanged = false;
         if (!newEmail.empty() && newEmail != a.email) {
             const bool changed = store.SetEmail(a.uid, newEmail, NowMs());
             Reload(a.uid);
             if (!changed) throw AuthError("EMAIL_EXISTS");
-            credentialsChanged = true;
+            credentialsChanged = emailChanged = true;
         }
         if (!newPassword.empty()) {
             store.SetPassword(a.uid, HashPassword(newPassword), NowMs());
@@ -661,12 +743,11 @@ struct AuthService::Impl {
         if (renamed) store.SetDisplayName(a.uid, displayName);
         auto updated = store.FindByUid(a.uid);
         if (!updated) throw AuthError("USER_NOT_FOUND");
-        json reply = {{"kind", "identitytoolkit#SetAccountInfoResponse"},
-                      {"localId", updated->uid},
-                      {"email", updated->email},
-                      {"displayName", updated->displayName},
-                      {"providerUserInfo", ProviderUserInfo(*updated)},
-                      {"emailVerified", updated->emailVerified}};
+        json reply = AccountReply(*updated);
+        if (emailChanged) {
+            reply["newEmail"] = updated->email;
+            SendChangeNotice(*updated, a.email, updated->email);
+        }
         // The old session died with the old credentials; the caller gets a new one.
         if (credentialsChanged && wantsTokens) {
             const Session s = StartSession(*updated, "password");
@@ -694,7 +775,76 @@ struct AuthService::Impl {
             SendCode(*account, kPasswordReset);
             return {{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", account->email}};
         }
+        if (requestType == kVerifyAndChangeEmail) {
+            const Account a = RequireAccount(body);
+            const std::string newEmail = Lower(Str(body, "newEmail"));
+            if (newEmail.empty()) throw AuthError("MISSING_NEW_EMAIL");
+            if (!ValidEmail(newEmail)) throw AuthError("INVALID_NEW_EMAIL");
+            if (auto owner = store.FindByEmail(newEmail); owner && owner->uid != a.uid) throw AuthError("EMAIL_EXISTS");
+            SendCode(a, kVerifyAndChangeEmail, newEmail, newEmail);
+            return {{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", newEmail}};
+        }
+        if (requestType == kEmailSignIn) {
+            // Sent whether or not an account has the address: signing in with the code creates one.
+            const std::string email = Lower(Str(body, "email"));
+            if (email.empty()) throw AuthError("MISSING_EMAIL");
+            if (!ValidEmail(email)) throw AuthError("INVALID_EMAIL");
+            const long long now = NowSeconds();
+            const std::string code = RandomUrlToken(24);
+            store.AddSignInCode(Sha256Hex(code), email, now + kOobCodeSeconds, now);
+            Mail(email, kEmailSignIn, code, now);
+            return {{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", email}};
+        }
         throw AuthError(requestType.empty() ? "MISSING_REQ_TYPE" : "INVALID_REQ_TYPE");
+    }
+
+    // The code of an e-mail sign-in mail, with the address it went to: the mailbox's owner signs in,
+    // to a new account when no account has the address, and the address counts as verified.
+    json SignInWithEmailLink(const json& body, const Request&) {
+        const std::string email = Lower(Str(body, "email"));
+        const std::string code = Str(body, "oobCode");
+        if (email.empty()) throw AuthError("MISSING_EMAIL");
+        if (!ValidEmail(email)) throw AuthError("INVALID_EMAIL");
+        if (code.empty()) throw AuthError("MISSING_OOB_CODE");
+        auto grant = store.TakeSignInCode(Sha256Hex(code), email);
+        if (!grant) throw AuthError("INVALID_OOB_CODE");
+        if (grant->email != email)
+            throw AuthError("INVALID_EMAIL : The email provided does not match the sign-in email address.");
+        if (grant->expiresAt <= NowSeconds()) throw AuthError("EXPIRED_OOB_CODE");
+
+        bool isNew = false;
+        auto account = store.FindByEmail(email);
+        if (!account) {
+            const long long nowMs = NowMs();
+            Account a;
+            a.uid = RandomUid();
+            a.email = email;
+            a.emailVerified = true;
+            a.createdAtMs = a.lastLoginAtMs = nowMs;
+            a.validSince = nowMs / 1000;
+            if (store.Insert(a) == AccountStore::InsertResult::Ok) {
+                account = a;
+                isNew = true;
+            } else {
+                account = store.FindByEmail(email);  // a concurrent sign-up took the address
+                if (!account) throw AuthError("INVALID_OOB_CODE");
+            }
+        }
+        if (!isNew) {
+            if (!account->emailVerified) {
+                store.SetEmailVerified(account->uid, true);
+                account->emailVerified = true;
+            }
+            store.RecordLogin(account->uid, NowMs());
+        }
+        const Session s = StartSession(*account, "password");
+        return {{"kind", "identitytoolkit#EmailLinkSigninResponse"},
+                {"localId", account->uid},
+                {"email", account->email},
+                {"idToken", s.idToken},
+                {"refreshToken", s.refreshToken},
+                {"expiresIn", ExpiresIn()},
+                {"isNewUser", isNew}};
     }
 
     json ResetPassword(const json& body, const Request&) {
@@ -765,6 +915,15 @@ struct AuthService::Impl {
                 return TextReply(200, "text/plain; charset=utf-8",
                                  "The e-mail address " + a.email + " has been verified. You can now sign in.\n");
             }
+            if (mode == "verifyAndChangeEmail" || mode == "recoverEmail") {
+                const Moved m = ApplyAddressCode(code, mode == "recoverEmail" ? kRecoverEmail : kVerifyAndChangeEmail);
+                return TextReply(200, "text/plain; charset=utf-8",
+                                 "The e-mail address of the account is now " + m.account.email +
+                                     ". Sign in again with it.\n");
+            }
+            if (mode == "signIn")
+                return TextReply(200, "text/plain; charset=utf-8",
+                                 "This link signs you in from the game that asked for it.\n");
             if (mode == "resetPassword" && req.method == "GET") {
                 const auto grant = CheckCode(code, kPasswordReset, false);
                 return TextReply(200, "text/html; charset=utf-8",
@@ -838,6 +997,7 @@ void AuthService::Register(Router& router) {
         {"resetPassword", &Impl::ResetPassword},
         {"lookup", &Impl::Lookup},
         {"delete", &Impl::Delete},
+        {"signInWithEmailLink", &Impl::SignInWithEmailLink},
     };
     // Answered on the identity pool, in the order they came.
     const auto onPool = [impl](Handler handler) {

@@ -38,6 +38,15 @@ bool AllDigits(std::string_view s) {
     return !s.empty() && s.size() <= 19 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A connection's deadline for what it waits on. Each loop looks at its connections' deadlines a few
+// times a second instead of arming a kernel timer for every read and write of every request.
+class Deadlined {
+public:
+    virtual ~Deadlined() = default;
+    Clock::time_point deadline = Clock::time_point::max();
+    virtual void Expire() = 0;  // on the connection's loop
+};
+
 }  // namespace
 
 struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
@@ -51,6 +60,9 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     std::vector<std::unique_ptr<asio::io_context>> loops;
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
     std::unique_ptr<tcp::acceptor> acceptor;
+    // Per loop, touched only on its thread: its connections and the timer that sweeps them.
+    std::vector<std::vector<std::weak_ptr<Deadlined>>> watched;
+    std::vector<std::unique_ptr<asio::steady_timer>> sweeps;
     std::size_t nextLoop = 0;  // used by the accepting loop only
     std::atomic<std::size_t> connections{0};
     std::atomic<bool> stopped{false};
@@ -61,8 +73,37 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
         for (int i = 0; i < std::max(1, options.threads); ++i) {
             loops.push_back(std::make_unique<asio::io_context>(1));
             keepRunning.push_back(asio::make_work_guard(*loops.back()));
+            sweeps.push_back(std::make_unique<asio::steady_timer>(*loops.back()));
         }
+        watched.resize(loops.size());
         acceptor = std::make_unique<tcp::acceptor>(*loops.front());
+    }
+
+    // Fine enough for the shortest deadline the options set, and never busy.
+    Clock::duration SweepPeriod() const {
+        const auto shortest = std::min({options.idleTimeout, options.headerTimeout, options.bodyGrace, options.writeTimeout});
+        return std::clamp<Clock::duration>(shortest / 8, std::chrono::milliseconds(5), std::chrono::milliseconds(250));
+    }
+
+    void Sweep(std::size_t loop) {
+        sweeps[loop]->expires_after(SweepPeriod());
+        sweeps[loop]->async_wait([weak = weak_from_this(), loop](beast::error_code ec) {
+            auto self = weak.lock();
+            if (ec || !self || self->stopped) return;
+            auto& list = self->watched[loop];
+            const auto now = Clock::now();
+            for (std::size_t i = 0; i < list.size();) {
+                auto connection = list[i].lock();
+                if (!connection) {
+                    list[i] = std::move(list.back());
+                    list.pop_back();
+                    continue;
+                }
+                if (connection->deadline <= now) connection->Expire();
+                ++i;
+            }
+            self->Sweep(loop);
+        });
     }
 
     void Accept();
@@ -70,27 +111,39 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
 
 namespace {
 
-class Connection : public std::enable_shared_from_this<Connection> {
+class Connection : public Deadlined, public std::enable_shared_from_this<Connection> {
 public:
-    Connection(tcp::socket socket, std::shared_ptr<Server::Impl> server)
-        : stream_(std::move(socket)), server_(std::move(server)) {
+    Connection(tcp::socket socket, std::shared_ptr<Server::Impl> server, std::size_t loop)
+        : stream_(std::move(socket)), server_(std::move(server)), loop_(loop) {
         beast::error_code ec;
         const auto peer = stream_.socket().remote_endpoint(ec);
         if (!ec) remote_ = peer.address().to_string();
         stream_.socket().set_option(tcp::no_delay(true), ec);
+        // Replies are first written without waiting (see Write).
+        stream_.socket().non_blocking(true, ec);
     }
     ~Connection() { --server_->connections; }
 
-    void Start() { WaitForRequest(); }
+    void Start() {
+        server_->watched[loop_].push_back(weak_from_this());
+        WaitForRequest();
+    }
+    // What waits is cancelled; its handler then closes the connection.
+    void Expire() override {
+        deadline = Clock::time_point::max();
+        beast::error_code ec;
+        stream_.socket().cancel(ec);
+    }
     auto Executor() { return stream_.get_executor(); }
 
 private:
     const ServerOptions& Options() const { return server_->options; }
+    void ExpiresAfter(Clock::duration d) { deadline = Clock::now() + d; }
 
     // Idle until the next request's first bytes; pipelined bytes already here start it at once.
     void WaitForRequest() {
         if (buffer_.size() > 0) return ReadHeader();
-        stream_.expires_after(Options().idleTimeout);
+        ExpiresAfter(Options().idleTimeout);
         stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
             if (ec) return self->Close();
             self->buffer_.commit(n);
@@ -104,7 +157,13 @@ private:
         parser_->header_limit(static_cast<std::uint32_t>(Options().maxHeaderBytes));
         parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
         // One deadline for the whole header, however its bytes trickle in.
-        stream_.expires_after(Options().headerTimeout);
+        ExpiresAfter(Options().headerTimeout);
+        // A header already here in full is parsed at once, without a turn of the loop.
+        if (buffer_.size() > 0) {
+            beast::error_code ec;
+            buffer_.consume(parser_->put(buffer_.data(), ec));
+            if (ec != bhttp::error::need_more) return OnHeader(ec);
+        }
         bhttp::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             self->OnHeader(ec);
         });
@@ -152,7 +211,7 @@ private:
         if (parser_->is_done()) return Dispatch();
         bodyStart_ = Clock::now();
         const std::uint64_t expected = parser_->content_length().value_or(wireLimit);
-        stream_.expires_after(Options().bodyGrace +
+        ExpiresAfter(Options().bodyGrace +
                               std::chrono::milliseconds(expected * 1000 / std::max<std::size_t>(1, Options().minBodyBytesPerSecond)));
         if (Lower(request_.Header("expect")) == "100-continue") {
             auto self = shared_from_this();
@@ -223,7 +282,7 @@ private:
         if (request_.body.size() > limit_) return Refuse(413, "Request body too large");
         head_ = request_.method == "HEAD";
         parser_.reset();
-        stream_.expires_never();  // the handler may take its time; the client waits
+        deadline = Clock::time_point::max();  // the handler may take its time; the client waits
         auto self = shared_from_this();
         auto answered = std::make_shared<std::atomic<bool>>(false);
         // Answered on the connection's own thread at once; from another thread, queued to it.
@@ -258,14 +317,28 @@ private:
             } catch (...) {
             }
         }
-        stream_.expires_after(Options().writeTimeout);
+        ExpiresAfter(Options().writeTimeout);
+        // What the socket takes now is written at once (a small reply whole); only a rest waits
+        // for the socket, on the loop.
+        auto serializer = std::make_shared<bhttp::response_serializer<bhttp::string_body>>(*out);
+        beast::error_code ec;
+        bhttp::write(stream_.socket(), *serializer, ec);
+        if (!ec && serializer->is_done()) return OnWrite(ec, true);
+        if (ec && ec != asio::error::would_block && ec != asio::error::try_again) return Close();
         auto self = shared_from_this();
-        bhttp::async_write(stream_, *out, [self, out](beast::error_code ec, std::size_t) { self->OnWrite(ec); });
+        bhttp::async_write(stream_, *serializer,
+                           [self, out, serializer](beast::error_code error, std::size_t) { self->OnWrite(error, false); });
     }
 
-    void OnWrite(beast::error_code ec) {
+    void OnWrite(beast::error_code ec, bool inlineWrite) {
         if (ec) return Close();
         if (!keepAlive_) return Linger();
+        // A pipelined request waiting in the buffer takes the next turn of the loop, so a long
+        // pipeline answered at once does not nest one call inside the other.
+        if (inlineWrite && buffer_.size() > 0) {
+            asio::post(stream_.get_executor(), [self = shared_from_this()] { self->WaitForRequest(); });
+            return;
+        }
         WaitForRequest();
     }
 
@@ -284,7 +357,7 @@ private:
     void Linger() {
         beast::error_code ec;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-        stream_.expires_after(std::chrono::seconds(2));
+        ExpiresAfter(std::chrono::seconds(2));
         Drain();
     }
     void Drain() {
@@ -305,6 +378,7 @@ private:
 
     beast::tcp_stream stream_;
     std::shared_ptr<Server::Impl> server_;
+    std::size_t loop_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     Request request_;
@@ -322,9 +396,10 @@ private:
 }  // namespace
 
 void Server::Impl::Accept() {
-    asio::io_context& loop = *loops[nextLoop];
+    const std::size_t index = nextLoop;
+    asio::io_context& loop = *loops[index];
     nextLoop = (nextLoop + 1) % loops.size();
-    acceptor->async_accept(loop, [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+    acceptor->async_accept(loop, [self = shared_from_this(), index](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !self->acceptor->is_open()) return;
         if (!ec) {
             if (++self->connections > self->options.maxConnections) {
@@ -333,7 +408,7 @@ void Server::Impl::Accept() {
                 socket.close(ignored);
             } else {
                 // Started on the loop that owns it.
-                auto connection = std::make_shared<Connection>(std::move(socket), self);
+                auto connection = std::make_shared<Connection>(std::move(socket), self, index);
                 auto executor = connection->Executor();
                 asio::post(executor, [connection] { connection->Start(); });
             }
@@ -351,6 +426,7 @@ Server::~Server() {
     // Connections waiting on the context go with it; a reply still owed from another thread must
     // have been given (or its thread joined) before this.
     impl_->acceptor.reset();
+    impl_->sweeps.clear();  // before the loops they belong to
     impl_->keepRunning.clear();
     // The accepting loop first: its pending accept refers to the loop the next connection was for.
     for (auto& loop : impl_->loops) loop.reset();
@@ -376,6 +452,7 @@ int Server::Bind() {
 void Server::Run() {
     if (!impl_->bound || impl_->stopped) return;
     impl_->Accept();
+    for (std::size_t i = 0; i < impl_->loops.size(); ++i) impl_->Sweep(i);
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->loops[i]->run(); });
     impl_->loops.front()->run();

@@ -24,7 +24,10 @@ std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace
         const std::size_t next = std::min(text.find('%', i), text.size());
         const std::size_t from = out.size();
         out.append(text.data() + i, next - i);
-        if (plusIsSpace) std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), '+', ' ');
+        if (plusIsSpace) {
+            // Looked for with find (memchr), not compared one character at a time.
+            for (auto plus = out.find('+', from); plus != std::string::npos; plus = out.find('+', plus + 1)) out[plus] = ' ';
+        }
         i = next;
         if (i == text.size()) break;
         if (i + 2 >= text.size()) return std::nullopt;

@@ -1,0 +1,232 @@
+// The screens as a player sees them in the window: the driving controls' icons, an empty field's
+// hint, and the menu's buttons on the screen at a desktop's and at a phone's size.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/media/Sprite.h"
+#include "engine/ui/CanvasLayout.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UITree.h"
+#include "engine/window/GameWindow.h"
+#include "game/GameSettings.h"
+#include "scenes/UiBuild.h"
+#include "scenes/UiIcons.h"
+#include "tests/scenes/drive_fixture.h"
+#include "tests/support/Pump.h"
+
+namespace citybus::test {
+namespace {
+
+using namespace engine;
+
+struct Pixel {
+    int r, g, b;
+    bool White() const { return r > 215 && g > 215 && b > 215; }
+};
+
+class ScreensTest : public DriveTest {
+public:
+    // The pixel at (x, y) counted from the window's lower-left corner, as screen rects are.
+    Pixel At(int x, int y) const {
+        const int row = window->height() - 1 - y;
+        std::size_t i = (static_cast<std::size_t>(row) * window->width() + x) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+
+protected:
+    void SetUp() override {
+        DriveTest::SetUp();
+        // The scenes' requests get no answer, every run alike.
+        const std::string nowhere = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort());
+        for (const char* key : {"gameDatabaseUrl", "houseAdVideoUrl"}) game::GameSettings::Set(key, nowhere);
+        game::GameSettings::Set("analyticsEndpointUrl", nowhere + "/mp/collect");
+        game::GameSettings::Set("adNetworkClipUrls", "");
+        std::string why;
+        window = GameWindow::Open({.width = 1280, .height = 720, .title = "test", .pace = false}, &why);
+        if (!window) GTEST_SKIP() << "no window can be made here: " << why;
+    }
+    void TearDown() override {
+        window.reset();
+        game::GameSettings::Reload();
+        DriveTest::TearDown();
+    }
+
+    void Resize(int w, int h) {
+        Screen::SetResolution(w, h, false);
+        for (int i = 0; i < 500 && (window->width() != w || window->height() != h); ++i) {
+            window->PumpEvents();
+            SDL_Delay(10);
+        }
+        ASSERT_EQ(window->width(), w);
+        ASSERT_EQ(window->height(), h);
+        window->Draw();
+        window->Present();  // the driver takes the new drawable size at a swap
+        MainLoop::Step(2);  // the canvases scale and their layouts settle
+    }
+    void Render() {
+        window->Draw();
+        int w = 0, h = 0;
+        pixels = window->ReadPixels(w, h);
+    }
+public:
+    std::unique_ptr<GameWindow> window;
+    std::vector<std::uint8_t> pixels;
+};
+
+// The icon's own shape, read from its picture, is what the window shows over the control's
+// plate: white where the picture is solid, the plate's colour where it is empty (and the plate
+// is under it).
+void ExpectIconDrawn(const ScreensTest& t, GameObject* control, const std::string& name, scenes::ui::IconShape shape,
+                     Pixel (ScreensTest::*at)(int, int) const) {
+    auto* icon = FindChildComponent<Image>(control, "Icon");
+    ASSERT_TRUE(icon) << name << " has an icon";
+    const auto texture = scenes::ui::Icon(shape)->texture();
+    const Rect r = CanvasLayout::ScreenRect(icon->rectTransform());
+    const Rect c = CanvasLayout::ScreenRect(control->GetComponent<RectTransform>());
+    auto* plate = control->GetComponent<Image>();
+    ASSERT_TRUE(plate && plate->sprite) << name << " has a plate";
+    auto onPlate = [&](float x, float y) {
+        const auto& pt = plate->sprite->texture();
+        return pt->GetPixel(static_cast<int>((x - c.xMin()) / c.width * static_cast<float>(pt->width())),
+                            static_cast<int>((y - c.yMin()) / c.height * static_cast<float>(pt->height())))
+                   .a > 0.95f;
+    };
+    EXPECT_TRUE(c.xMin() <= r.xMin() && r.xMax() <= c.xMax() && c.yMin() <= r.yMin() && r.yMax() <= c.yMax())
+        << name << ": the icon stands inside its control: " << r.xMin() << "," << r.yMin() << " " << r.width << "x"
+        << r.height << " in " << c.xMin() << "," << c.yMin() << " " << c.width << "x" << c.height;
+    ASSERT_TRUE(c.xMin() >= 0 && c.yMin() >= 0 && c.xMax() <= static_cast<float>(t.window->width()) &&
+                c.yMax() <= static_cast<float>(t.window->height()))
+        << name << " stands on the screen";
+    // A sample counts where the picture is solid or empty over the span of a few screen pixels
+    // around it; nearer an edge the window blends either way.
+    const int reach = static_cast<int>(std::ceil(static_cast<float>(texture->width()) / r.width));
+    auto uniform = [&](int tx, int ty, bool solidWanted) {
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const float a = texture->GetPixel(tx + dx, ty + dy).a;
+                if (solidWanted ? a < 0.95f : a > 0.05f) return false;
+            }
+        return true;
+    };
+    int solid = 0, empty = 0;
+    constexpr int kSteps = 32;
+    for (int i = 0; i < kSteps; ++i)
+        for (int j = 0; j < kSteps; ++j) {
+            const float u = (static_cast<float>(i) + 0.5f) / kSteps, v = (static_cast<float>(j) + 0.5f) / kSteps;
+            const int tx = static_cast<int>(u * static_cast<float>(texture->width()));
+            const int ty = static_cast<int>(v * static_cast<float>(texture->height()));
+            const float x = r.xMin() + u * r.width, y = r.yMin() + v * r.height;
+            const bool isSolid = uniform(tx, ty, true), isEmpty = !isSolid && uniform(tx, ty, false) && onPlate(x, y);
+            if (!isSolid && !isEmpty) continue;
+            const Pixel p = (t.*at)(static_cast<int>(x), static_cast<int>(y));
+            if (isSolid) {
+                ++solid;
+                EXPECT_TRUE(p.White()) << name << " solid at " << u << "," << v << ": " << p.r << " " << p.g << " " << p.b;
+            } else {
+                ++empty;
+                EXPECT_FALSE(p.White()) << name << " empty at " << u << "," << v;
+            }
+        }
+    EXPECT_GT(solid, 3) << name;
+    EXPECT_GT(empty, 10) << name;
+}
+
+TEST_F(ScreensTest, EveryDrivingControlShowsItsIconInsideIt) {
+    using scenes::ui::IconShape;
+    using Controls = std::vector<std::pair<std::string, IconShape>>;
+    struct Case {
+        int controlType;  // as the pause panel stores it: 0 the arrows, 2 the wheel
+        Controls controls;
+    };
+    const Controls always = {{"DrivingControls/Gas", IconShape::Gas},         {"DrivingControls/Brake", IconShape::Brake},
+                             {"DrivingControls/Handbrake", IconShape::Handbrake}, {"Horn", IconShape::Horn},
+                             {"HighBeam", IconShape::HighBeam},                {"CameraButton", IconShape::Camera},
+                             {"PauseButton", IconShape::Pause}};
+    for (const Case& c :
+         {Case{0, {{"DrivingControls/Left", IconShape::SteerLeft}, {"DrivingControls/Right", IconShape::SteerRight}}},
+          Case{2, {{"DrivingControls/SteeringWheel", IconShape::SteeringWheel}}}}) {
+        PlayerPrefs::SetInt("_ctrl", c.controlType);
+        Select(0, 0);
+        SceneManager::LoadScene(game::GlobalData::SELECTED_MOTHER_SCENE_NAME);
+        MainLoop::Step(180);
+        GameObject* hud = GameObject::Find("GameUI");
+        ASSERT_TRUE(hud);
+        Render();
+        Controls shown = always;
+        shown.insert(shown.end(), c.controls.begin(), c.controls.end());
+        for (const auto& [path, shape] : shown) {
+            GameObject* control = FindChild(hud, path);
+            ASSERT_TRUE(control && control->activeInHierarchy()) << path;
+            ExpectIconDrawn(*this, control, path, shape, &ScreensTest::At);
+        }
+    }
+}
+
+TEST_F(ScreensTest, AnEmptyFieldShowsItsHintUntilSomethingIsTyped) {
+    GameObject* canvas = scenes::ui::Canvas("Form");
+    GameObject* panel = scenes::ui::Panel("Panel", canvas);
+    InputField* field = scenes::ui::Field("Email", panel, InputField::ContentType::EmailAddress);
+    scenes::ui::Placeholder(field, "E-mail address");
+    MainLoop::Step(2);
+    const Rect r = CanvasLayout::ScreenRect(field->GetComponent<RectTransform>());
+    // The hint is a bluish grey on the field's white: count its pixels.
+    auto grey = [&] {
+        Render();
+        int n = 0;
+        for (int y = static_cast<int>(r.yMin()) + 6; y < static_cast<int>(r.yMax()) - 6; ++y)
+            for (int x = static_cast<int>(r.xMin()) + 12; x < static_cast<int>(r.xMax()) - 12; ++x) {  // inside its edge
+                Pixel p = At(x, y);
+                n += p.r < 200 && p.b - p.r >= 8;  // black text's edges are grey without the hint's blue
+            }
+        return n;
+    };
+    EXPECT_GT(grey(), 40) << "the hint shows in the empty field";
+    field->set_text("robin@example.com");
+    MainLoop::Step();
+    EXPECT_EQ(grey(), 0) << "typed text is black and the hint is gone";
+    field->SetTextWithoutNotify("");
+    MainLoop::Step();
+    EXPECT_GT(grey(), 40) << "emptied again, the hint is back";
+}
+
+TEST_F(ScreensTest, EveryMenuButtonLiesWithinTheScreenAtADesktopsAndAPhonesSize) {
+    scenes::RegisterScenes();  // the real menu, not the drive tests' stand-in
+    SceneManager::LoadScene("Menu");
+    MainLoop::Step(10);
+    GameObject* menu = GameObject::Find("MenuCanvas");
+    ASSERT_TRUE(menu);
+    GameObject* modes = FindChild(menu, "Modes");
+    ASSERT_TRUE(modes);
+    modes->SetActive(true);
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+        Resize(w, h);
+        int buttons = 0;
+        for (Button* b : menu->GetComponentsInChildren<Button>()) {
+            if (!b->gameObject()->activeInHierarchy()) continue;
+            ++buttons;
+            const Rect r = CanvasLayout::ScreenRect(b->GetComponent<RectTransform>());
+            EXPECT_TRUE(r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= static_cast<float>(w) && r.yMax() <= static_cast<float>(h))
+                << b->gameObject()->name << " at " << r.xMin() << "," << r.yMin() << " " << r.width << "x" << r.height
+                << " on " << w << "x" << h;
+        }
+        // No mode's button stands over another's.
+        std::vector<std::pair<std::string, Rect>> placed;
+        for (Transform* item : modes->transform()->children()) {
+            if (!item->gameObject()->activeSelf() || !item->gameObject()->GetComponent<Button>()) continue;
+            const Rect r = CanvasLayout::ScreenRect(item->gameObject()->GetComponent<RectTransform>());
+            for (const auto& [other, o] : placed)
+                EXPECT_FALSE(r.xMin() < o.xMax() && o.xMin() < r.xMax() && r.yMin() < o.yMax() && o.yMin() < r.yMax())
+                    << item->gameObject()->name << " over " << other << " on " << w << "x" << h;
+            placed.emplace_back(item->gameObject()->name, r);
+        }
+        EXPECT_GE(buttons, 15) << "the modes column at least";
+    }
+}
+
+}  // namespace
+}  // namespace citybus::test
