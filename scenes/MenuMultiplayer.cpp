@@ -211,12 +211,14 @@ void BuildLobby(GameObject* mpPanel, NetworkController* net, const std::shared_p
     GameObject* chat = ui::Panel("Chat", lobby);
     auto* cm = chat->AddComponent<ChatManager>();
     cm->view = chat->AddComponent<rooms::NetView>();
-    cm->chatHolder = ui::Panel("Lines", chat)->transform();
-    cm->chatView = ChatLine(false);
+    // The input above the lines: a full room's rows and the lines that come in would push it
+    // off the screen.
     GameObject* send = ui::Row("Send", chat, 32);
     cm->chatTextIF = ui::Field("Input", send, InputField::ContentType::Standard, ChatManager::kMaxMessageChars);
     ui::Placeholder(cm->chatTextIF.get(), "Write a message");
     ui::Button("SendButton", send, "Send", [cm] { cm->SendMessageRPC(false); });
+    cm->chatHolder = ui::Panel("Lines", chat)->transform();
+    cm->chatView = ChatLine(false);
 }
 
 }  // namespace

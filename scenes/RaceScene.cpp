@@ -51,7 +51,9 @@ void BuildRaceParts(const RouteWorld& w) {
     auto& client = RoomSession::Client();
     for (const Bus& b : RaceManager::AllOf(*buses)) client.RegisterTemplate(RaceManager::TemplateName(b.busID), NetworkedBus(b));
 
-    GameObject* canvas = ui::Canvas("RaceCanvas", 5);
+    // Above the driving screen: the waiting screen and the result stand in front of its controls,
+    // and the chat is within a finger's reach.
+    GameObject* canvas = ui::Canvas("RaceCanvas", 11);
     GameObject* race = GameObject::Create("Race");
     auto* manager = race->AddComponent<RaceManager>();
     manager->busData = buses;

@@ -1,5 +1,6 @@
 #include "game/multiplayer/RaceDriver.h"
 
+#include "engine/core/SceneManager.h"
 #include "engine/ui/Finger.h"
 #include "game/ads/AdScriptCommands.h"
 #include "game/driving/BusUiController.h"
@@ -25,7 +26,12 @@ RaceDriver* RaceDriver::Attach() {
 
 void RaceDriver::Begin() {
     auto* gc = GameController::instance.get();
-    auto world = RouteWorld::ForMotherScene(GlobalData::SELECTED_MOTHER_SCENE_NAME);
+    // The road of the race scene on screen ("<mother> MP"): a player who joined the room never
+    // chose the route, so the selection holds no mother scene.
+    std::string mother = SceneManager::GetActiveScene().name();
+    if (const std::string suffix = " MP"; mother.size() > suffix.size() && mother.ends_with(suffix))
+        mother.resize(mother.size() - suffix.size());
+    auto world = RouteWorld::ForMotherScene(mother);
     const float limit = gc->speedChecker ? static_cast<float>(gc->speedChecker->maximumSpeedLimit) : 50.f;
     auto* pilot = gameObject()->AddComponent<vehicle::Autopilot>();
     pilot->controls = gc->carUiMobileBtns ? gc->carUiMobileBtns.get() : FindObjectOfType<vehicle::MobileControls>();

@@ -7,6 +7,7 @@
 #include "game/menu/TerminalView.h"
 #include "game/multiplayer/MultiplayerController.h"
 #include "game/multiplayer/NetworkController.h"
+#include "engine/core/NumberFormat.h"
 #include "engine/core/Random.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
@@ -19,6 +20,8 @@ using namespace engine;
 
 namespace {
 
+constexpr const char* kTestRoomName = "TEST_{0}";
+
 bool Blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
 
 MultiplayerController* Mp() {
@@ -28,7 +31,7 @@ MultiplayerController* Mp() {
 }  // namespace
 
 std::string RoomProperties::FreshName() {
-    if (GlobalData::isTesting) return "TEST_" + std::to_string(engine::Random::Range(10, 100));
+    if (GlobalData::isTesting) return NumberFormat::Composite(kTestRoomName, engine::Random::Range(10, 100));
     const auto now = calendar::Calendar::LocalNow();
     return "ORVA" + calendar::Calendar::Format(now, "dd") + calendar::Calendar::Format(now, "ss") +
            std::to_string(engine::Random::Range(0, 100));

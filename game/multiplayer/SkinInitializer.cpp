@@ -1,6 +1,7 @@
 #include "game/multiplayer/SkinInitializer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "game/menu/MenuController.h"
 #include "game/menu/MenuHooks.h"
@@ -47,6 +48,13 @@ const T* Arg(const rooms::Args& args, size_t i) {
     return i < args.size() ? std::get_if<T>(&args[i]) : nullptr;
 }
 
+// A fraction that is a whole number (a spotless bus's 0) may travel as an integer.
+std::optional<double> Number(const rooms::Args& args, size_t i) {
+    if (const auto* d = Arg<double>(args, i)) return *d;
+    if (const auto* n = Arg<std::int64_t>(args, i)) return static_cast<double>(*n);
+    return std::nullopt;
+}
+
 }  // namespace
 
 void SkinInitializer::Awake() {
@@ -77,7 +85,7 @@ void SkinInitializer::Start() {
             const auto* name = Arg<std::string>(a, 1);
             const auto* skin = Arg<rooms::Bytes>(a, 2);
             const auto* glass = Arg<rooms::Bytes>(a, 3);
-            const auto* dirt = Arg<double>(a, 4);
+            const std::optional<double> dirt = Number(a, 4);
             // The look is the sender's own: the service stamps who sent it.
             if (!actor || !name || !skin || !glass || !dirt || (!info.local && *actor != info.senderActor)) {
                 Debug::LogWarning("Refused a bus look of the wrong shape");

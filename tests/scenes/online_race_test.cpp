@@ -229,6 +229,25 @@ TEST_F(OnlineGuestRaceTest, AGuestSendsItsLookWhenTheMastersLookCameBeforeThePus
     EXPECT_EQ(game::GlobalData::skin[1].userName, "2");
 }
 
+TEST_F(OnlineGuestRaceTest, ALookWithAWholeNumberOfDirtIsTakenAsAnyOther) {
+    KnownPlayer me = SeedOnlinePlayer(3);
+    auto host = OtherPlayer("Hostess");
+    ASSERT_TRUE(host->client->CreateRoom("CleanBus", RoomOf(2)));
+    ASSERT_TRUE(PumpUntil([&] { return host->client->InRoom(); }, 20));
+    ASSERT_TRUE(ToRoomBrowser(me)) << transcript;
+    ASSERT_TRUE(Play("until-tappable " + kPanel + "RoomBrowser/Rooms/CleanBus/Join 20\ntap " + kPanel +
+                     "RoomBrowser/Rooms/CleanBus/Join\nuntil-tappable " + kPanel + "Lobby/Buttons/Start 20\n")) << transcript;
+    // A spotless bus and a fully dirty one: the service may carry such a dirt as an integer.
+    host->client->Call(1, "ShowLoadingScreen", rooms::Target::All, {});
+    host->client->Call(game::SkinInitializer::kViewId, "PushSkin", rooms::Target::All, {});
+    host->client->Call(game::SkinInitializer::kViewId, "AddDataRPC", rooms::Target::All,
+                       {std::int64_t{1}, std::string("Hostess"), Jpeg(engine::Color(1, 0, 0, 1)), Jpeg(engine::Color(0, 0, 0, 1)),
+                        std::int64_t{1}});
+    ASSERT_TRUE(PumpUntil([] { return game::GlobalData::skin.size() == 2; }, 10)) << "the master's look was refused";
+    EXPECT_EQ(game::GlobalData::skin[0].userName, "1");
+    EXPECT_FLOAT_EQ(game::GlobalData::skin[0].dirtValue, 1.f);
+}
+
 TEST_F(OnlineGuestRaceTest, ASilentMasterDoesNotHoldTheGuestForEver) {
     KnownPlayer me = SeedOnlinePlayer(3);
     auto host = OtherPlayer("Hostess");
