@@ -57,7 +57,8 @@ protected:
                           {"tokenAudience", "citybus-local"},
                           {"presenceDatabaseUrl", cloud().BaseUrl() + "?ns=citybus"},
                           {"presenceGraceMs", 1000}};
-            o.environment = {"CITYBUS_PRESENCE_CREDENTIAL=" + cloud().AdminCredential()};
+            o.environment = {"CITYBUS_PRESENCE_CREDENTIAL=" + cloud().AdminCredential(),
+                             "CITYBUS_IDENTITY_CREDENTIAL=" + cloud().AdminCredential()};
             if (redis_) {
                 o.redisPort = redis_->Port();
                 o.processId = std::string(1, static_cast<char>('a' + i));
