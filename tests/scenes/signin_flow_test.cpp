@@ -94,7 +94,9 @@ TEST_F(GameFlowTest, ANewPlayerSignsUpVerifiesFillsTheCardAndChoosesARoute) {
     ASSERT_EQ(buses.size(), 1u);
     EXPECT_EQ(buses.begin().value()["busId"], "bus1");
     EXPECT_EQ(Stored("users/" + uid + "/coins"), 20000);
-    EXPECT_EQ(Stored("users/" + uid + "/props").size(), 7u);
+    // The default accessories are written one request each, after the card shows; wait for the last.
+    EXPECT_TRUE(PumpUntil([&] { return Stored("users/" + uid + "/props").size() == 7u; }))
+        << Stored("users/" + uid + "/props");
 
     ASSERT_TRUE(Play("tap TutorialCanvas/Finished/GoToMenu\nuntil-scene Menu\nuntil-text \"29 Days\"\n"
                      "tap MenuCanvas/PrivacyNotice/Accept\ntap MenuCanvas/Modes/Career\ntap MenuCanvas/CareerPanel/Terminals/bry\n"
