@@ -1,5 +1,8 @@
 #include "game/multiplayer/NetworkController.h"
 
+#include <functional>
+#include <vector>
+
 #include "engine/core/SecureStore.h"
 #include "game/menu/MenuController.h"
 #include "game/multiplayer/MultiplayerController.h"
@@ -59,6 +62,17 @@ int ToInt(const std::string& text, int fallback = 0) {
 }
 
 bool presenceWritten = false;
+// The own presence's removal still on its way, and what waits for it: a check made before it lands
+// would take this device for another one.
+bool removalPending = false;
+std::vector<std::function<void()>> afterRemoval;
+
+void RemovalSettled() {
+    removalPending = false;
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(afterRemoval);
+    for (auto& run : waiting) run();
+}
 
 }  // namespace
 
@@ -71,7 +85,10 @@ void NetworkController::WritePresence() {
 void NetworkController::RemovePresence() {
     if (!presenceWritten || !BackendController::instance || Uid().empty()) return;
     presenceWritten = false;
-    BackendController::instance->RemoveMPStatus(Uid());
+    removalPending = true;
+    BackendController::instance->RemoveMPStatus(Uid())
+        .OnSuccess([] { RemovalSettled(); })
+        .OnError([](const auto&) { RemovalSettled(); });
 }
 
 void NetworkController::Awake() {
@@ -119,6 +136,12 @@ void NetworkController::ConnectToServer() {
     ShowOverlay();
     if (!BackendController::instance) return;
     Ref<NetworkController> self = this;
+    if (removalPending) {
+        afterRemoval.push_back([self] {
+            if (self) self->ConnectToServer();
+        });
+        return;
+    }
     BackendController::instance->ValidatePath("mp/" + Uid())
         .OnSuccess([self](bool exists) {
             if (!self) return;

@@ -8,6 +8,7 @@
 #include "game/headless/InputScript.h"
 #include "game/multiplayer/ChatManager.h"
 #include "tests/scenes/OnlineFixture.h"
+#include "tests/support/FaultProxy.h"
 
 using namespace citybus::test;
 
@@ -187,6 +188,33 @@ TEST_F(OnlineLobbyTest, ASecondDeviceOfTheAccountIsTurnedAwayAndRemovesNothing) 
     for (auto* c : engine::FindObjectsOfType<game::NetworkController>()) c->OnApplicationPause(true);
     ASSERT_TRUE(Play("wait 2\n")) << transcript;
     EXPECT_TRUE(PresenceStored(me.uid)) << "the first device's presence stays";
+}
+
+// Leaving and going online again at once: this device's own presence, whose removal is still on its
+// way, must not turn it away as another device.
+TEST_F(OnlineLobbyTest, GoingOnlineAgainAtOnceIsNotTakenForAnotherDevice) {
+    FaultProxy proxy(cloud().BaseUrl());
+    game::GameSettings::Set("gameDatabaseUrl", proxy.BaseUrl() + "?ns=" + CloudSession::kGameNamespace);
+    KnownPlayer me = SeedOnlinePlayer(3);
+    auto host = OtherPlayer("Hostess");
+    ASSERT_TRUE(host->client->CreateRoom("Lane9", RoomOf(4)));
+    ASSERT_TRUE(PumpUntil([&] { return host->client->InRoom(); }, 20));
+    ASSERT_TRUE(ToRoomBrowser(me)) << transcript;
+    ASSERT_TRUE(Play("until-tappable " + kPanel + "RoomBrowser/Rooms/Lane9/Join 20\ntap " + kPanel +
+                     "RoomBrowser/Rooms/Lane9/Join\nuntil-tappable " + kPanel + "Lobby/Buttons/Leave 20\n"))
+        << transcript;
+    ASSERT_TRUE(PumpUntil([&] { return PresenceStored(me.uid); }, 10));
+
+    // The removal reaches the database only after the next check has been answered.
+    proxy.Add({.method = "DELETE", .path = "/mp/", .delay = std::chrono::milliseconds(2500), .times = 1});
+    ASSERT_TRUE(Play("tap " + kPanel + "Lobby/Buttons/Leave\nuntil-tappable MenuCanvas/PlayerStrip/Multiplayer 20\n"
+                     "tap MenuCanvas/PlayerStrip/Multiplayer\ntap MenuCanvas/MultiplayerEntry/GoOnline\n"
+                     "until-tappable " + kPanel + "ServerSelect/Join 20\n"))
+        << transcript;
+    EXPECT_FALSE(Shown("MenuCanvas/MultipleInstance"));
+    ASSERT_TRUE(Play("tap " + kPanel + "ServerSelect/Join\nuntil-tappable " + kPanel + "RoomBrowser/Create 20\n"))
+        << transcript;
+    ASSERT_TRUE(PumpUntil([&] { return PresenceStored(me.uid); }, 10)) << "online again, and shown so";
 }
 
 }  // namespace
