@@ -3,9 +3,7 @@
 // traffic the menu's default density asks for. A player's whole first session: the first start's
 // clear, sign-up to the career trip and back to the menu, the garage and shop, the season pass and
 // events, and the coin event's mission.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,9 +21,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/CloudProcess.h"
-
-extern char** environ;
 
 namespace citybus::test {
 namespace {
@@ -36,13 +33,6 @@ struct GameRun {
     int status = -1;  // the exit status; -1: killed or not started
     std::string transcript;
 };
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class ShippedScriptsTest : public ::testing::Test {
 protected:
@@ -74,30 +64,25 @@ protected:
         ASSERT_TRUE(reply && reply->status == 200) << path;
     }
 
-    // The environment scripts/play gives the game; the test's own CITYBUS_ variables are left out.
+    // The settings scripts/play gives the game (the test's own CITYBUS_ variables are left out).
     std::vector<std::string> Environment() const {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("CITYBUS_", 0) != 0) env.emplace_back(*e);
         const std::string url = cloud->BaseUrl();
-        for (const std::string& kv : {
-                 "CITYBUS_CLOUD_URL=" + url,
-                 "CITYBUS_GAME_DATABASE_URL=" + url + "?ns=citybus",
-                 "CITYBUS_ANALYTICS_ENDPOINT_URL=" + url + "/mp/collect",
-                 "CITYBUS_IDENTITY_API_KEY=" + cloud->ApiKey(),
-                 // The follow-mail step reads the cloud's local outbox, as scripts/play lets it.
-                 "CITYBUS_ADMIN_CREDENTIAL=" + cloud->AdminCredential(),
-                 "CITYBUS_IDENTITY_TOOLKIT_URL=" + url,
-                 "CITYBUS_SECURE_TOKEN_URL=" + url,
-                 "CITYBUS_AUTH_DATABASE_URL=" + url + "?ns=accounts",
-                 "CITYBUS_WEB_LOOKUP_URL=" + url,
-                 "CITYBUS_DATA_DIR=" + (root / "game").string(),
-                 "CITYBUS_HOUSE_AD_VIDEO_URL=" + url + "/files/house_promo.mp4",
-                 "CITYBUS_AD_NETWORK_CLIP_URLS=" + url + "/files/network_clip_1.mp4," + url +
-                     "/files/network_clip_2.mp4," + url + "/files/network_clip_3.mp4",
-             })
-            env.push_back(kv);
-        return env;
+        return {
+            "CITYBUS_CLOUD_URL=" + url,
+            "CITYBUS_GAME_DATABASE_URL=" + url + "?ns=citybus",
+            "CITYBUS_ANALYTICS_ENDPOINT_URL=" + url + "/mp/collect",
+            "CITYBUS_IDENTITY_API_KEY=" + cloud->ApiKey(),
+            // The follow-mail step reads the cloud's local outbox, as scripts/play lets it.
+            "CITYBUS_ADMIN_CREDENTIAL=" + cloud->AdminCredential(),
+            "CITYBUS_IDENTITY_TOOLKIT_URL=" + url,
+            "CITYBUS_SECURE_TOKEN_URL=" + url,
+            "CITYBUS_AUTH_DATABASE_URL=" + url + "?ns=accounts",
+            "CITYBUS_WEB_LOOKUP_URL=" + url,
+            "CITYBUS_DATA_DIR=" + (root / "game").string(),
+            "CITYBUS_HOUSE_AD_VIDEO_URL=" + url + "/files/house_promo.mp4",
+            "CITYBUS_AD_NETWORK_CLIP_URLS=" + url + "/files/network_clip_1.mp4," + url + "/files/network_clip_2.mp4," +
+                url + "/files/network_clip_3.mp4",
+        };
     }
 
     // The game binary with `args`, its stdout and stderr kept; killed after `limit`.
@@ -105,45 +90,33 @@ protected:
         const fs::path out = root / ("run-" + std::to_string(++runs) + ".log");
         std::vector<std::string> argv{CITYBUS_GAME_BIN};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        std::vector<std::string> env = Environment();
-        std::vector<char*> cenv;
-        for (auto& e : env) cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&files, 1, 2);
-        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-        pid_t pid = -1;
         GameRun run;
-        if (posix_spawn(&pid, cargv[0], &files, nullptr, cargv.data(), cenv.data()) != 0) {
-            posix_spawn_file_actions_destroy(&files);
-            run.transcript = "could not start " + argv[0];
+        pid_t pid = -1;
+        try {
+            pid = child::Spawn(argv, Environment(), out);
+        } catch (const std::exception& e) {
+            run.transcript = e.what();
             return run;
         }
-        posix_spawn_file_actions_destroy(&files);
         const auto until = std::chrono::steady_clock::now() + limit;
         int status = 0;
         while (::waitpid(pid, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > until) {
                 ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                run.transcript = ReadAll(out) + "\n[killed after " + std::to_string(limit.count()) + " s]\n";
+                child::Reap(pid);
+                run.transcript = child::ReadText(out) + "\n[killed after " + std::to_string(limit.count()) + " s]\n";
                 return run;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.transcript = ReadAll(out);
+        run.transcript = child::ReadText(out);
         return run;
     }
 
     // A shipped script with the new player's address and name in it.
     fs::path Script(const std::string& name) {
-        std::string text = ReadAll(std::string(CITYBUS_REPO_DATA_DIR) + "/scripts/" + name);
+        std::string text = child::ReadText(std::string(CITYBUS_REPO_DATA_DIR) + "/scripts/" + name);
         const std::string tag = std::to_string(::getpid());
         for (auto [from, to] : {std::pair<std::string, std::string>{"@EMAIL@", "robin." + tag + "@example.com"},
                                 {"@NAME@", "Robin" + tag}})
