@@ -2,9 +2,7 @@
 
 #include "engine/media/Texture2D.h"
 #include "game/menu/MenuController.h"
-#include "game/menu/TerminalView.h"
 #include "game/multiplayer/ChatManager.h"
-#include "game/multiplayer/ChatView.h"
 #include "game/multiplayer/MultiplayerController.h"
 #include "game/multiplayer/NetworkController.h"
 #include "game/multiplayer/PlayerView.h"
@@ -12,6 +10,7 @@
 #include "game/multiplayer/RoomProperties.h"
 #include "game/multiplayer/RoomView.h"
 #include "game/multiplayer/SkinInitializer.h"
+#include "scenes/ListRows.h"
 #include "scenes/UiBuild.h"
 
 namespace scenes {
@@ -103,44 +102,6 @@ Prefab PlayerRow() {
     };
 }
 
-Prefab RoomTerminalButton() {
-    static auto selected = ui::FlatSprite("selected", Color(0.93f, 0.76f, 0.25f, 1.f));
-    static auto normal = ui::FlatSprite("normal", Color(0.85f, 0.87f, 0.9f, 1.f));
-    return [](GameObject& root) {
-        root.name = "Entry";
-        root.AddComponent<RectTransform>()->set_sizeDelta({520, 36});
-        root.AddComponent<Image>();
-        auto* button = root.AddComponent<engine::Button>();
-        auto* view = root.AddComponent<TerminalView>();
-        view->terminalName = ui::Label("Label", &root);
-        view->terminalName->color = Color::black();
-        GameObject* lock = ui::Panel("Lock", &root, false);
-        ui::Label("Icon", lock, "locked");
-        view->lockIcon = lock;
-        view->selectedSprite = selected;
-        view->normalSprite = normal;
-        Ref<TerminalView> v = view;
-        button->onClick.AddPersistentListener([v] {
-            if (v) v->OnButton();
-        });
-    };
-}
-
-Prefab ChatLine(bool inGame) {
-    return [inGame](GameObject& root) {
-        root.AddComponent<RectTransform>()->set_sizeDelta({520, 24});
-        auto* row = root.AddComponent<HorizontalLayoutGroup>();
-        row->fitContent = true;
-        row->controlChildSize = true;
-        auto* view = root.AddComponent<ChatView>();
-        view->nameText = ui::Label("Name", &root);
-        view->msgTxt = ui::Label("Message", &root);
-        view->localSender = Color(0.95f, 0.8f, 0.3f, 1.f);
-        view->remoteSender = Color(0.5f, 0.8f, 1.f, 1.f);
-        view->inGame = inGame;
-    };
-}
-
 void BuildCreation(GameObject* mpPanel, MenuController* hub, NetworkController* net,
                    const std::shared_ptr<TerminalObject>& terminals) {
     GameObject* panel = ui::Panel("RoomCreation", mpPanel, false);
@@ -173,7 +134,7 @@ void BuildCreation(GameObject* mpPanel, MenuController* hub, NetworkController* 
     ui::Placeholder(rp->passwordIF.get(), "Room password");
     rp->passwordField = password;
     net->passwordIF = rp->passwordIF;
-    rp->terminalView = RoomTerminalButton();
+    rp->terminalView = TerminalButton(36);
     rp->terminalHolder = ui::Panel("Terminals", panel)->transform();
     rp->routeHolder = ui::Panel("Routes", panel)->transform();
     ui::Button("Create", panel, "Create room", [rp] { rp->CreateRoom(); });
@@ -218,7 +179,7 @@ void BuildLobby(GameObject* mpPanel, NetworkController* net, const std::shared_p
     ui::Placeholder(cm->chatTextIF.get(), "Write a message");
     ui::Button("SendButton", send, "Send", [cm] { cm->SendMessageRPC(false); });
     cm->chatHolder = ui::Panel("Lines", chat)->transform();
-    cm->chatView = ChatLine(false);
+    cm->chatView = ChatLine();
 }
 
 }  // namespace

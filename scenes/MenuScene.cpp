@@ -34,6 +34,7 @@
 #include "game/GameSettings.h"
 #include "scenes/EventScenes.h"
 #include "scenes/MenuMultiplayer.h"
+#include "scenes/ListRows.h"
 #include "scenes/MenuShop.h"
 #include "scenes/SettingsPanel.h"
 #include "scenes/ShowBus.h"
@@ -45,30 +46,6 @@ using namespace engine;
 using namespace game;
 
 namespace {
-
-// One list button: its caption, a lock icon, and the two looks of a chosen and a plain button.
-Prefab ListButton() {
-    static auto selected = ui::FlatSprite("selected", Color(0.93f, 0.76f, 0.25f, 1.f));
-    static auto normal = ui::FlatSprite("normal", Color(0.85f, 0.87f, 0.9f, 1.f));
-    return [](GameObject& root) {
-        root.name = "Entry";
-        root.AddComponent<RectTransform>()->set_sizeDelta({520, 48});
-        root.AddComponent<Image>();
-        auto* button = root.AddComponent<engine::Button>();
-        auto* view = root.AddComponent<TerminalView>();
-        view->terminalName = ui::Label("Label", &root);
-        view->terminalName->color = Color::black();
-        GameObject* lock = ui::Panel("Lock", &root, false);
-        ui::Label("Icon", lock, "locked");
-        view->lockIcon = lock;
-        view->selectedSprite = selected;
-        view->normalSprite = normal;
-        Ref<TerminalView> v = view;
-        button->onClick.AddPersistentListener([v] {
-            if (v) v->OnButton();
-        });
-    };
-}
 
 // The bus on the menu stage: a caption naming it over its picture (the model on a stage of its own).
 void GiveBusesShowModels(AllBusesScriptable& buses) {
@@ -151,7 +128,7 @@ void BuildSelection(GameObject* canvas, MenuController* hub, const std::shared_p
 
     auto* tc = career->AddComponent<TerminalController>();
     tc->terminalData = terminals;
-    tc->terminalView = ListButton();
+    tc->terminalView = TerminalButton(48);
     tc->terminalHolder = ui::Panel("Terminals", career)->transform();
     tc->routeHolder = ui::Panel("Routes", career)->transform();
     tc->xpCoinText = ui::Label("Reward", career);
@@ -174,7 +151,7 @@ void BuildSelection(GameObject* canvas, MenuController* hub, const std::shared_p
 
     auto* fr = freeRoam->AddComponent<FreeRoamController>();
     fr->terminalData = terminals;
-    fr->terminalView = ListButton();
+    fr->terminalView = TerminalButton(48);
     fr->terminalHolder = ui::Panel("Terminals", freeRoam)->transform();
     ui::Button("Play", freeRoam, "Play", [hub] { hub->LoadSelectedTerminal(); });
     ui::Button("Back", freeRoam, "Back", [freeRoam, modes] {

@@ -5,7 +5,6 @@
 #include "engine/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/multiplayer/ChatManager.h"
-#include "game/multiplayer/ChatView.h"
 #include "game/multiplayer/MultiplayerTrigger.h"
 #include "game/multiplayer/NetworkBusInitializer.h"
 #include "game/multiplayer/RaceManager.h"
@@ -14,6 +13,7 @@
 #include "game/multiplayer/WaiterView.h"
 #include "game/player/catalog/CatalogLoader.h"
 #include "packages/rooms/NetView.h"
+#include "scenes/ListRows.h"
 #include "scenes/RouteScenes.h"
 #include "scenes/UiBuild.h"
 
@@ -96,17 +96,7 @@ void BuildRaceParts(const RouteWorld& w) {
     auto* cm = chat->AddComponent<ChatManager>();
     cm->view = chat->AddComponent<rooms::NetView>();
     cm->chatHolder = ui::Panel("Lines", chat)->transform();
-    cm->chatView = [](GameObject& root) {
-        root.AddComponent<RectTransform>()->set_sizeDelta({520, 24});
-        auto* row = root.AddComponent<HorizontalLayoutGroup>();
-        row->fitContent = true;
-        row->controlChildSize = true;
-        auto* view = root.AddComponent<ChatView>();
-        view->nameText = ui::Label("Name", &root);
-        view->msgTxt = ui::Label("Message", &root);
-        view->localSender = Color(0.95f, 0.8f, 0.3f, 1.f);
-        view->remoteSender = Color(0.5f, 0.8f, 1.f, 1.f);
-    };
+    cm->chatView = ChatLine();
     GameObject* send = ui::Row("Send", chat, 32);
     cm->chatTextIF = ui::Field("Input", send, InputField::ContentType::Standard, ChatManager::kMaxMessageChars);
     ui::Placeholder(cm->chatTextIF.get(), "Write a message");

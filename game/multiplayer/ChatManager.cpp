@@ -21,7 +21,9 @@ std::string ChatManager::Clean(const std::string& text) {
     return out;
 }
 
-void ChatManager::Start() {
+// On waking, not at Start: the lobby wakes as the room is joined, and a line delivered with the
+// join, before the next Start, would find no receiver.
+void ChatManager::Awake() {
     if (!view) return;
     view->viewId = kViewId;
     Ref<ChatManager> self = this;

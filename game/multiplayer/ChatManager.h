@@ -19,7 +19,7 @@ public:
     static constexpr std::int32_t kViewId = 2;
     static constexpr int kMaxMessageChars = 120;
 
-    void Start() override;
+    void Awake() override;
 
     void SendMessageRPC(bool inGame);
     void SendTextMessage(const std::string& nickname, int localPlayer, const std::string& msg, bool ingame);

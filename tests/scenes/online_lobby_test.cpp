@@ -10,6 +10,10 @@
 #include "tests/scenes/OnlineFixture.h"
 #include "tests/support/FaultProxy.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 using namespace citybus::test;
 
 namespace {
@@ -100,6 +104,50 @@ TEST_F(OnlineLobbyTest, LobbyChatIsPlainBoundedTextAndBlankLinesStayUnsent) {
     // Lobby lines stay.
     ASSERT_TRUE(Play("wait 10\n")) << transcript;
     EXPECT_EQ(lines->childCount(), 2);
+}
+
+TEST_F(OnlineLobbyTest, LinesThatComeWithTheJoinShowInTheJoinersLobbyChat) {
+    KnownPlayer me = SeedOnlinePlayer(3);
+    auto host = OtherPlayer("Hostess");
+    ASSERT_TRUE(host->client->CreateRoom("Busy", RoomOf(3)));
+    ASSERT_TRUE(PumpUntil([&] { return host->client->InRoom(); }, 20));
+    // A third player sees the join and the lines in the order the service sent them.
+    auto witness = OtherPlayer("Witness");
+    ASSERT_TRUE(witness->client->JoinRoom("Busy"));
+    ASSERT_TRUE(PumpUntil([&] { return witness->client->InRoom(); }, 20));
+    ASSERT_TRUE(ToRoomBrowser(me)) << transcript;
+    ListenToChat(*witness);
+    Other* w = witness.get();
+    w->chat->On("SendTextMessage", [w](const rooms::CallInfo&, const rooms::Args& a) {
+        if (a.size() >= 3 && std::holds_alternative<std::string>(a[2])) w->seen->lines.push_back("line " + std::get<std::string>(a[2]));
+    });
+    ASSERT_TRUE(Play("until-tappable " + kPanel + "RoomBrowser/Rooms/Busy/Join 20\ntap " + kPanel +
+                     "RoomBrowser/Rooms/Busy/Join\n")) << transcript;
+    // No frame runs while the host talks: the game takes its join and the lines after it in one go,
+    // as a slow frame would.
+    constexpr int kLines = 20;
+    for (int i = 0; i < kLines; ++i) {
+        host->client->Call(2, "SendTextMessage", rooms::Target::Others,
+                           {std::string("Hostess"), std::int64_t{1}, "hello " + std::to_string(i), false});
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::count_if(w->seen->lines.begin(), w->seen->lines.end(),
+                             [](const std::string& l) { return l.rfind("line ", 0) == 0; }) == kLines;
+    }, 20));
+    ASSERT_TRUE(Play("until-tappable " + kPanel + "Lobby/Chat/Send/SendButton 20\nwait 1\n")) << transcript;
+    const std::string entered = "entered " + std::to_string(game::RoomSession::Client().LocalPlayer().actorNumber);
+    auto join = std::find(w->seen->lines.begin(), w->seen->lines.end(), entered);
+    ASSERT_NE(join, w->seen->lines.end());
+    std::vector<std::string> after;
+    for (auto it = join; it != w->seen->lines.end(); ++it)
+        if (it->rfind("line ", 0) == 0) after.push_back(it->substr(5));
+    ASSERT_FALSE(after.empty()) << "every line went out before the join";
+    std::vector<std::string> shown;
+    engine::Transform* lines = game::InputScript::FindActive(kPanel + "Lobby/Chat/Lines")->transform();
+    for (int i = 0; i < lines->childCount(); ++i)
+        shown.push_back(lines->GetChild(i)->Find("Message")->gameObject()->GetComponent<engine::Text>()->text);
+    EXPECT_EQ(shown, after);
 }
 
 TEST_F(OnlineLobbyTest, APasswordRoomAdmitsTheExactPasswordOnlyAndSpendsOneTicket) {
