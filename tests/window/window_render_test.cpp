@@ -15,6 +15,7 @@
 #include "engine/ui/UI.h"
 #include "engine/window/GameWindow.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/UiBoxes.h"
 
 using namespace engine;
 
@@ -73,23 +74,11 @@ protected:
         go->AddComponent<MeshRenderer>()->set_sharedMaterial(mat);
         return go;
     }
-    GameObject* MakeCanvas(const std::string& name, int order) {
-        auto* go = GameObject::Create(name);
-        go->AddComponent<Canvas>()->sortingOrder = order;
-        go->AddComponent<RectTransform>();
-        return go;
-    }
+    GameObject* MakeCanvas(const std::string& name, int order) { return citybus::test::MakeCanvas(name, order); }
     // A box anchored, pivoted and placed at a corner of its parent.
     template <class G>
     G* Widget(const std::string& name, GameObject* parent, Vector2 corner, Vector2 offset, Vector2 size) {
-        auto* go = GameObject::Create(name, parent->transform());
-        auto* rt = go->AddComponent<RectTransform>();
-        rt->set_anchorMin(corner);
-        rt->set_anchorMax(corner);
-        rt->set_pivot(corner);
-        rt->set_sizeDelta(size);
-        rt->set_anchoredPosition(offset);
-        return go->AddComponent<G>();
+        return citybus::test::CornerBox(name, parent, corner, offset, size)->gameObject()->AddComponent<G>();
     }
     static void PushMouse(Uint32 type, int x, int y) {
         SDL_Event e{};
