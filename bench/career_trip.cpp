@@ -18,36 +18,16 @@
 #include "game/driving/TripDriver.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
-#include "game/player/catalog/CatalogLoader.h"
 #include "packages/vehicle/VehicleManager.h"
 #include "scenes/RouteTraffic.h"
 #include "scenes/StartupScene.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/RouteChoice.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
-
-void SelectRoute(int terminal, int route) {
-    auto catalogue = CatalogLoader::Terminals();
-    const auto& t = catalogue->terminals.at(static_cast<size_t>(terminal));
-    const auto& r = t.availableRoutes.at(static_cast<size_t>(route));
-    GlobalData::SELECTED_TERMINAL = terminal;
-    GlobalData::SELECTED_ROUTE = route;
-    GlobalData::SELECTED_TERMINAL_NAME = t.terminalName;
-    GlobalData::SELECTED_ROUTE_NAME = r.routeName;
-    GlobalData::SELECTED_TERMINAL_ID = t.terminalId;
-    GlobalData::SELECTED_ROUTE_ID = r.routeId;
-    GlobalData::SELECTED_MOTHER_SCENE_NAME = r.motherSceneName;
-    GlobalData::DEFAULT_SUBSCENE = r.subScenesNames.front();
-    GlobalData::CURRENT_SUBSCENE = GlobalData::ADITIONAL_SUBSCENE = "";
-    GlobalData::DISTANCE_BTW_TERMINAL_ROUTE = r.distance;
-    GlobalData::PLAY_TIME = r.travelTime;
-    GlobalData::GAME_MODE_TYPE = GameMode::Career;
-    GlobalData::busSpawned = false;
-    GlobalData::loadingInProgress = false;
-}
 
 void BM_CareerTrip(benchmark::State& state) {
     Debug::SetEcho(false);
@@ -64,7 +44,7 @@ void BM_CareerTrip(benchmark::State& state) {
         GameObject* events = GameObject::Create("EventSystem");  // the start-up scene's, which taps need
         events->AddComponent<EventSystem>();
         Object::DontDestroyOnLoad(events);
-        SelectRoute(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        citybus::test::ChooseRouteAfresh(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
         int cars = static_cast<int>(state.range(2));
         GlobalData::TRAFFIC_FREQUENCY = cars;
         // Off from the start, as the drive tests have it: switched off after its first cars

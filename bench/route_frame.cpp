@@ -13,37 +13,17 @@
 #include "game/driving/TimeScaleOwner.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
-#include "game/player/catalog/CatalogLoader.h"
 #include "packages/vehicle/Vehicle.h"
 #include "packages/vehicle/VehicleManager.h"
 #include "scenes/RouteTraffic.h"
 #include "scenes/StartupScene.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/RouteChoice.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
-
-void SelectRoute(int terminal, int route) {
-    auto catalogue = CatalogLoader::Terminals();
-    const auto& t = catalogue->terminals.at(static_cast<size_t>(terminal));
-    const auto& r = t.availableRoutes.at(static_cast<size_t>(route));
-    GlobalData::SELECTED_TERMINAL = terminal;
-    GlobalData::SELECTED_ROUTE = route;
-    GlobalData::SELECTED_TERMINAL_NAME = t.terminalName;
-    GlobalData::SELECTED_ROUTE_NAME = r.routeName;
-    GlobalData::SELECTED_TERMINAL_ID = t.terminalId;
-    GlobalData::SELECTED_ROUTE_ID = r.routeId;
-    GlobalData::SELECTED_MOTHER_SCENE_NAME = r.motherSceneName;
-    GlobalData::DEFAULT_SUBSCENE = r.subScenesNames.front();
-    GlobalData::CURRENT_SUBSCENE = GlobalData::ADITIONAL_SUBSCENE = "";
-    GlobalData::DISTANCE_BTW_TERMINAL_ROUTE = r.distance;
-    GlobalData::PLAY_TIME = r.travelTime;
-    GlobalData::GAME_MODE_TYPE = GameMode::Career;
-    GlobalData::busSpawned = false;
-    GlobalData::loadingInProgress = false;
-}
 
 void BM_RouteFrame(benchmark::State& state) {
     Debug::SetEcho(false);
@@ -60,7 +40,7 @@ void BM_RouteFrame(benchmark::State& state) {
     GameObject* events = GameObject::Create("EventSystem");
     events->AddComponent<EventSystem>();
     Object::DontDestroyOnLoad(events);
-    SelectRoute(0, 0);
+    citybus::test::ChooseRouteAfresh(0, 0);
     SceneManager::LoadScene(GlobalData::SELECTED_MOTHER_SCENE_NAME);
     if (!MainLoop::RunUntil([] { return vehicle::VehicleManager::activePlayerVehicle() != nullptr; }, 30)) {
         state.SkipWithError("the bus did not spawn");

@@ -56,6 +56,7 @@
 #include "game/driving/SettingsQIRO.h"
 #include "game/driving/SpeedChecker.h"
 #include "game/driving/TabUI.h"
+#include "game/ProjectSettings.h"
 #include "game/player/GlobalData.h"
 #include "game/player/catalog/CatalogLoader.h"
 #include "packages/minimap/MinimapCamera.h"
@@ -133,8 +134,9 @@ BoxCollider* Box(const std::string& name, const RouteBox& b, Transform* parent, 
     auto* box = go->AddComponent<BoxCollider>();
     box->size = b.size;
     box->isTrigger = trigger;
-    // Volumes that only sense the bus stay unseen.
+    // Volumes that only sense the bus stay unseen, and out of the traffic's way.
     if (!trigger) Looks(go, b.size, {}, color);
+    else go->layer = kBusVolumeLayer;
     return box;
 }
 

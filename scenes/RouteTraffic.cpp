@@ -10,6 +10,7 @@
 #include "game/driving/HelperVoice.h"
 #include "game/driving/TrafficControlCenter.h"
 #include "game/driving/WeatherController.h"
+#include "game/ProjectSettings.h"
 #include "packages/traffic/LaneGraph.h"
 #include "packages/traffic/TrafficSceneManager.h"
 #include "packages/traffic/TrafficSpawner.h"
@@ -61,6 +62,7 @@ void BuildCrossing(const RouteWorld& w, const RouteCrossing& c) {
     // The bus closes the crossing as it comes up to the gates from either side.
     auto* volume = root->AddComponent<BoxCollider>();
     volume->isTrigger = true;
+    root->layer = kBusVolumeLayer;
     volume->size = {w.roadWidth + 6.f, 6.f, 2 * (kGateOffset + 20.f)};
     volume->center = {0, 3.f, 0};
 
@@ -121,6 +123,8 @@ std::shared_ptr<traffic::LaneGraph> TrafficLanesOf(const RouteWorld& w) {
 }
 
 void BuildRouteTraffic(GameController* hub, const RouteWorld& w) {
+    // The cars pass the volumes that wait for the bus without the physics testing each pair.
+    ApplyLayerCollisions();
     GameObject* root = GameObject::Create("Traffic");
     auto* spawner = root->AddComponent<traffic::TrafficSpawner>();
     spawner->laneGraph = TrafficLanesOf(w);
@@ -128,6 +132,10 @@ void BuildRouteTraffic(GameController* hub, const RouteWorld& w) {
     spawner->spawnRadius = 420.f;
     spawner->despawnDistance = 480.f;
     spawner->spawnSpacing = 14.f;
+    // Full cars on their wheels only around the bus, where it can meet them; further out they
+    // are carried along their lanes, which looks the same from the driver's seat.
+    spawner->fullDistance = 80.f;
+    spawner->coarseDistance = 100.f;
     spawner->vehiclePrefab = TrafficCarPrefab();
     spawner->set_enabled(false);
     auto* manager = root->AddComponent<traffic::TrafficSceneManager>();

@@ -6,25 +6,9 @@
 
 namespace traffic {
 
-namespace {
-
-float Flat(engine::Vector3 a, engine::Vector3 b) {
-    float dx = b.x - a.x, dz = b.z - a.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
-}  // namespace
-
 int LaneGraph::AddLane(vehicle::DrivePath path) {
     if (path.points.size() < 2) throw std::invalid_argument("a traffic lane needs two points");
-    // Summed in the order DrivePath sums them, so both give the same distances.
-    std::vector<float> starts(path.points.size(), 0.f);
-    float start = 0.f;
-    for (size_t i = 1; i < path.points.size(); ++i) {
-        start += Flat(path.points[i - 1].position, path.points[i].position);
-        starts[i] = start;
-    }
-    starts_.push_back(std::move(starts));
+    // Indexed here, so that the queries after it only read.
     lengths_.push_back(path.Length());
     lanes_.push_back({std::move(path), {}});
     return laneCount() - 1;
@@ -36,50 +20,12 @@ int LaneGraph::AddLane(const std::vector<engine::Vector3>& points, float speedLi
     return AddLane(std::move(path));
 }
 
-engine::Vector3 LaneGraph::PointAt(int laneIndex, float meters) const {
-    const auto& pts = lane(laneIndex).path.points;
-    const std::vector<float>& starts = starts_[static_cast<size_t>(laneIndex)];
-    // The first stretch whose end is at or past the distance.
-    auto it = std::lower_bound(starts.begin() + 1, starts.end(), meters);
-    if (it == starts.end()) return pts.back().position;
-    size_t i = static_cast<size_t>(it - starts.begin());
-    float len = Flat(pts[i - 1].position, pts[i].position);
-    float t = len > 0.f ? std::fmax(0.f, meters - starts[i - 1]) / len : 0.f;
-    return engine::Vector3::Lerp(pts[i - 1].position, pts[i].position, t);
-}
+engine::Vector3 LaneGraph::PointAt(int laneIndex, float meters) const { return lane(laneIndex).path.PointAt(meters); }
 
-float LaneGraph::SpeedLimitAt(int laneIndex, float meters) const {
-    const auto& pts = lane(laneIndex).path.points;
-    const std::vector<float>& starts = starts_[static_cast<size_t>(laneIndex)];
-    auto it = std::upper_bound(starts.begin() + 1, starts.end(), meters);
-    if (it == starts.end()) return pts.back().speedLimit;
-    return pts[static_cast<size_t>(it - starts.begin()) - 1].speedLimit;
-}
+float LaneGraph::SpeedLimitAt(int laneIndex, float meters) const { return lane(laneIndex).path.SpeedLimitAt(meters); }
 
 float LaneGraph::Project(int laneIndex, engine::Vector3 p, float fromMeters, float window) const {
-    const auto& pts = lane(laneIndex).path.points;
-    const std::vector<float>& starts = starts_[static_cast<size_t>(laneIndex)];
-    float best = fromMeters, bestSq = 1e30f;
-    auto first = std::lower_bound(starts.begin() + 1, starts.end(), fromMeters);
-    for (size_t i = static_cast<size_t>(first - starts.begin()); i < pts.size(); ++i) {
-        float start = starts[i - 1];
-        if (start > fromMeters + window) break;
-        engine::Vector3 a = pts[i - 1].position, b = pts[i].position;
-        float len = Flat(a, b);
-        float t = 0.f;
-        if (len > 0.f) t = ((p.x - a.x) * (b.x - a.x) + (p.z - a.z) * (b.z - a.z)) / (len * len);
-        t = std::fmin(std::fmax(t, 0.f), 1.f);
-        float d = start + t * len;
-        if (d >= fromMeters - 1e-3f) {
-            float qx = a.x + (b.x - a.x) * t - p.x, qz = a.z + (b.z - a.z) * t - p.z;
-            float sq = qx * qx + qz * qz;
-            if (sq < bestSq) {
-                bestSq = sq;
-                best = d;
-            }
-        }
-    }
-    return best;
+    return lane(laneIndex).path.Project(p, fromMeters, window);
 }
 
 void LaneGraph::Connect(int fromLane, int toLane) {

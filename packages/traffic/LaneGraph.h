@@ -27,9 +27,7 @@ public:
     const TrafficLane& lane(int index) const { return lanes_.at(static_cast<size_t>(index)); }
     float Length(int index) const { return lengths_.at(static_cast<size_t>(index)); }
 
-    // The lane's path queries (as DrivePath's, with the same results) found by a binary search
-    // over the lane's stretch lengths instead of a walk from its start: every car asks them on
-    // every step, on lanes of hundreds of points.
+    // The lane's path queries.
     engine::Vector3 PointAt(int laneIndex, float meters) const;
     float SpeedLimitAt(int laneIndex, float meters) const;
     float Project(int laneIndex, engine::Vector3 p, float fromMeters = 0.f, float window = 1e9f) const;
@@ -59,8 +57,6 @@ private:
     };
     std::vector<TrafficLane> lanes_;
     std::vector<float> lengths_;
-    // Per lane, the distance along it of each point.
-    std::vector<std::vector<float>> starts_;
     std::vector<Stretch> stretches_;
 };
 

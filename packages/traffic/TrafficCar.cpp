@@ -139,7 +139,13 @@ bool TrafficCar::Drive(const LaneGraph& graph, float aheadGap, float aheadSpeed)
     }
 
     float half = length * 0.5f;
-    float target = TargetSpeed(graph, aheadGap, aheadSpeed, ObstacleGap());
+    if (--lookIn_ <= 0) {
+        obstacle_ = ObstacleGap();
+        lookIn_ = std::max(1, lookSteps);
+    } else {
+        obstacle_ -= std::max(0.f, speed) * engine::Time::fixedDeltaTime;
+    }
+    float target = TargetSpeed(graph, aheadGap, aheadSpeed, obstacle_);
 
     // Pure pursuit from the rear axle towards a point ahead on the lane.
     engine::Quaternion rot = transform()->rotation();
@@ -197,7 +203,7 @@ bool TrafficCar::SetCoarse(const LaneGraph& graph, bool on) {
     engine::Rigidbody* rb = GetComponent<engine::Rigidbody>();
     if (on) {
         coarseSpeed_ = std::max(0.f, laneSpeed());
-        coarseObstacle_ = 1e9f;
+        obstacle_ = 1e9f;
         lookIn_ = 0;
         coarse_ = true;
         fresh_ = false;
@@ -224,6 +230,7 @@ bool TrafficCar::SetCoarse(const LaneGraph& graph, bool on) {
     }
     if (v) v->set_enabled(true);
     fresh_ = true;
+    lookIn_ = 0;
     return true;
 }
 
@@ -234,13 +241,13 @@ void TrafficCar::PlanCoarse(const LaneGraph& graph, float aheadGap, float aheadS
     if ((pos - coarseAt_).sqrMagnitude() > 0.01f)
         meters_ = graph.Project(lane_, pos, std::max(0.f, meters_ - kSearchBack), kSearchWindow);
     if (--lookIn_ <= 0) {
-        coarseObstacle_ = ObstacleGap();
+        obstacle_ = ObstacleGap();
         lookIn_ = std::max(1, coarseLookSteps);
     }
-    coarseTarget_ = driving_ ? TargetSpeed(graph, aheadGap, aheadSpeed, coarseObstacle_) : 0.f;
+    coarseTarget_ = driving_ ? TargetSpeed(graph, aheadGap, aheadSpeed, obstacle_) : 0.f;
     // Never into what is ahead, whatever the speed.
     float half = length * 0.5f;
-    coarseRoom_ = std::min(aheadGap, coarseObstacle_) - 1.f;
+    coarseRoom_ = std::min(aheadGap, obstacle_) - 1.f;
     float closed = graph.NextClosedStretch(lane_, meters_ + half - 0.5f);
     if (closed >= 0.f) coarseRoom_ = std::min(coarseRoom_, closed - meters_ - half);
     coarseRoom_ = std::max(0.f, coarseRoom_);
@@ -254,7 +261,7 @@ bool TrafficCar::MoveCoarse(const LaneGraph& graph, float dt) {
     float step = std::min(coarseSpeed_ * dt, coarseRoom_);
     if (step < coarseSpeed_ * dt) coarseSpeed_ = step / dt;
     meters_ += step;
-    coarseObstacle_ -= step;
+    obstacle_ -= step;
     // Lanes run on end to start; a short lane may be passed in one step.
     for (int hops = 0; meters_ >= graph.Length(lane_) && hops < 8; ++hops) {
         const auto& next = graph.lane(lane_).next;

@@ -72,6 +72,8 @@ public:
     // Move carries the car along its lane. Move returns false when the lane has ended and the car
     // has nowhere to go.
     int coarseLookSteps = 10;
+    // A full car looks ahead every this many steps, counting the way it drove in between.
+    int lookSteps = 3;
     void PlanCoarse(const LaneGraph& graph, float aheadGap, float aheadSpeed);
     bool MoveCoarse(const LaneGraph& graph, float dt);
 
@@ -96,7 +98,7 @@ private:
     float coarseSpeed_ = 0.f;        // m/s along the lane
     float coarseTarget_ = 0.f;
     float coarseRoom_ = 1e9f;        // metres the car may still move before it touches what is ahead
-    float coarseObstacle_ = 1e9f;    // the last look-ahead's gap, less the way driven since
+    float obstacle_ = 1e9f;          // the last look-ahead's gap, less the way driven since
     int lookIn_ = 0;                 // steps to the next look-ahead
     bool fresh_ = false;             // back on its wheels, not yet stepped by the vehicle
     engine::Vector3 coarseAt_;       // where the coarse run last put the body

@@ -51,6 +51,7 @@ void Autopilot::Begin(DrivePath path) {
     stopsServed_ = 0;
     doorOpened_ = false;
     phaseTime_ = 0.f;
+    lookIn_ = 0;
     Vehicle* v = Target();
     // The whole path: a bus put back where a ride was saved starts far along it.
     progress_ = v ? path_.Project(v->transform()->position()) : 0.f;
@@ -95,6 +96,16 @@ float Autopilot::ObstacleGap(const Vehicle& v) const {
                                  engine::QueryTriggerInteraction::Ignore))
         return hit.distance;
     return 1e9f;
+}
+
+float Autopilot::KnownGap(const Vehicle& v, float kmh, float dt) {
+    if (--lookIn_ <= 0) {
+        obstacle_ = ObstacleGap(v);
+        lookIn_ = std::max(1, lookFrames);
+    } else {
+        obstacle_ -= std::max(0.f, kmh) * kKmhToMs * dt;
+    }
+    return obstacle_;
 }
 
 void Autopilot::Park(float kmh) {
@@ -194,7 +205,7 @@ void Autopilot::Update() {
             }
             // Crawl the last metres rather than stop short of the point.
             target = std::max(target, std::min(4.f, path_.SpeedLimitAt(progress_)));
-            if (float gap = ObstacleGap(*v); gap < obstacleRange) {
+            if (float gap = KnownGap(*v, kmh, dt); gap < obstacleRange) {
                 float room = std::max(0.f, gap - standingGap);
                 float behind = std::sqrt(2.f * comfortDeceleration * room) / kKmhToMs;
                 if (behind < kStandingKmh * 4.f) {

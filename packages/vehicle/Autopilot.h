@@ -47,6 +47,8 @@ public:
     float obstacleRange = 80.f;
     float noseAhead = 6.f;
     float standingGap = 4.f;
+    // The ray is cast every this many frames; in between the last gap shrinks by the way driven.
+    int lookFrames = 3;
 
     void Begin(DrivePath path);
     void Halt();  // lets go of everything and stays Idle
@@ -67,6 +69,10 @@ private:
     void Park(float kmh);
     void ReleaseAll();
     float ObstacleGap(const Vehicle& v) const;
+    // The gap ahead as the bus knows it this frame.
+    float KnownGap(const Vehicle& v, float kmh, float dt);
+    float obstacle_ = 1e9f;
+    int lookIn_ = 0;
 
     DrivePath path_;
     std::vector<float> stops_;

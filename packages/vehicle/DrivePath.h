@@ -19,6 +19,10 @@ struct PathPoint {
     bool stop = false;
 };
 
+// The queries find their stretch by a binary search over the points' distances along the path,
+// indexed on the first query after points were added or removed (points moved in place after a
+// query are not seen). Every car and the autopilot ask them on every step, on paths of
+// thousands of points.
 struct DrivePath {
     std::vector<PathPoint> points;
 
@@ -32,6 +36,11 @@ struct DrivePath {
     float SpeedLimitAt(float distance) const;
     // Distances along the path of the stop points, in order.
     std::vector<float> StopDistances() const;
+
+private:
+    // The distance along the path of each point.
+    const std::vector<float>& Starts() const;
+    mutable std::vector<float> starts_;
 };
 
 }  // namespace vehicle

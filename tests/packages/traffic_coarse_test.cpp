@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/core/Transform.h"
-#include "packages/vehicle/DrivePath.h"
 #include "tests/packages/traffic_fixture.h"
 
 using namespace engine;
@@ -232,35 +231,6 @@ TEST_F(TrafficCoarseTest, AFarCarComingNearWhereNoRoadIsLoadedIsTakenBack) {
     EXPECT_FALSE(fullOffTheRoad);
     EXPECT_FALSE(fell);
     EXPECT_TRUE(placedAgain) << "taken back and placed where the road is";
-}
-
-TEST(TrafficLaneQueriesTest, TheLaneGraphAnswersAsItsPathDoes) {
-    traffic::LaneGraph g;
-    vehicle::DrivePath path;
-    const Vector3 pts[] = {{0, 0, 0}, {0, 0, 10}, {0, 0, 10}, {5, 1, 20}, {30, 0, 20}, {30, 0, 60}};
-    const float limits[] = {30, 40, 50, 60, 70, 80};
-    for (size_t i = 0; i < std::size(pts); ++i) path.points.push_back({pts[i], limits[i], false});
-    int lane = g.AddLane(path);
-    const float at[] = {-5.f, 0.f, 3.f, 10.f, 10.001f, 15.f, 21.18f, 40.f, g.Length(lane), g.Length(lane) + 9.f};
-    for (float m : at) {
-        SCOPED_TRACE(m);
-        Vector3 a = g.PointAt(lane, m), b = path.PointAt(m);
-        EXPECT_EQ(a.x, b.x);
-        EXPECT_EQ(a.y, b.y);
-        EXPECT_EQ(a.z, b.z);
-        EXPECT_EQ(g.SpeedLimitAt(lane, m), path.SpeedLimitAt(m));
-    }
-    struct ProjectCase {
-        Vector3 p;
-        float from, window;
-    };
-    const ProjectCase projections[] = {{{1, 0, 5}, 0.f, 1e9f},   {{1, 0, 5}, 8.f, 20.f},  {{20, 0, 22}, 0.f, 1e9f},
-                                       {{20, 0, 22}, 30.f, 5.f}, {{31, 0, 70}, 0.f, 1e9f}, {{-3, 0, -3}, 0.f, 1e9f},
-                                       {{28, 0, 40}, 45.f, 3.f}, {{3, 0, 15}, 12.f, 0.f}};
-    for (const ProjectCase& c : projections) {
-        SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.z << " from " << c.from << " within " << c.window);
-        EXPECT_EQ(g.Project(lane, c.p, c.from, c.window), path.Project(c.p, c.from, c.window));
-    }
 }
 
 }  // namespace

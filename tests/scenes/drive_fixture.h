@@ -11,12 +11,12 @@
 #include "game/driving/TimeScaleOwner.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
-#include "game/player/catalog/CatalogLoader.h"
 #include "packages/vehicle/VehicleManager.h"
 #include "scenes/RouteTraffic.h"
 #include "scenes/StartupScene.h"
 #include "tests/game/player_support.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/RouteChoice.h"
 
 namespace citybus::test {
 
@@ -48,27 +48,7 @@ protected:
         ResetPlayerState();
     }
 
-    // What the route buttons and the career entry write before the mother scene is loaded.
-    static const game::Route& Select(int terminal, int route) {
-        auto catalogue = game::CatalogLoader::Terminals();
-        const auto& t = catalogue->terminals.at(static_cast<size_t>(terminal));
-        const auto& r = t.availableRoutes.at(static_cast<size_t>(route));
-        using game::GlobalData;
-        GlobalData::SELECTED_TERMINAL = terminal;
-        GlobalData::SELECTED_ROUTE = route;
-        GlobalData::SELECTED_TERMINAL_NAME = t.terminalName;
-        GlobalData::SELECTED_ROUTE_NAME = r.routeName;
-        GlobalData::SELECTED_TERMINAL_ID = t.terminalId;
-        GlobalData::SELECTED_ROUTE_ID = r.routeId;
-        GlobalData::SELECTED_MOTHER_SCENE_NAME = r.motherSceneName;
-        GlobalData::DEFAULT_SUBSCENE = r.subScenesNames.front();
-        GlobalData::CURRENT_SUBSCENE = "";
-        GlobalData::ADITIONAL_SUBSCENE = "";
-        GlobalData::DISTANCE_BTW_TERMINAL_ROUTE = r.distance;
-        GlobalData::PLAY_TIME = r.travelTime;
-        GlobalData::GAME_MODE_TYPE = game::GameMode::Career;
-        return r;
-    }
+    static const game::Route& Select(int terminal, int route) { return ChooseRoute(terminal, route); }
 
     static std::vector<std::string> LoadedScenes() {
         std::vector<std::string> out;

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "game/driving/CrossingController.h"
 #include "game/driving/CrossingLaneGate.h"
 #include "game/driving/GameUIController.h"
@@ -94,6 +98,37 @@ TEST_F(DriveTraffic, TheMenusDensityIsTheNumberOfCarsAroundTheBus) {
                 EXPECT_EQ(r->layer, 9);
                 EXPECT_EQ(r->transform()->parent()->gameObject()->name, traffic::TrafficSpawner::ContainerName);
             }
+    }
+}
+
+TEST_F(DriveTraffic, TheVolumesThatWaitForTheBusAreSetOffByTheBusAloneNotByTheCars) {
+    vehicle::Vehicle* bus = Begin(40);
+    ASSERT_NE(bus, nullptr);
+    MainLoop::RunFor(1.0);
+    auto world = RouteWorld::ForMotherScene(GlobalData::SELECTED_MOTHER_SCENE_NAME);
+    std::vector<std::string> busOnly = {"StartZone", "TerminalZone", "LevelCrossing"};
+    for (size_t i = 0; i < world->subScenes.size(); ++i) {
+        busOnly.push_back("RoadZone" + std::to_string(i));
+        busOnly.push_back(world->subScenes[i].name);  // its streaming volume
+    }
+    const int car = traffic::TrafficSpawner::VehicleLayer;
+    int seen = 0;
+    for (Collider* c : FindObjectsOfType<Collider>()) {
+        if (!c->isTrigger) continue;
+        GameObject* go = c->gameObject();
+        if (std::find(busOnly.begin(), busOnly.end(), go->name) == busOnly.end()) continue;
+        SCOPED_TRACE(go->name);
+        ++seen;
+        // Every car inside such a volume would be tested against it and told on every step.
+        EXPECT_TRUE(Physics::GetIgnoreLayerCollision(car, go->layer));
+        EXPECT_FALSE(Physics::GetIgnoreLayerCollision(bus->gameObject()->layer, go->layer));
+    }
+    EXPECT_GE(seen, static_cast<int>(2 * world->subScenes.size()) + 2);
+    // The bus's proximity sensors are there for the cars.
+    for (const char* sensor : {"SensorLeft", "SensorFront", "SensorRight"}) {
+        GameObject* go = GameObject::Find(sensor);
+        ASSERT_NE(go, nullptr) << sensor;
+        EXPECT_FALSE(Physics::GetIgnoreLayerCollision(car, go->layer)) << sensor;
     }
 }
 
