@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <latch>
-#include <mutex>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,16 +15,16 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "bench/CloudLoad.h"
 #include "tests/support/CloudProcess.h"
 
 namespace {
 
+using namespace citybus::bench;
 using nlohmann::json;
 using citybus::test::CloudProcess;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kMaxClients = 16;
-constexpr auto kMeasure = std::chrono::seconds(3);
 
 struct Fixture {
     CloudProcess cloud;
@@ -57,11 +56,6 @@ Fixture& Shared() {
     return fixture;
 }
 
-double Percentile(const std::vector<double>& sorted, double q) {
-    if (sorted.empty()) return 0;
-    return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
-}
-
 std::atomic<int> signUps{0};
 
 // range(0): clients; range(1): 0 sign-in, 1 sign-up.
@@ -70,66 +64,37 @@ void BM_Identity(benchmark::State& state) {
     const int clients = static_cast<int>(state.range(0));
     const bool signUp = state.range(1) == 1;
     for (auto _ : state) {
-        std::vector<double> latencies, reads;
-        std::mutex latencyMutex;
-        std::atomic<std::int64_t> errors{0};
-        std::latch ready(clients + 2);
-        std::atomic<bool> go{false}, stop{false};
-        std::vector<std::thread> threads;
-        for (int c = 0; c < clients; ++c) {
-            threads.emplace_back([&, c] {
-                httplib::Client http("127.0.0.1", f.cloud.Port());
-                http.set_keep_alive(true);
-                const std::string path = std::string("/v1/accounts:") + (signUp ? "signUp" : "signInWithPassword") +
-                                         "?key=" + f.cloud.ApiKey();
-                http.Get("/");
-                std::vector<double> mine;
-                ready.count_down();
-                while (!go) std::this_thread::yield();
-                while (!stop) {
-                    const std::string who = signUp ? "new" + std::to_string(signUps++) : "signin" + std::to_string(c);
-                    const auto start = Clock::now();
-                    auto r = http.Post(path, Fixture::Credentials(who), "application/json");
-                    const auto end = Clock::now();
-                    if (!r || r->status != 200) ++errors;
-                    mine.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-                }
-                std::lock_guard lock(latencyMutex);
-                latencies.insert(latencies.end(), mine.begin(), mine.end());
-            });
-        }
-        threads.emplace_back([&] {
-            httplib::Client http("127.0.0.1", f.cloud.Port());
-            http.set_keep_alive(true);
-            const std::string path = "/users/" + f.readerUid + "/coins.json?auth=" + f.readerToken;
-            http.Get(path);
-            ready.count_down();
-            while (!go) std::this_thread::yield();
-            while (!stop) {
-                const auto start = Clock::now();
-                auto r = http.Get(path);
-                const auto end = Clock::now();
-                if (!r || r->status != 200) ++errors;
-                reads.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Loops 0 to clients-1 sign in or up; the last one reads the database now and then.
+        const TimedRun run = RunTimed(clients + 1, kMeasure, [&](int c) {
+            auto http = std::make_shared<httplib::Client>("127.0.0.1", f.cloud.Port());
+            http->set_keep_alive(true);
+            if (c == clients) {
+                const std::string path = "/users/" + f.readerUid + "/coins.json?auth=" + f.readerToken;
+                http->Get(path);
+                return Loop{[http, path](int) {
+                                auto r = http->Get(path);
+                                return r && r->status == 200;
+                            },
+                            std::chrono::milliseconds(1)};
             }
+            const std::string path = std::string("/v1/accounts:") + (signUp ? "signUp" : "signInWithPassword") +
+                                     "?key=" + f.cloud.ApiKey();
+            http->Get("/");
+            return Loop{[http, path, signUp, c](int) {
+                const std::string who = signUp ? "new" + std::to_string(signUps++) : "signin" + std::to_string(c);
+                auto r = http->Post(path, Fixture::Credentials(who), "application/json");
+                return r && r->status == 200;
+            }};
         });
-        ready.arrive_and_wait();
-        const auto began = Clock::now();
-        go = true;
-        std::this_thread::sleep_for(kMeasure);
-        stop = true;
-        const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-        for (auto& t : threads) t.join();
-        state.SetIterationTime(seconds);
-
-        std::sort(latencies.begin(), latencies.end());
-        std::sort(reads.begin(), reads.end());
-        state.counters["per_s"] = static_cast<double>(latencies.size()) / seconds;
+        state.SetIterationTime(run.seconds);
+        const auto c = static_cast<std::size_t>(clients);
+        const std::vector<double> latencies = run.Of(0, c);
+        const std::vector<double> reads = run.Of(c, c + 1);
+        state.counters["per_s"] = static_cast<double>(latencies.size()) / run.seconds;
         state.counters["p50_us"] = Percentile(latencies, 0.50);
         state.counters["p99_us"] = Percentile(latencies, 0.99);
         state.counters["db_get_p99_us"] = Percentile(reads, 0.99);
-        state.counters["errors"] = static_cast<double>(errors);
+        state.counters["errors"] = static_cast<double>(run.errors);
     }
 }
 

@@ -12,7 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <latch>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -22,16 +22,16 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "bench/CloudLoad.h"
 #include "tests/support/CloudProcess.h"
 
 namespace {
 
+using namespace citybus::bench;
 using nlohmann::json;
 using citybus::test::CloudProcess;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kMaxClients = 256;
-constexpr auto kMeasure = std::chrono::seconds(3);
 
 struct Player {
     std::string uid;
@@ -82,65 +82,34 @@ Fixture& Shared() {
     return fixture;
 }
 
-double Percentile(const std::vector<double>& sorted, double q) {
-    if (sorted.empty()) return 0;
-    return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
-}
-
 // range(0): clients; range(1): 0 player token under rules, 1 admin credential.
 void BM_SteadyMix(benchmark::State& state) {
     Fixture& f = Shared();
     const int clients = static_cast<int>(state.range(0));
     const bool admin = state.range(1) == 1;
     for (auto _ : state) {
-        std::vector<double> latencies;
-        std::mutex latencyMutex;
-        std::atomic<std::int64_t> errors{0};
-        std::latch ready(clients + 1);
-        std::atomic<bool> go{false};
-        std::atomic<bool> stop{false};
-        std::vector<std::thread> threads;
-        for (int c = 0; c < clients; ++c) {
-            threads.emplace_back([&, c] {
-                const Player& p = f.players[static_cast<std::size_t>(c)];
-                httplib::Client http("127.0.0.1", f.cloud.Port());
-                http.set_keep_alive(true);
-                http.set_tcp_nodelay(true);
-                const std::string base = "/users/" + p.uid;
-                const std::string auth = ".json?auth=" + (admin ? f.cloud.AdminCredential() : p.token);
-                if (!http.Get(base + auth)) ++errors;  // the connection is open before timing starts
-                std::vector<double> mine;
-                mine.reserve(100000);
-                ready.count_down();
-                while (!go) std::this_thread::yield();
-                for (int i = 0; !stop; ++i) {
-                    const auto start = Clock::now();
-                    httplib::Result r = (i % 5 == 4)
-                                            ? http.Patch(base + auth, json{{"coins", 100.5 + i}, {"statistics/trips", i}}.dump(),
-                                                         "application/json")
-                                            : http.Get(base + (i % 2 ? "/statistics" : "/coins") + auth);
-                    const auto end = Clock::now();
-                    if (!r || r->status != 200) ++errors;
-                    mine.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-                }
-                std::lock_guard lock(latencyMutex);
-                latencies.insert(latencies.end(), mine.begin(), mine.end());
-            });
-        }
-        ready.arrive_and_wait();
-        const auto began = Clock::now();
-        go = true;
-        std::this_thread::sleep_for(kMeasure);
-        stop = true;
-        const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-        for (auto& t : threads) t.join();
-        state.SetIterationTime(seconds);
-
-        std::sort(latencies.begin(), latencies.end());
-        state.counters["rps"] = static_cast<double>(latencies.size()) / seconds;
+        const TimedRun run = RunTimed(clients, kMeasure, [&](int c) {
+            const Player& p = f.players[static_cast<std::size_t>(c)];
+            auto http = std::make_shared<httplib::Client>("127.0.0.1", f.cloud.Port());
+            http->set_keep_alive(true);
+            http->set_tcp_nodelay(true);
+            const std::string base = "/users/" + p.uid;
+            const std::string auth = ".json?auth=" + (admin ? f.cloud.AdminCredential() : p.token);
+            http->Get(base + auth);  // the connection is open before timing starts
+            return Loop{[http, base, auth](int i) {
+                httplib::Result r = (i % 5 == 4)
+                                        ? http->Patch(base + auth, json{{"coins", 100.5 + i}, {"statistics/trips", i}}.dump(),
+                                                      "application/json")
+                                        : http->Get(base + (i % 2 ? "/statistics" : "/coins") + auth);
+                return r && r->status == 200;
+            }};
+        });
+        state.SetIterationTime(run.seconds);
+        const std::vector<double> latencies = run.Of(0, run.latencies.size());
+        state.counters["rps"] = static_cast<double>(latencies.size()) / run.seconds;
         state.counters["p50_us"] = Percentile(latencies, 0.50);
         state.counters["p99_us"] = Percentile(latencies, 0.99);
-        state.counters["errors"] = static_cast<double>(errors);
+        state.counters["errors"] = static_cast<double>(run.errors);
     }
 }
 
@@ -162,7 +131,7 @@ std::vector<double> FlushLatencies(const std::filesystem::path& dir, int count) 
         if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
         const auto start = Clock::now();
         ::fdatasync(fd);
-        out.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        out.push_back(MicrosSince(start));
     }
     ::close(fd);
     ::unlink(file.c_str());
@@ -184,7 +153,7 @@ void BM_PatchAgainstTheDisksFlush(benchmark::State& state) {
         for (int i = 0; i < 300; ++i) {
             const auto start = Clock::now();
             auto r = http.Patch(target, json{{"coins", i}, {"statistics/trips", i}}.dump(), "application/json");
-            patch.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            patch.push_back(MicrosSince(start));
             if (!r || r->status != 200) ++errors;
         }
         std::sort(patch.begin(), patch.end());

@@ -83,22 +83,15 @@ void SettingsLoader::Apply(const json& doc, Settings& s) {
 
 namespace {
 
-struct CommandLine {
-    std::string settingsFile, dataDir, host, apiKey, adminCredential, providerSecret;
-    int port = 0, threads = 0;
+struct CommandLine : server::CommonOptions {
+    std::string apiKey, adminCredential, providerSecret;
+    int threads = 0;
 };
 
 std::unique_ptr<CLI::App> BuildApp(CommandLine& o) {
-    auto app = std::make_unique<CLI::App>(
-        "Local stand-in for the hosted database, identity and web services, on loopback.", "citybus-cloud");
-    app->set_help_flag("-h,--help", "this text");
-    app->add_option("--data-dir", o.dataDir,
-                    "SQLite files, signing key and logs (default: cloud-data in the current folder)")
-        ->type_name("DIR");
-    app->add_option("--port", o.port, "port to listen on; 0 picks a free one (default 9000)")
-        ->check(CLI::Range(0, 65535))
-        ->type_name("N");
-    app->add_option("--host", o.host, "address to bind (default 127.0.0.1)")->type_name("ADDRESS");
+    auto app = server::CommonApp("Local stand-in for the hosted database, identity and web services, on loopback.",
+                                 "citybus-cloud", o, "SQLite files, signing key and logs (default: cloud-data in the current folder)",
+                                 "port to listen on; 0 picks a free one (default 9000)");
     app->add_option("--threads", o.threads, "threads serving requests, at most one per core available (default: one per core)")
         ->check(CLI::Range(1, 1024))
         ->type_name("N");
@@ -127,7 +120,7 @@ Settings SettingsLoader::Load(const std::vector<std::string>& args, const Enviro
     CommandLine o;
     auto app = BuildApp(o);
     server::ParseCommandLine(*app, args);
-    const auto given = [&](const char* name) { return app->get_option(name)->count() > 0; };
+    const auto given = [&](const char* name) { return server::Given(*app, name); };
 
     if (given("--settings")) Apply(server::ReadSettingsFile(o.settingsFile), s);
 
@@ -136,9 +129,7 @@ Settings SettingsLoader::Load(const std::vector<std::string>& args, const Enviro
     if (auto v = environment("CITYBUS_PROVIDER_SECRET")) s.providerSecret = *v;
     if (auto v = environment("CITYBUS_LOCAL_PROVIDER_SIGN_IN")) s.localProviderSignIn = *v == "1" || *v == "true";
 
-    if (given("--data-dir")) s.dataDir = o.dataDir;
-    if (given("--port")) s.port = o.port;
-    if (given("--host")) s.host = o.host;
+    server::ApplyCommonOptions(*app, o, s);
     if (given("--threads")) s.threads = o.threads;
     if (given("--api-key")) s.apiKey = o.apiKey;
     if (given("--admin-credential")) s.adminCredential = o.adminCredential;

@@ -28,6 +28,18 @@ void ParseCommandLine(CLI::App& app, const std::vector<std::string>& args) {
     }
 }
 
+std::unique_ptr<CLI::App> CommonApp(const std::string& description, const std::string& name, CommonOptions& o,
+                                    const std::string& dataDirHelp, const std::string& portHelp) {
+    auto app = std::make_unique<CLI::App>(description, name);
+    app->set_help_flag("-h,--help", "this text");
+    app->add_option("--data-dir", o.dataDir, dataDirHelp)->type_name("DIR");
+    app->add_option("--port", o.port, portHelp)->check(CLI::Range(0, 65535))->type_name("N");
+    app->add_option("--host", o.host, "address to bind (default 127.0.0.1)")->type_name("ADDRESS");
+    return app;
+}
+
+bool Given(const CLI::App& app, const char* option) { return app.get_option(option)->count() > 0; }
+
 nlohmann::json ReadSettingsFile(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::invalid_argument("cannot read settings file " + path);

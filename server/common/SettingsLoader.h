@@ -6,6 +6,7 @@
 // then the other command-line options.
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,25 @@ struct UsageError : std::invalid_argument {
 
 // args excludes the program name. -h and --help throw HelpRequested; a parse failure throws UsageError.
 void ParseCommandLine(CLI::App& app, const std::vector<std::string>& args);
+
+// The options every server takes on its command line, and --settings.
+struct CommonOptions {
+    std::string settingsFile, dataDir, host;
+    int port = 0;
+};
+// The app with -h/--help, --data-dir, --port and --host, in that order; the help texts of the
+// first two are the server's own.
+std::unique_ptr<CLI::App> CommonApp(const std::string& description, const std::string& name, CommonOptions& o,
+                                    const std::string& dataDirHelp, const std::string& portHelp);
+// Whether the parsed command line named the option.
+bool Given(const CLI::App& app, const char* option);
+// The settings file's fields come first, so options named on the command line win over them.
+template <class Settings>
+void ApplyCommonOptions(const CLI::App& app, const CommonOptions& o, Settings& s) {
+    if (Given(app, "--data-dir")) s.dataDir = o.dataDir;
+    if (Given(app, "--port")) s.port = o.port;
+    if (Given(app, "--host")) s.host = o.host;
+}
 
 // Throws std::invalid_argument naming the file when it cannot be read or is not a JSON object.
 nlohmann::json ReadSettingsFile(const std::string& path);

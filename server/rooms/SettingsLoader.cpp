@@ -68,23 +68,16 @@ std::string CloudRootOf(const std::string& jwksUrl) {
     return a->origin + a->path.substr(0, a->path.size() - kKeys.size());
 }
 
-struct CommandLine {
-    std::string settingsFile, dataDir, host, publicHost, processId, jwksUrl, directory, redis;
-    int port = 0;
+struct CommandLine : server::CommonOptions {
+    std::string publicHost, processId, jwksUrl, directory, redis;
 };
 
 std::unique_ptr<CLI::App> BuildApp(CommandLine& o) {
-    auto app = std::make_unique<CLI::App>(
+    auto app = server::CommonApp(
         "The room service for online races: regions, lobby, rooms, master client, remote calls and networked "
         "objects over ENet (UDP).",
-        "citybus-rooms");
-    app->set_help_flag("-h,--help", "this text");
-    app->add_option("--data-dir", o.dataDir, "where the port file goes (default: rooms-data in the current folder)")
-        ->type_name("DIR");
-    app->add_option("--port", o.port, "UDP port to listen on; 0 picks a free one (default 5055)")
-        ->check(CLI::Range(0, 65535))
-        ->type_name("N");
-    app->add_option("--host", o.host, "address to bind (default 127.0.0.1)")->type_name("ADDRESS");
+        "citybus-rooms", o, "where the port file goes (default: rooms-data in the current folder)",
+        "UDP port to listen on; 0 picks a free one (default 5055)");
     app->add_option("--public-host", o.publicHost,
                     "address other processes send clients to for rooms hosted here (default: --host)")
         ->type_name("ADDRESS");
@@ -128,7 +121,7 @@ Settings SettingsLoader::Load(const std::vector<std::string>& args, const server
     CommandLine o;
     auto app = BuildApp(o);
     server::ParseCommandLine(*app, args);
-    const auto given = [&](const char* name) { return app->get_option(name)->count() > 0; };
+    const auto given = [&](const char* name) { return server::Given(*app, name); };
 
     bool identityGiven = false;
     if (given("--settings")) {
@@ -142,9 +135,7 @@ Settings SettingsLoader::Load(const std::vector<std::string>& args, const server
     else if (auto admin = environment("CITYBUS_ADMIN_CREDENTIAL"); admin && s.identityCredential.empty())
         s.identityCredential = *admin;
 
-    if (given("--data-dir")) s.dataDir = o.dataDir;
-    if (given("--port")) s.port = o.port;
-    if (given("--host")) s.host = o.host;
+    server::ApplyCommonOptions(*app, o, s);
     if (given("--public-host")) s.publicHost = o.publicHost;
     if (given("--process-id")) s.processId = o.processId;
     if (given("--jwks")) s.jwksUrl = o.jwksUrl;

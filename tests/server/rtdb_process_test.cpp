@@ -380,12 +380,15 @@ TEST_F(CloudServerTest, ParallelClientsLoseNothingAndSeeWholeUpdates) {
     EXPECT_EQ(json::parse(http->Get("/pushed.json" + Admin(*cloud) + "&shallow=true")->body).size(), names.size());
 }
 
-TEST(CloudDurabilityTest, KillNineLosesNoAcknowledgedWrite) {
-    // Enough writers that their writes share commits.
-    constexpr int kWriters = 64;
+// Many writers share commits; one writer alone commits each write on its own request's thread.
+class KillNineTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(KillNineTest, LosesNoAcknowledgedWrite) {
+    const int kWriters = GetParam();
+    const int kAcknowledged = kWriters == 1 ? 300 : 2000;
     CloudProcess cloud;
     const std::string auth = Admin(cloud);
-    std::vector<std::vector<int>> acknowledged(kWriters);
+    std::vector<std::vector<int>> acknowledged(static_cast<std::size_t>(kWriters));
     std::atomic<int> ackCount{0};
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w) {
@@ -406,7 +409,7 @@ TEST(CloudDurabilityTest, KillNineLosesNoAcknowledgedWrite) {
             }
         });
     }
-    while (ackCount < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (ackCount < kAcknowledged) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     cloud.Kill();
     for (auto& t : writers) t.join();
 
@@ -428,11 +431,14 @@ TEST(CloudDurabilityTest, KillNineLosesNoAcknowledgedWrite) {
             }
         }
     }
-    EXPECT_GE(checked, 2000u);
+    EXPECT_GE(checked, static_cast<std::size_t>(kAcknowledged));
     auto after = c.Put("/kill/again.json" + auth, "1", "application/json");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->status, 200) << "the restarted server writes again";
 }
+
+INSTANTIATE_TEST_SUITE_P(CloudDurabilityTest, KillNineTest, ::testing::Values(1, 64),
+                         [](const auto& info) { return info.param == 1 ? "OneWriter" : "ManyWriters"; });
 
 TEST(CloudDurabilityTest, CleanStopAndRestartKeepData) {
     CloudProcess cloud;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -145,6 +146,89 @@ TEST_F(RtdbStoreTest, ReadersSeeWhatTheFileHoldsAfterEveryKindOfWrite) {
         }
     }
     store.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath()), json({{"a", {{"b", {{"c", 1}}}}}})); });
+}
+
+// Writes queued during a commit share the next transaction; each must see those before it (and
+// its own earlier sets), however they overlap, and the file must end up as the tree in memory.
+// The queued writes are issued from inside a first write, so they all land in one transaction.
+TEST_F(RtdbStoreTest, WritesSharingATransactionSeeEachOtherAndLeaveTheFileAsTheTree) {
+    const auto at = [](const char* path) { return DbPath::FromUrl(path); };
+    cloud::RtdbStore store(dir / "db.sqlite");
+    store.Write([&](cloud::RtdbStore::Session& s) {
+        s.Set(at("/a"), {{"b", 1}, {"c", {{"d", 2}}}});
+        s.Set(at("/p"), 5);
+        s.Set(at("/q"), {{"r", 1}});
+        s.Set(at("/z"), {{"y", 1}});
+    });
+
+    using Write = std::function<void(cloud::RtdbStore::Session&)>;
+    std::vector<json> seen;
+    const std::vector<std::pair<const char*, Write>> queued = {
+        {"an object replaced by a primitive", [&](auto& s) { s.Set(at("/a/c"), 7); }},
+        {"below the primitive just written", [&](auto& s) { s.Set(at("/a/c/e"), 3); }},
+        {"below a committed primitive", [&](auto& s) { s.Set(at("/p/x"), 1); }},
+        {"a primitive, then below it in the same write",
+         [&](auto& s) {
+             s.Set(at("/q"), 9);
+             s.Set(at("/q/s"), 2);
+         }},
+        {"undone after a set", [&](auto& s) {
+             s.Set(at("/a"), 1);
+             throw std::runtime_error("refused");
+         }},
+        {"reads what the others left",
+         [&](auto& s) {
+             seen.push_back(s.Get(at("/a")));
+             seen.push_back(s.GetShallow(at("/q")));
+             seen.push_back(s.Get(at("/p")));
+         }},
+        {"a delete below, then a set beside it", [&](auto& s) {
+             s.Set(at("/z/y"), nullptr);
+             s.Set(at("/z/k"), 2);
+         }},
+        {"the emptied node written as a primitive", [&](auto& s) { s.Set(at("/z/k"), nullptr); s.Set(at("/z"), "flat"); }},
+    };
+    std::vector<std::exception_ptr> outcomes(queued.size());
+    std::atomic<int> pending{static_cast<int>(queued.size())};
+    store.Write([&](cloud::RtdbStore::Session& s) {
+        s.Set(at("/first"), true);
+        for (std::size_t i = 0; i < queued.size(); ++i)
+            store.WriteAsync(queued[i].second, [&, i](std::exception_ptr error) {
+                outcomes[i] = error;
+                --pending;
+            });
+    });
+    while (pending > 0) std::this_thread::yield();
+    for (std::size_t i = 0; i < queued.size(); ++i)
+        EXPECT_EQ(outcomes[i] != nullptr, i == 4) << queued[i].first;
+
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], json({{"b", 1}, {"c", {{"e", 3}}}}));
+    EXPECT_EQ(seen[1], json({{"s", 2}}));
+    EXPECT_EQ(seen[2], json({{"x", 1}}));
+
+    const json expected = {{"a", {{"b", 1}, {"c", {{"e", 3}}}}}, {"p", {{"x", 1}}}, {"q", {{"s", 2}}},
+                           {"z", "flat"},                       {"first", true}};
+    store.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath()), expected) << "in memory"; });
+    cloud::RtdbStore loaded(dir / "db.sqlite");
+    loaded.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath()), expected) << "in the file"; });
+}
+
+// A write alone in its transaction that fails undoes all it set, and the store goes on.
+TEST_F(RtdbStoreTest, AFailedWriteAloneLeavesNothingAndTheNextOneLands) {
+    cloud::RtdbStore store(dir / "db.sqlite");
+    store.Write([&](cloud::RtdbStore::Session& s) { s.Set(DbPath::FromUrl("/kept"), 1); });
+    EXPECT_THROW(store.Write([&](cloud::RtdbStore::Session& s) {
+        s.Set(DbPath::FromUrl("/kept"), nullptr);
+        s.Set(DbPath::FromUrl("/lost"), 2);
+        throw std::runtime_error("refused");
+    }),
+                 std::runtime_error);
+    store.Write([&](cloud::RtdbStore::Session& s) { s.Set(DbPath::FromUrl("/next"), 3); });
+    const json expected = {{"kept", 1}, {"next", 3}};
+    store.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath()), expected); });
+    cloud::RtdbStore loaded(dir / "db.sqlite");
+    loaded.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath()), expected); });
 }
 
 }  // namespace

@@ -92,9 +92,12 @@ json ColumnLeaf(sqlite3_stmt* stmt, int typeColumn) {
 struct RtdbStore::Connection {
     sqlite3* db = nullptr;
     std::unique_ptr<Statement> selectExact, selectRange, selectFirst, selectAfter, deleteExact, deleteRange, insert;
-    std::unique_ptr<Statement> savepoint, release, rollbackTo;
+    std::unique_ptr<Statement> savepoint, release, rollbackTo, begin, commit, rollback;
 
     ~Connection() {
+        begin.reset();
+        commit.reset();
+        rollback.reset();
         savepoint.reset();
         release.reset();
         rollbackTo.reset();
@@ -157,6 +160,10 @@ std::unique_ptr<RtdbStore::Connection> RtdbStore::Open() const {
     c->savepoint = std::make_unique<Statement>(c->db, "SAVEPOINT one_write");
     c->release = std::make_unique<Statement>(c->db, "RELEASE one_write");
     c->rollbackTo = std::make_unique<Statement>(c->db, "ROLLBACK TO one_write");
+    // Prepared once: parsing these again for every transaction cost more than the writes themselves.
+    c->begin = std::make_unique<Statement>(c->db, "BEGIN IMMEDIATE");
+    c->commit = std::make_unique<Statement>(c->db, "COMMIT");
+    c->rollback = std::make_unique<Statement>(c->db, "ROLLBACK");
     c->selectExact = std::make_unique<Statement>(c->db, "SELECT type, value FROM nodes WHERE path = ?1");
     c->selectRange =
         std::make_unique<Statement>(c->db, "SELECT path, type, value FROM nodes WHERE path >= ?1 AND path < ?2 ORDER BY path");
@@ -237,40 +244,63 @@ void RtdbStore::CommitLoop() {
     }
 }
 
+namespace {
+
+// Runs a prepared statement that returns no rows; throws with the connection's error.
+void Run(Statement& statement) {
+    statement.Reset();
+    statement.Step();
+    statement.Reset();
+}
+
+void RunQuietly(Statement& statement) noexcept {
+    try {
+        Run(statement);
+    } catch (...) {
+        // the transaction is undone when the connection cannot even roll back
+    }
+}
+
+}  // namespace
+
 void RtdbStore::CommitBatch(std::vector<PendingWrite>& batch) {
     Connection& c = *writer_;
     try {
-        Exec(c.db, "BEGIN IMMEDIATE");
+        Run(*c.begin);
     } catch (...) {
         for (auto& w : batch) w.error = std::current_exception();
         return;
     }
+    // A write alone in its transaction needs no savepoint: undoing it undoes the transaction.
+    const bool alone = batch.size() == 1;
     bool anyKept = false;
-    for (auto& w : batch) {
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        auto& w = batch[i];
         try {
-            c.savepoint->Reset();
-            c.savepoint->Step();
-            Session session(c, w.applied);
+            if (!alone) Run(*c.savepoint);
+            Session session(c, tree_, batch, i);
             w.fn(session);
-            c.release->Reset();
-            c.release->Step();
+            if (!alone) Run(*c.release);
             anyKept = true;
         } catch (...) {
             w.error = std::current_exception();
             w.applied.clear();
             // Undoes this write alone; the others in the batch stand.
-            sqlite3_exec(c.db, "ROLLBACK TO one_write; RELEASE one_write", nullptr, nullptr, nullptr);
+            if (!alone) {
+                RunQuietly(*c.rollbackTo);
+                RunQuietly(*c.release);
+            }
         }
     }
     if (!anyKept) {
-        sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        RunQuietly(*c.rollback);
         return;
     }
     try {
-        Exec(c.db, "COMMIT");
+        Run(*c.commit);
     } catch (...) {
-        sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
         const auto failed = std::current_exception();
+        if (!sqlite3_get_autocommit(c.db)) RunQuietly(*c.rollback);
         for (auto& w : batch)
             if (!w.error) w.error = failed;
         return;
@@ -282,6 +312,35 @@ void RtdbStore::CommitBatch(std::vector<PendingWrite>& batch) {
         for (const auto& [path, value] : w.applied) SetInTree(tree_, path, value);
         w.applied.clear();
     }
+}
+
+RtdbStore::Session::Session(Connection& connection, const json& committed, std::vector<PendingWrite>& batch,
+                            std::size_t index)
+    : connection_(&connection), log_(&batch[index].applied), committed_(&committed), batch_(&batch), index_(index) {}
+
+// Only the committing thread changes the committed tree, and it is the one running this write,
+// so the tree can be read here without the readers' lock.
+RtdbStore::Session::Touch RtdbStore::Session::Scan(const DbPath& path) const {
+    // Past this many writes in one transaction, looking through them all costs more than asking
+    // the file.
+    constexpr std::size_t kMostWrites = 64;
+    Touch touch;
+    if (!batch_) {
+        touch.unknown = true;
+        return touch;
+    }
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i <= index_; ++i) {
+        for (const auto& [written, value] : (*batch_)[i].applied) {
+            if (++seen > kMostWrites) {
+                touch.unknown = true;
+                return touch;
+            }
+            if (written.Contains(path)) touch.atOrAbove = true;
+            else if (path.Contains(written)) (value.is_null() ? touch.deletedBelow : touch.setBelow) = true;
+        }
+    }
+    return touch;
 }
 
 // The primitive stored at exactly this key, if any.
@@ -300,18 +359,24 @@ json RtdbStore::Session::Get(const DbPath& path) {
         const json* node = FindInTree(*tree_, path);
         return node ? *node : json();
     }
+    if (committed_ && !Scan(path).Any()) {
+        const json* node = FindInTree(*committed_, path);
+        return node ? *node : json();
+    }
     return GetStored(path);
 }
 
+json RtdbStore::Session::Shallow(const json* node) {
+    if (!node) return json();
+    if (!node->is_object()) return *node;
+    json result = json::object();
+    for (const auto& [key, child] : node->items()) result[key] = child.is_object() ? json(true) : child;
+    return result;
+}
+
 json RtdbStore::Session::GetShallow(const DbPath& path) {
-    if (!connection_) {
-        const json* node = FindInTree(*tree_, path);
-        if (!node) return json();
-        if (!node->is_object()) return *node;
-        json result = json::object();
-        for (const auto& [key, child] : node->items()) result[key] = child.is_object() ? json(true) : child;
-        return result;
-    }
+    if (!connection_) return Shallow(FindInTree(*tree_, path));
+    if (committed_ && !Scan(path).Any()) return Shallow(FindInTree(*committed_, path));
     return GetShallowStored(path);
 }
 
@@ -374,28 +439,57 @@ json RtdbStore::Session::GetShallowStored(const DbPath& path) {
     return result;
 }
 
+// Whether a row may be stored at exactly this path, or below it, in the open transaction: from
+// the committed tree where the transaction's writes so far tell for sure, else yes (a delete that
+// finds nothing costs a statement; one skipped wrongly would leave a stale row).
+bool RtdbStore::Session::MayHoldLeaf(const DbPath& path) const {
+    if (!committed_) return true;
+    const Touch touch = Scan(path);
+    // A value stored below the path took any primitive here away; a delete below made none.
+    if (touch.atOrAbove || touch.unknown) return true;
+    const json* node = FindInTree(*committed_, path);
+    return node && !node->is_object();
+}
+
+bool RtdbStore::Session::MayHoldBelow(const DbPath& path) const {
+    if (!committed_) return true;
+    const Touch touch = Scan(path);
+    if (touch.atOrAbove || touch.setBelow || touch.unknown) return true;
+    const json* node = FindInTree(*committed_, path);
+    return node && node->is_object();
+}
+
 void RtdbStore::Session::Set(const DbPath& path, const json& canonical) {
     if (!connection_) throw std::logic_error("write through a read session");
-    log_->emplace_back(path, canonical);
     const std::string base = path.StorageKey();
     Connection& c = *connection_;
-    c.deleteExact->Reset();
-    c.deleteExact->BindText(1, base);
-    c.deleteExact->Step();
-    c.deleteRange->Reset();
-    c.deleteRange->BindText(1, base + "/");
-    c.deleteRange->BindText(2, base + "0");
-    c.deleteRange->Step();
-    if (canonical.is_null()) return;
-
-    // A primitive above the new value would hide it: it goes, as Firebase replaces it.
-    DbPath ancestor = path;
-    while (!ancestor.IsRoot()) {
-        ancestor = ancestor.Parent();
+    // A primitive is stored with INSERT OR REPLACE, which takes the old leaf's place by itself.
+    const bool replacesLeaf = !canonical.is_null() && !canonical.is_object();
+    if (!replacesLeaf && MayHoldLeaf(path)) {
         c.deleteExact->Reset();
-        c.deleteExact->BindText(1, ancestor.StorageKey());
+        c.deleteExact->BindText(1, base);
         c.deleteExact->Step();
     }
+    if (MayHoldBelow(path)) {
+        c.deleteRange->Reset();
+        c.deleteRange->BindText(1, base + "/");
+        c.deleteRange->BindText(2, base + "0");
+        c.deleteRange->Step();
+    }
+    if (!canonical.is_null()) {
+        // A primitive above the new value would hide it: it goes, as Firebase replaces it.
+        DbPath ancestor = path;
+        while (!ancestor.IsRoot()) {
+            ancestor = ancestor.Parent();
+            if (!MayHoldLeaf(ancestor)) continue;
+            c.deleteExact->Reset();
+            c.deleteExact->BindText(1, ancestor.StorageKey());
+            c.deleteExact->Step();
+        }
+    }
+    // Logged only now: the checks above look at the transaction as it was before this Set.
+    log_->emplace_back(path, canonical);
+    if (canonical.is_null()) return;
 
     std::function<void(const std::string&, const json&)> insert = [&](const std::string& key, const json& value) {
         if (value.is_object()) {

@@ -22,6 +22,8 @@
 namespace cloud {
 
 class RtdbStore {
+    struct PendingWrite;
+
 public:
     explicit RtdbStore(const std::filesystem::path& file);  // creates the file if missing
     ~RtdbStore();
@@ -43,15 +45,33 @@ public:
 
     private:
         friend class RtdbStore;
-        // A read session looks at the tree in memory; a write session at the open transaction.
+        // A read session looks at the tree in memory; a write session at the open transaction,
+        // and at the tree in memory for whatever no write of that transaction has touched yet.
         explicit Session(const nlohmann::json& tree) : tree_(&tree) {}
         Session(Connection& connection, Writes& log) : connection_(&connection), log_(&log) {}
+        Session(Connection& connection, const nlohmann::json& committed, std::vector<PendingWrite>& batch, std::size_t index);
+        // How the writes of the open transaction so far lie against one path.
+        struct Touch {
+            bool atOrAbove = false;     // one replaced the path or a node holding it
+            bool setBelow = false;      // one stored a value inside it
+            bool deletedBelow = false;  // one deleted something inside it
+            bool unknown = false;       // too many writes to look through
+            bool Any() const { return atOrAbove || setBelow || deletedBelow || unknown; }
+        };
+        Touch Scan(const DbPath& path) const;
+        bool MayHoldLeaf(const DbPath& path) const;
+        bool MayHoldBelow(const DbPath& path) const;
         static std::optional<nlohmann::json> Leaf(Connection& c, const std::string& key);
+        static nlohmann::json Shallow(const nlohmann::json* node);
         nlohmann::json GetStored(const DbPath& path);
         nlohmann::json GetShallowStored(const DbPath& path);
         const nlohmann::json* tree_ = nullptr;
         Connection* connection_ = nullptr;
         Writes* log_ = nullptr;  // what this write set, for the tree in memory once committed
+        // The committed tree and the transaction's writes before this one, when known.
+        const nlohmann::json* committed_ = nullptr;
+        std::vector<PendingWrite>* batch_ = nullptr;
+        std::size_t index_ = 0;
     };
 
     // Runs fn on one consistent snapshot of what is committed (and synced), from memory.
