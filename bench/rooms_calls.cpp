@@ -3,7 +3,7 @@
 //
 // The 10,000 players are spread over ten room servers (each on its own thread with its own
 // directory, as separate processes would be; one ENet host holds at most 4095 peers anyway); the
-// simulated players run on eight threads of their own. The CPU time of each side per delivered
+// simulated players run on eight threads of their own, eight ENet hosts each. The CPU time of each side per delivered
 // call says which side is the limit, whatever else the machine runs.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -116,7 +116,7 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
     // peers' traffic while the thread is off the core; on a crowded machine more hosts keep each
     // socket's share small. CITYBUS_BENCH_HOSTS_PER_THREAD changes it.
     const char* hostsEnv = std::getenv("CITYBUS_BENCH_HOSTS_PER_THREAD");
-    const int kHostsPerSwarm = hostsEnv ? std::clamp(std::atoi(hostsEnv), 1, 256) : 1;
+    const int kHostsPerSwarm = hostsEnv ? std::clamp(std::atoi(hostsEnv), 1, 256) : 8;
     const int servers = (kPlayers + kPerServer - 1) / kPerServer;
     const double seconds = 10;
 
