@@ -3,12 +3,18 @@
 //
 // The 10,000 players are spread over ten room servers (each on its own thread with its own
 // directory, as separate processes would be; one ENet host holds at most 4095 peers anyway); the
-// simulated players run on eight threads of their own.
+// simulated players run on eight threads of their own, eight ENet hosts each. The CPU time of each side per delivered
+// call says which side is the limit, whatever else the machine runs.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
+#include <poll.h>
+#include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -31,6 +37,36 @@ using Clock = std::chrono::steady_clock;
 std::int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
 std::int64_t NowMs() { return NowNs() / 1000000; }
 
+// CPU time a thread has used, in seconds; the machine's load does not change it.
+double ThreadCpuSeconds(std::thread& t) {
+    clockid_t id;
+    timespec ts{};
+    if (pthread_getcpuclockid(t.native_handle(), &id) != 0 || clock_gettime(id, &ts) != 0) return 0;
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+// Datagrams the kernel dropped for a full receive buffer, machine-wide (other programs' too).
+double UdpReceiveDrops() {
+    std::ifstream snmp("/proc/net/snmp");
+    std::string line, names;
+    while (std::getline(snmp, line)) {
+        if (line.rfind("Udp:", 0) != 0) continue;
+        if (names.empty()) {
+            names = line;
+            continue;
+        }
+        std::istringstream n(names), v(line);
+        std::string name, value;
+        while (n >> name && v >> value)
+            if (name == "RcvbufErrors") return std::atof(value.c_str());
+    }
+    return 0;
+}
+double CpuSeconds(std::vector<std::thread*> threads) {
+    double sum = 0;
+    for (auto* t : threads) sum += ThreadCpuSeconds(*t);
+    return sum;
+}
+
 struct Server {
     std::unique_ptr<rooms::TokenVerifier> verifier;
     std::unique_ptr<rooms::RoomDirectory> directory;
@@ -49,9 +85,10 @@ struct Player {
     std::int64_t nextSendNs = 0;
 };
 
-// A share of the players, serviced by one thread through one ENet host.
+// A share of the players, serviced by one thread through a few ENet hosts.
 struct Swarm {
-    ENetHost* host = nullptr;
+    std::vector<ENetHost*> hosts;
+    std::vector<pollfd> sockets;
     std::vector<Player> players;
     std::vector<std::int64_t> latenciesNs;
     std::int64_t delivered = 0;
@@ -72,7 +109,14 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
     // share of the work. CITYBUS_BENCH_PER_SERVER changes that.
     const char* perServerEnv = std::getenv("CITYBUS_BENCH_PER_SERVER");
     const int kPerServer = perServerEnv ? std::clamp(std::atoi(perServerEnv), 10, 4000) : 1000;
-    constexpr int kSwarms = 8;
+    // Threads of simulated players; CITYBUS_BENCH_PLAYER_THREADS changes it.
+    const char* swarmsEnv = std::getenv("CITYBUS_BENCH_PLAYER_THREADS");
+    const int kSwarms = swarmsEnv ? std::clamp(std::atoi(swarmsEnv), 1, 64) : 8;
+    // ENet hosts per thread of players. A socket buffer holds only so many milliseconds of its
+    // peers' traffic while the thread is off the core; on a crowded machine more hosts keep each
+    // socket's share small. CITYBUS_BENCH_HOSTS_PER_THREAD changes it.
+    const char* hostsEnv = std::getenv("CITYBUS_BENCH_HOSTS_PER_THREAD");
+    const int kHostsPerSwarm = hostsEnv ? std::clamp(std::atoi(hostsEnv), 1, 256) : 8;
     const int servers = (kPlayers + kPerServer - 1) / kPerServer;
     const double seconds = 10;
 
@@ -99,7 +143,10 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
             rooms::ServiceIdentity{"bench" + std::to_string(i), "127.0.0.1", s->net->Port(), {}}, limits, *s->net,
             *s->verifier, *s->directory, NowMs);
         Server* raw = s.get();
-        s->thread = std::thread([raw] { raw->net->Run(*raw->service, raw->stop); });
+        s->thread = std::thread([raw, i] {
+            pthread_setname_np(pthread_self(), ("room-server-" + std::to_string(i)).c_str());  // apart in perf
+            raw->net->Run(*raw->service, raw->stop);
+        });
         farm.push_back(std::move(s));
     }
 
@@ -108,15 +155,21 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
     for (int i = 0; i < kPlayers; ++i) playerTokens[i] = tokens.Token("bench-player-" + std::to_string(i));
     std::vector<Swarm> swarms(kSwarms);
     for (int w = 0; w < kSwarms; ++w) {
-        swarms[w].host = enet_host_create(nullptr, kPlayers / kSwarms + 1, kChannelCount, 0, 0);
-        if (!swarms[w].host) throw std::runtime_error("cannot create a client host");
-        enet_socket_set_option(swarms[w].host->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
-        enet_socket_set_option(swarms[w].host->socket, ENET_SOCKOPT_SNDBUF, 4 * 1024 * 1024);
+        for (int h = 0; h < kHostsPerSwarm; ++h) {
+            ENetHost* host = enet_host_create(nullptr, kPlayers / (kSwarms * kHostsPerSwarm) + 1, kChannelCount, 0, 0);
+            if (!host) throw std::runtime_error("cannot create a client host");
+            enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
+            enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, 4 * 1024 * 1024);
+            swarms[w].hosts.push_back(host);
+            swarms[w].sockets.push_back(pollfd{host->socket, POLLIN, 0});
+        }
     }
-    // Room r lives on server r % servers; player i of room r belongs to swarm (r * kPerRoom + i) % kSwarms.
+    // Room r lives on server r % servers; player i of room r belongs to swarm (r * kPerRoom + i) % kSwarms,
+    // and takes its turn among that swarm's hosts.
     for (int r = 0; r < kRooms; ++r) {
         for (int i = 0; i < kPerRoom; ++i) {
-            Swarm& sw = swarms[(r * kPerRoom + i) % kSwarms];
+            const int n = r * kPerRoom + i;
+            Swarm& sw = swarms[n % kSwarms];
             ENetAddress a{};
             enet_address_set_host_ip(&a, "127.0.0.1");
             a.port = farm[r % servers]->net->Port();
@@ -124,7 +177,7 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
             p.token = &playerTokens[r * kPerRoom + i];
             p.room = r;
             p.creator = i == 0;
-            p.peer = enet_host_connect(sw.host, &a, kChannelCount, 0);
+            p.peer = enet_host_connect(sw.hosts[(n / kSwarms) % kHostsPerSwarm], &a, kChannelCount, 0);
             enet_peer_timeout(p.peer, ENET_PEER_TIMEOUT_LIMIT, 30000, 30000);
             sw.players.push_back(p);
         }
@@ -136,8 +189,24 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
         for (auto& p : sw.players) p.peer->data = &p;
         const std::string roomPrefix = "Room-";
         while (!stop) {
+            sw.measuring = measure;
+            const std::int64_t now = NowNs();
+            for (auto& p : sw.players) {
+                if (now < p.nextSendNs || p.nextSendNs == 0) continue;
+                if (p.step == Player::Step::Joining && !p.creator) {
+                    SendTo(p.peer, Encode(JoinRoom{roomPrefix + std::to_string(p.room), {}}));
+                    p.nextSendNs = 0;  // until it is refused or joined
+                } else if (p.step == Player::Step::InRoom) {
+                    SendTo(p.peer, Encode(Call{7, "CompleteJourney", 0, {NowNs(), std::string("bench")}}));
+                    p.nextSendNs += 100'000'000;  // 10 a second
+                    if (p.nextSendNs < now) p.nextSendNs = now + 100'000'000;
+                }
+            }
+            // Each service sends what was queued and the acknowledgements and reads what came; then
+            // the thread waits up to a millisecond for any of its sockets.
             ENetEvent ev;
-            for (int r = enet_host_service(sw.host, &ev, 0); r > 0; r = enet_host_check_events(sw.host, &ev)) {
+            for (ENetHost* host : sw.hosts)
+            for (int r = enet_host_service(host, &ev, 0); r > 0; r = enet_host_check_events(host, &ev)) {
                 auto* p = static_cast<Player*>(ev.peer->data);
                 if (ev.type == ENET_EVENT_TYPE_CONNECT) {
                     p->step = Player::Step::Hello;
@@ -166,27 +235,16 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
                     enet_packet_destroy(ev.packet);
                 }
             }
-            sw.measuring = measure;
-            const std::int64_t now = NowNs();
-            for (auto& p : sw.players) {
-                if (now < p.nextSendNs || p.nextSendNs == 0) continue;
-                if (p.step == Player::Step::Joining && !p.creator) {
-                    SendTo(p.peer, Encode(JoinRoom{roomPrefix + std::to_string(p.room), {}}));
-                    p.nextSendNs = 0;  // until it is refused or joined
-                } else if (p.step == Player::Step::InRoom) {
-                    SendTo(p.peer, Encode(Call{7, "CompleteJourney", 0, {NowNs(), std::string("bench")}}));
-                    p.nextSendNs += 100'000'000;  // 10 a second
-                    if (p.nextSendNs < now) p.nextSendNs = now + 100'000'000;
-                }
-            }
-            enet_host_flush(sw.host);
-            enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
-            enet_socket_wait(sw.host->socket, &wait, 1);
+            poll(sw.sockets.data(), sw.sockets.size(), 1);
         }
     };
 
     std::vector<std::thread> threads;
-    for (auto& sw : swarms) threads.emplace_back([&run, &sw] { run(sw); });
+    for (auto& sw : swarms)
+        threads.emplace_back([&run, &sw, n = threads.size()] {
+            pthread_setname_np(pthread_self(), ("players-" + std::to_string(n)).c_str());
+            run(sw);
+        });
 
     const auto setupStart = Clock::now();
     while (inRoom < kPlayers && Clock::now() - setupStart < std::chrono::seconds(120))
@@ -194,12 +252,22 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
     const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
     std::this_thread::sleep_for(std::chrono::seconds(2));  // settle
 
+    std::vector<std::thread*> serverThreads, playerThreads;
+    for (auto& s : farm) serverThreads.push_back(&s->thread);
+    for (auto& t : threads) playerThreads.push_back(&t);
     for (auto _ : state) {
+        const double serverCpu0 = CpuSeconds(serverThreads), playerCpu0 = CpuSeconds(playerThreads);
+        const double drops0 = UdpReceiveDrops();
+        for (auto& sw : swarms)
+            for (ENetHost* h : sw.hosts) h->totalReceivedPackets = h->totalSentPackets = 0;
         measure = true;
         const auto t0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         measure = false;
         const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double serverCpu = CpuSeconds(serverThreads) - serverCpu0, playerCpu = CpuSeconds(playerThreads) - playerCpu0;
+        // Drops mean resends, and a collapse once the resends back off: the run then says nothing of the server.
+        state.counters["udp_receive_drops"] = UdpReceiveDrops() - drops0;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::vector<std::int64_t> all;
         std::int64_t delivered = 0;
@@ -216,12 +284,27 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
         state.counters["p50_ms"] = pct(0.50);
         state.counters["p99_ms"] = pct(0.99);
         state.counters["max_ms"] = all.empty() ? 0.0 : all.back() / 1e6;
+        // Which side saturates: the cores each side kept busy, and its CPU time per delivered call.
+        state.counters["server_cores"] = serverCpu / took;
+        state.counters["player_cores"] = playerCpu / took;
+        state.counters["server_cpu_us_per_call"] = delivered ? serverCpu * 1e6 / static_cast<double>(delivered) : 0.0;
+        double fromServers = 0, toServers = 0;
+        for (auto& sw : swarms)
+            for (ENetHost* h : sw.hosts) {
+                fromServers += h->totalReceivedPackets;
+                toServers += h->totalSentPackets;
+            }
+        // Datagrams each way per delivered call: what batching per peer saves.
+        state.counters["datagrams_in_per_call"] = delivered ? fromServers / static_cast<double>(delivered) : 0.0;
+        state.counters["datagrams_out_per_call"] = delivered ? toServers / static_cast<double>(delivered) : 0.0;
+        state.counters["player_cpu_us_per_call"] = delivered ? playerCpu * 1e6 / static_cast<double>(delivered) : 0.0;
     }
 
     stop = true;
     for (auto& t : threads) t.join();
 
-    for (auto& sw : swarms) enet_host_destroy(sw.host);
+    for (auto& sw : swarms)
+        for (ENetHost* h : sw.hosts) enet_host_destroy(h);
     for (auto& s : farm) {
         s->stop = true;
         s->thread.join();

@@ -1,39 +1,27 @@
 #include "server/rooms/PresenceKeeper.h"
 #include "server/rooms/TextCheck.h"
 
-#include <httplib.h>
-
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <mutex>
-#include <thread>
 
-#include "server/common/http/Url.h"
+#include "server/rooms/HttpWorker.h"
 #include "server/rooms/Logging.h"
 
 namespace rooms {
 
 struct PresenceKeeper::Impl {
     PresenceSettings s;
-    std::mutex m;
-    std::condition_variable cv;
     std::map<std::string, std::chrono::steady_clock::time_point> due;  // uid -> when to drop
     std::set<std::string> held;  // connected here, or not yet dropped
     bool heldDirty = false;
-    bool stop = false;
-    std::thread worker;
+    HttpWorker worker{"presence", "presence is left to the game"};  // last: it stops before what it touches goes
 
     // Written beside and renamed over, so a crash leaves the old list or the new one.
-    void SaveHeld(std::unique_lock<std::mutex>& lock) {
-        if (!heldDirty || s.heldFile.empty()) return;
-        heldDirty = false;
-        const nlohmann::json list = held;
-        lock.unlock();
+    void SaveHeld(const nlohmann::json& list) const {
         const std::string tmp = s.heldFile + ".tmp";
         {
             std::ofstream out(tmp, std::ios::trunc);
@@ -42,7 +30,6 @@ struct PresenceKeeper::Impl {
         std::error_code ec;
         std::filesystem::rename(tmp, s.heldFile, ec);
         if (ec) Log("presence: cannot keep the list of connected players: {}", ec.message());
-        lock.lock();
     }
     // Those a killed run left connected are dropped after the grace, unless they come back.
     void LoadHeld() {
@@ -59,77 +46,68 @@ struct PresenceKeeper::Impl {
             }
     }
 
-    void Loop() {
-        const auto address = server::http::SplitHttpAddress(s.databaseUrl);
-        if (!address) {
-            Log("presence: cannot use the database address; presence is left to the game");
-            return;
+    // The list of connected players first, then a node whose grace is over.
+    std::optional<HttpWorker::Round> Pick() {
+        if (heldDirty && !s.heldFile.empty()) {
+            heldDirty = false;
+            return HttpWorker::Round{[this, list = nlohmann::json(held)](httplib::Client&, const server::http::HttpAddress&,
+                                                                         std::string&) {
+                                         SaveHeld(list);
+                                         return true;
+                                     },
+                                     {}};
         }
-        const std::string origin = address->origin, base = address->path, query = address->query;
-        httplib::Client http(origin);
-        http.set_connection_timeout(3);
-        http.set_read_timeout(5);
-        std::unique_lock lock(m);
-        while (!stop) {
-            SaveHeld(lock);
-            const auto now = std::chrono::steady_clock::now();
-            std::string uid;
-            for (auto it = due.begin(); it != due.end(); ++it)
-                if (it->second <= now) {
-                    uid = it->first;
-                    due.erase(it);
-                    break;
-                }
-            if (uid.empty()) {
-                cv.wait_for(lock, std::chrono::milliseconds(200));
-                continue;
+        const auto now = std::chrono::steady_clock::now();
+        std::string uid;
+        for (auto it = due.begin(); it != due.end(); ++it)
+            if (it->second <= now) {
+                uid = it->first;
+                due.erase(it);
+                break;
             }
-            lock.unlock();
-            // uids come from verified tokens, but a path segment is still encoded, never trusted.
-            std::string path = base + "/mp/" + PercentEncoded(uid) + ".json?auth=" + PercentEncoded(s.credential);
-            if (!query.empty()) path += "&" + query;
-            auto res = http.Delete(path);
-            if (!res || res->status != 200)
-                Log("presence: could not drop the node of {} ({})", uid,
-                             res ? std::to_string(res->status) : httplib::to_string(res.error()));
-            lock.lock();
-            if (!due.count(uid) && held.erase(uid)) heldDirty = true;
-        }
+        if (uid.empty()) return std::nullopt;
+        return HttpWorker::Round{
+            [this, uid](httplib::Client& http, const server::http::HttpAddress& at, std::string&) {
+                // uids come from verified tokens, but a path segment is still encoded, never trusted.
+                std::string path = at.path + "/mp/" + PercentEncoded(uid) + ".json?auth=" + PercentEncoded(s.credential);
+                if (!at.query.empty()) path += "&" + at.query;
+                auto res = http.Delete(path);
+                if (!res || res->status != 200)
+                    Log("presence: could not drop the node of {} ({})", uid,
+                        res ? std::to_string(res->status) : httplib::to_string(res.error()));
+                return true;
+            },
+            [this, uid] {
+                if (!due.count(uid) && held.erase(uid)) heldDirty = true;
+            }};
     }
 };
 
 PresenceKeeper::PresenceKeeper(PresenceSettings settings) : impl_(std::make_unique<Impl>()) {
     impl_->s = std::move(settings);
     if (Enabled()) impl_->LoadHeld();
-    if (Enabled()) impl_->worker = std::thread([impl = impl_.get()] { impl->Loop(); });
+    if (Enabled()) impl_->worker.Start(impl_->s.databaseUrl, [impl = impl_.get()] { return impl->Pick(); });
 }
 
-PresenceKeeper::~PresenceKeeper() {
-    {
-        std::lock_guard lock(impl_->m);
-        impl_->stop = true;
-    }
-    impl_->cv.notify_all();
-    if (impl_->worker.joinable()) impl_->worker.join();
-}
+PresenceKeeper::~PresenceKeeper() { impl_->worker.Stop(); }
 
 bool PresenceKeeper::Enabled() const { return !impl_->s.databaseUrl.empty(); }
 
 void PresenceKeeper::Connected(const std::string& uid) {
     if (!Enabled()) return;
-    std::lock_guard lock(impl_->m);
+    std::lock_guard lock(impl_->worker.Mutex());
     impl_->due.erase(uid);
     if (impl_->held.insert(uid).second) {
         impl_->heldDirty = true;
-        impl_->cv.notify_all();
+        impl_->worker.Wake();
     }
 }
 
 void PresenceKeeper::Gone(const std::string& uid) {
     if (!Enabled()) return;
-    std::lock_guard lock(impl_->m);
+    std::lock_guard lock(impl_->worker.Mutex());
     impl_->due[uid] = std::chrono::steady_clock::now() + std::chrono::milliseconds(impl_->s.graceMs);
-    impl_->cv.notify_all();
+    impl_->worker.Wake();
 }
 
 }  // namespace rooms

@@ -1,17 +1,11 @@
 #include "server/rooms/UsernameBook.h"
 
-#include <httplib.h>
-
 #include <chrono>
-#include <condition_variable>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <nlohmann/json.hpp>
-#include <set>
-#include <thread>
 
-#include "server/common/http/Url.h"
-#include "server/rooms/Logging.h"
+#include "server/rooms/AnswerCache.h"
+#include "server/rooms/HttpWorker.h"
 #include "server/rooms/TextCheck.h"
 
 namespace rooms {
@@ -32,87 +26,53 @@ bool CanBeKey(const std::string& name) {
 
 struct UsernameBook::Impl {
     UsernameSettings s;
-    struct Answer {
-        std::string owner;  // empty: the name is free
-        Clock::time_point at;
-    };
-    std::mutex m;
-    std::condition_variable cv;
-    std::map<std::string, Answer> answers;  // name -> owner
-    std::set<std::string> asked;
-    bool stop = false;
-    std::thread worker;
+    AnswerCache<std::string> owners{std::chrono::seconds(1)};  // name -> owner's uid, empty: free
+    HttpWorker worker{"usernames", "nicknames wait"};  // last: it stops before what it touches goes
 
-    bool Fresh(const Answer& a, Clock::time_point now) const { return now - a.at < std::chrono::seconds(s.refreshSeconds); }
-
-    void Loop() {
-        const auto address = server::http::SplitHttpAddress(s.databaseUrl);
-        if (!address) {
-            Log("usernames: cannot use the game database's address; nicknames wait");
-            return;
-        }
-        httplib::Client http(address->origin);
-        http.set_connection_timeout(3);
-        http.set_read_timeout(5);
-        bool failing = false;
-        std::unique_lock lock(m);
-        while (!stop) {
-            if (asked.empty()) {
-                cv.wait_for(lock, std::chrono::milliseconds(200));
-                continue;
-            }
-            const std::string name = *asked.begin();
-            lock.unlock();
-            std::string path = address->path + "/usernames/" + PercentEncoded(name) + ".json?auth=" + PercentEncoded(s.credential);
-            if (!address->query.empty()) path += "&" + address->query;
-            const auto res = http.Get(path);
-            nlohmann::json reply;
-            if (res && res->status == 200) reply = nlohmann::json::parse(res->body, nullptr, false);
-            const bool ok = reply.is_string() || reply.is_null();
-            if (!ok && !failing)
-                Log("usernames: the game database did not answer ({}); players wait",
-                    res ? std::to_string(res->status) : httplib::to_string(res.error()));
-            failing = !ok;
-            lock.lock();
-            if (!ok) {
-                cv.wait_for(lock, std::chrono::seconds(1), [&] { return stop; });
-                continue;
-            }
-            const auto at = Clock::now();
-            answers[name] = Answer{reply.is_string() ? reply.get<std::string>() : std::string(), at};
-            asked.erase(name);
-            for (auto it = answers.begin(); it != answers.end();) it = Fresh(it->second, at) ? std::next(it) : answers.erase(it);
-        }
+    // One name a round.
+    std::optional<HttpWorker::Round> Pick() {
+        const auto waiting = owners.Waiting(1);
+        if (waiting.empty()) return std::nullopt;
+        auto reply = std::make_shared<nlohmann::json>();
+        return HttpWorker::Round{
+            [this, name = waiting.front(), reply](httplib::Client& http, const server::http::HttpAddress& at,
+                                                 std::string& why) {
+                std::string path = at.path + "/usernames/" + PercentEncoded(name) + ".json?auth=" + PercentEncoded(s.credential);
+                if (!at.query.empty()) path += "&" + at.query;
+                const auto res = http.Get(path);
+                if (res && res->status == 200) *reply = nlohmann::json::parse(res->body, nullptr, false);
+                const bool ok = reply->is_string() || reply->is_null();
+                if (!ok) why = res ? std::to_string(res->status) : httplib::to_string(res.error());
+                return ok;
+            },
+            [this, name = waiting.front(), reply] {
+                const auto at = Clock::now();
+                owners.Keep(name, reply->is_string() ? reply->get<std::string>() : std::string(), at);
+                owners.DropStale(at, [](const std::string&) { return false; });
+            }};
     }
 };
 
 UsernameBook::UsernameBook(UsernameSettings settings) : impl_(std::make_unique<Impl>()) {
     impl_->s = std::move(settings);
     if (impl_->s.refreshSeconds < 1) impl_->s.refreshSeconds = 1;
-    if (Enabled()) impl_->worker = std::thread([impl = impl_.get()] { impl->Loop(); });
+    impl_->owners = AnswerCache<std::string>(std::chrono::seconds(impl_->s.refreshSeconds));
+    if (Enabled()) impl_->worker.Start(impl_->s.databaseUrl, [impl = impl_.get()] { return impl->Pick(); });
 }
 
-UsernameBook::~UsernameBook() {
-    {
-        std::lock_guard lock(impl_->m);
-        impl_->stop = true;
-    }
-    impl_->cv.notify_all();
-    if (impl_->worker.joinable()) impl_->worker.join();
-}
+UsernameBook::~UsernameBook() { impl_->worker.Stop(); }
 
 bool UsernameBook::Enabled() const { return !impl_->s.databaseUrl.empty(); }
 
 UsernameBook::Verdict UsernameBook::Check(const std::string& uid, const std::string& name) {
     if (!Enabled()) return Verdict::Owned;
     if (!CanBeKey(name)) return Verdict::NotOwned;
-    std::lock_guard lock(impl_->m);
-    auto it = impl_->answers.find(name);
-    if (it == impl_->answers.end() || !impl_->Fresh(it->second, Clock::now())) {
-        if (impl_->asked.insert(name).second) impl_->cv.notify_all();
-        return Verdict::Pending;
-    }
-    return it->second.owner == uid ? Verdict::Owned : Verdict::NotOwned;
+    std::lock_guard lock(impl_->worker.Mutex());
+    bool ask = false;
+    const std::string* owner = impl_->owners.Find(name, Clock::now(), ask);
+    if (ask) impl_->worker.Wake();
+    if (!owner) return Verdict::Pending;
+    return *owner == uid ? Verdict::Owned : Verdict::NotOwned;
 }
 
 }  // namespace rooms
