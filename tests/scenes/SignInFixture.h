@@ -21,6 +21,7 @@
 #include "tests/game/player_support.h"
 #include "tests/support/CloudProcess.h"
 #include "tests/support/CloudSession.h"
+#include "tests/support/Pump.h"
 
 namespace citybus::test {
 
@@ -123,6 +124,16 @@ protected:
         auto reply = SendHttp("GET", cloud_->BaseUrl() + "/admin/outbox?auth=" + cloud_->AdminCredential() + "&email=" + email);
         EXPECT_EQ(reply.status, 200) << reply.body;
         return nlohmann::json::parse(reply.body);
+    }
+
+    // The game sends its mails without waiting for them, so a screen may come up before the mail is out.
+    nlohmann::json OutboxOnceSent(const std::string& email, size_t count = 1) const {
+        nlohmann::json mails;
+        PumpUntil([&] {
+            mails = Outbox(email);
+            return mails.size() >= count;
+        });
+        return mails;
     }
 
     static CloudProcess& cloud() { return *cloud_; }

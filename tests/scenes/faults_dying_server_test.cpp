@@ -32,7 +32,7 @@ TEST_F(FaultFlowTest, AnAccountMadeJustBeforeTheCloudDiedCanStillBeVerified) {
                      "\ntype LoginCanvas/SignInPanel/EmailPass/Password secret-pass-1\n"
                      "tap LoginCanvas/SignInPanel/EmailPass/SignIn\n"
                      "until-text \"A verification email has been sent to your email\"\n")) << transcript;
-    json mails = Outbox(email);
+    json mails = OutboxOnceSent(email);
     ASSERT_EQ(mails.size(), 1u) << mails;
     EXPECT_EQ(mails[0]["requestType"], "VERIFY_EMAIL");
     EXPECT_EQ(engine::SecureStore::Get("refreshToken"), "") << "still signed out until verified";

@@ -53,7 +53,7 @@ TEST_F(FaultFlowTest, TextThatIsNotUtf8IsRefusedBeforeAnyRequest) {
     // The same form with text that is text signs up.
     ASSERT_TRUE(Play("type LoginCanvas/SignUpPanel/Name \"Robin Driver\"\ntap LoginCanvas/SignUpPanel/SignUp\n"
                      "until-text \"Open the link we mailed you\"\n")) << transcript;
-    EXPECT_EQ(Outbox(email).size(), 1u);
+    EXPECT_EQ(OutboxOnceSent(email).size(), 1u);
 }
 
 TEST_F(FaultFlowTest, AVersionRecordThatCannotBeReadSaysSoAndOffersARetry) {

@@ -80,12 +80,14 @@ TEST_F(MenuFaultTest, AFailedSeasonPassPurchaseMakesNoHolderNowOrAtTheNextStart)
     proxy->Add({.method = "PUT", .path = "/users/" + known.uid + "/seasons/", .status = 503});
     Boot();
     ASSERT_TRUE(Play(MenuUp(known.name) + "tap MenuCanvas/PrivacyNotice/Accept\n")) << transcript;
-    const int before = proxy->Answered("PUT", "/seasons/");
+    // The season check's own entry is a PUT on the same path; it may still be on its way.
+    auto allAnswered = [&] { return proxy->Answered("PUT", "/seasons/") == proxy->Count("PUT", "/seasons/"); };
+    const int before = proxy->Count("PUT", "/seasons/");
     ASSERT_TRUE(Play("tap MenuCanvas/SeasonPass/Offer/Buy\n")) << transcript;
-    ASSERT_TRUE(PumpUntil([&] { return proxy->Answered("PUT", "/seasons/") > before; }));
+    ASSERT_TRUE(PumpUntil([&] { return proxy->Count("PUT", "/seasons/") > before && allAnswered(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !OverlayUp(); })) << "a failed purchase leaves the overlay up";
     Settle(1);
     EXPECT_FALSE(Global::hasSeasonPass);
-    EXPECT_FALSE(OverlayUp()) << "a failed purchase leaves the overlay up";
     ASSERT_TRUE(Play("until-tappable MenuCanvas/SeasonPass/Offer/Buy 5\n")) << transcript;
 
     proxy->Clear();

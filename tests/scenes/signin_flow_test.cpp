@@ -59,7 +59,7 @@ TEST_F(GameFlowTest, ANewPlayerSignsUpVerifiesFillsTheCardAndChoosesARoute) {
     ASSERT_TRUE(Play(SignUpScript(email, "Robin Driver"))) << transcript;
 
     // The address was mailed a verification link; the account record names this game.
-    json mails = Outbox(email);
+    json mails = OutboxOnceSent(email);
     ASSERT_EQ(mails.size(), 1u) << mails;
     EXPECT_EQ(mails[0]["requestType"], "VERIFY_EMAIL");
 

@@ -38,25 +38,27 @@ InputScript::Step Provider(const ScriptCommand& cmd, InputScript&) {
     };
 }
 
-// follow-mail EMAIL: the newest link mailed to EMAIL, opened as the player's browser would.
+// follow-mail EMAIL: the newest link mailed to EMAIL, opened as the player's browser would. The
+// game does not wait for its mail request, so the inbox is looked at again until a mail is there.
 InputScript::Step FollowMail(const ScriptCommand& cmd, InputScript& script) {
     if (cmd.args.size() != 1) throw ScriptError("line " + std::to_string(cmd.line) + ": usage: follow-mail EMAIL");
     std::string email = cmd.args[0];
+    constexpr double kInboxPatience = 10;  // seconds of real time
     struct State {
-        bool started = false;
         std::shared_ptr<engine::WebRequest> outbox, link;
-        double start = 0;
+        double start = -1;
+        double lastLook = 0;
     };
     auto state = std::make_shared<State>();
     std::ostream* out = &script.out();
     return [email, state, out]() -> StepStatus {
-        if (!state->started) {
-            state->started = true;
-            state->start = InputScript::RealNow();
+        if (state->start < 0) state->start = InputScript::RealNow();
+        if (!state->outbox) {
             std::string credential = GameSettings::GetString("adminCredential", "");
             if (credential.empty()) return StepStatus::Failed("the outbox needs the setting adminCredential");
             std::string url = firebase::Url::WithQuery(Config::FromSettings().identityToolkitUrl + "/admin/outbox",
                                                        {{"auth", credential}, {"email", email}});
+            state->lastLook = InputScript::RealNow();
             state->outbox = engine::WebRequest::Get(url);
             state->outbox->timeout = 10;
             state->outbox->SendWebRequest();
@@ -66,8 +68,12 @@ InputScript::Step FollowMail(const ScriptCommand& cmd, InputScript& script) {
             if (state->outbox->result != engine::WebRequest::Result::Success)
                 return StepStatus::Failed("the outbox did not answer (HTTP " + std::to_string(state->outbox->responseCode) + ")");
             auto mails = engine::Json::parse(state->outbox->downloadHandler.text, nullptr, false);
-            if (!mails.is_array() || mails.empty() || !mails.back().contains("oobLink"))
-                return StepStatus::Failed("no mail was sent to " + email);
+            if (!mails.is_array() || mails.empty() || !mails.back().contains("oobLink")) {
+                const double now = InputScript::RealNow();
+                if (now - state->start > kInboxPatience) return StepStatus::Failed("no mail was sent to " + email);
+                if (now - state->lastLook >= 0.2) state->outbox.reset();  // look again
+                return StepStatus::Running();
+            }
             std::string link = mails.back()["oobLink"].get<std::string>();
             *out << "(mail to " << email << ": " << mails.back().value("requestType", "") << ")\n";
             state->link = engine::WebRequest::Get(link);
