@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/window/GameWindow.h"
+#include "bench/WindowBench.h"
 #include "game/driving/TimeScaleOwner.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
@@ -47,12 +48,8 @@ void SelectRoute(int terminal, int route) {
 void BM_RouteFrame(benchmark::State& state) {
     Debug::SetEcho(false);
     Application::SetPersistentDataPath(citybus::test::MakeTempDir("bench-route-frame"));
-    std::string why;
-    auto window = GameWindow::Open({.width = 1280, .height = 720, .title = "bench", .pace = false}, &why);
-    if (!window) {
-        state.SkipWithError(("no window: " + why).c_str());
-        return;
-    }
+    auto window = citybus::bench::OpenBenchWindow(state);
+    if (!window) return;
     MainLoop::Reset();
     vehicle::VehicleManager::Reset();
     TimeScaleOwner::ReleaseAll();
@@ -75,13 +72,7 @@ void BM_RouteFrame(benchmark::State& state) {
     bus->transform()->set_position({1.75f, 1.f, 800.f});
     MainLoop::RunFor(2.0);
     window->Draw();
-    for (auto _ : state) {
-        window->Draw();
-        window->Present();
-    }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["meshes"] = window->worldDrawCalls();
-    state.counters["widgets"] = window->widgetsDrawn();
+    citybus::bench::DrawFrames(state, *window);
     window.reset();
     MainLoop::Reset();
 }

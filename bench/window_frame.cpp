@@ -14,6 +14,7 @@
 #include "engine/media/MeshRenderer.h"
 #include "engine/ui/UI.h"
 #include "engine/window/GameWindow.h"
+#include "bench/WindowBench.h"
 
 using namespace engine;
 
@@ -53,22 +54,12 @@ void BuildScene() {
 }
 
 void BM_WindowDraw(benchmark::State& state) {
-    std::string why;
-    auto window = GameWindow::Open({.width = 1280, .height = 720, .title = "bench", .pace = false}, &why);
-    if (!window) {
-        state.SkipWithError(("no window: " + why).c_str());
-        return;
-    }
+    auto window = citybus::bench::OpenBenchWindow(state);
+    if (!window) return;
     MainLoop::Reset();
     BuildScene();
     MainLoop::Step();
-    for (auto _ : state) {
-        window->Draw();
-        window->Present();
-    }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["meshes"] = window->worldDrawCalls();
-    state.counters["widgets"] = window->widgetsDrawn();
+    citybus::bench::DrawFrames(state, *window);
     window.reset();
     MainLoop::Reset();
 }

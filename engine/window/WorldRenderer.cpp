@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Debug.h"
@@ -30,8 +32,6 @@ namespace engine::gfx {
 namespace {
 
 constexpr int kMaxLights = 4;
-// An item whose renderer's property block makes its own look.
-constexpr std::size_t kOwnLook = static_cast<std::size_t>(-1);
 
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -105,6 +105,100 @@ Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 bool Shows(const GameObject* go, int mask) { return ((mask >> go->layer) & 1) != 0; }
 
+// Whether the slot's faces [first, last) close round a volume, and which way they are wound: +1
+// when the engine's winding (Cross(b - a, c - a) pointing out) faces out, -1 when it faces in, 0
+// when the surface is open. Corners that stand at one place (a lathe's seam and poles, the faces
+// of a box that each have their own corners) count as one; closed means every edge is crossed
+// once each way. A surface whose faces cancel out (a sheet drawn from both sides) counts as open.
+int ClosedSide(const Mesh& mesh, const std::vector<int>& tris, int first, int last, Vector3 lo, Vector3 hi) {
+    if (last - first < 12) return 0;  // fewer than four faces close nothing
+    const Vector3 size = hi - lo;
+    const float eps = std::max({size.x, size.y, size.z, 1e-6f}) * 1e-4f;
+    struct KeyHash {
+        std::size_t operator()(const std::array<std::int64_t, 3>& k) const {
+            return static_cast<std::size_t>(k[0] * 73856093 ^ k[1] * 19349663 ^ k[2] * 83492791);
+        }
+    };
+    std::unordered_map<std::array<std::int64_t, 3>, std::vector<int>, KeyHash> cells;
+    std::unordered_map<int, int> weld;  // vertex -> the first vertex at its place
+    auto cellOf = [eps](Vector3 p) {
+        return std::array<std::int64_t, 3>{static_cast<std::int64_t>(std::floor(p.x / eps)),
+                                           static_cast<std::int64_t>(std::floor(p.y / eps)),
+                                           static_cast<std::int64_t>(std::floor(p.z / eps))};
+    };
+    auto welded = [&](int v) {
+        if (auto it = weld.find(v); it != weld.end()) return it->second;
+        const Vector3 p = mesh.vertices[static_cast<std::size_t>(v)];
+        const auto c = cellOf(p);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dz = -1; dz <= 1; ++dz) {
+                    auto it = cells.find({c[0] + dx, c[1] + dy, c[2] + dz});
+                    if (it == cells.end()) continue;
+                    for (int o : it->second) {
+                        Vector3 q = mesh.vertices[static_cast<std::size_t>(o)];
+                        if (std::abs(p.x - q.x) <= eps && std::abs(p.y - q.y) <= eps && std::abs(p.z - q.z) <= eps)
+                            return weld[v] = o;
+                    }
+                }
+        cells[c].push_back(v);
+        return weld[v] = v;
+    };
+    std::unordered_map<std::uint64_t, int> edges;
+    auto key = [](int a, int b) { return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b); };
+    const Vector3 mid = (lo + hi) * 0.5f;
+    double volume = 0, unsignedVolume = 0;
+    for (int t = first; t + 2 < last; t += 3) {
+        const int a = welded(tris[static_cast<std::size_t>(t)]), b = welded(tris[static_cast<std::size_t>(t) + 1]),
+                  c = welded(tris[static_cast<std::size_t>(t) + 2]);
+        if (a == b || b == c || c == a) continue;
+        ++edges[key(a, b)];
+        ++edges[key(b, c)];
+        ++edges[key(c, a)];
+        const Vector3 pa = mesh.vertices[static_cast<std::size_t>(a)] - mid, pb = mesh.vertices[static_cast<std::size_t>(b)] - mid,
+                      pc = mesh.vertices[static_cast<std::size_t>(c)] - mid;
+        const double v = Vector3::Dot(pa, Vector3::Cross(pb, pc));
+        volume += v;
+        unsignedVolume += std::abs(v);
+    }
+    for (const auto& [k, n] : edges) {
+        auto back = edges.find((k << 32) | (k >> 32));
+        if (back == edges.end() || back->second != n) return 0;
+    }
+    if (unsignedVolume <= 0 || std::abs(volume) < 0.5 * unsignedVolume) return 0;
+    return volume > 0 ? 1 : -1;
+}
+
+// The six planes of what a camera sees (a, b, c, d with a·x + b·y + c·z + d >= 0 inside).
+std::array<std::array<float, 4>, 6> ViewPlanes(const Mat4& vp) {
+    std::array<std::array<float, 4>, 6> planes{};
+    for (int i = 0; i < 6; ++i) {
+        const int row = i / 2;
+        const float sign = i % 2 == 0 ? 1.f : -1.f;
+        for (int c = 0; c < 4; ++c) planes[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] = vp.at(3, c) + sign * vp.at(row, c);
+    }
+    return planes;
+}
+
+// The world box of a mesh's own box [lo, hi] under `model`, as centre and half size.
+void WorldBox(const Mat4& model, Vector3 lo, Vector3 hi, Vector3& centre, Vector3& half) {
+    const Vector3 c = (lo + hi) * 0.5f, e = (hi - lo) * 0.5f;
+    float cc[3], ee[3];
+    for (int r = 0; r < 3; ++r) {
+        cc[r] = model.at(r, 0) * c.x + model.at(r, 1) * c.y + model.at(r, 2) * c.z + model.at(r, 3);
+        ee[r] = std::abs(model.at(r, 0)) * e.x + std::abs(model.at(r, 1)) * e.y + std::abs(model.at(r, 2)) * e.z;
+    }
+    centre = {cc[0], cc[1], cc[2]};
+    half = {ee[0], ee[1], ee[2]};
+}
+
+bool OutsideView(const std::array<std::array<float, 4>, 6>& planes, Vector3 c, Vector3 e) {
+    for (const auto& p : planes)
+        if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] + std::abs(p[0]) * e.x + std::abs(p[1]) * e.y + std::abs(p[2]) * e.z < 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 WorldRenderer::WorldRenderer(TextureCache& textures) : textures_(textures) {
@@ -171,12 +265,37 @@ WorldRenderer::GpuMesh* WorldRenderer::MeshFor(const std::shared_ptr<const Mesh>
         Vector2 t = mesh->uv.empty() ? Vector2{} : mesh->uv[i];
         data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y});
     }
+    // Faces with two corners at one place cover no pixel: left out, each slot's start moved up.
+    const std::vector<int> given = mesh->subMeshStarts.empty() ? std::vector<int>{0} : mesh->subMeshStarts;
+    std::vector<int> tris;
+    tris.reserve(mesh->triangles.size());
+    g.starts.clear();
+    for (std::size_t slot = 0; slot < given.size(); ++slot) {
+        g.starts.push_back(static_cast<int>(tris.size()));
+        const std::size_t end = slot + 1 < given.size() ? static_cast<std::size_t>(given[slot + 1]) : mesh->triangles.size();
+        for (std::size_t t = static_cast<std::size_t>(given[slot]); t + 2 < end; t += 3) {
+            const int a = mesh->triangles[t], b = mesh->triangles[t + 1], c = mesh->triangles[t + 2];
+            const Vector3 &pa = mesh->vertices[static_cast<std::size_t>(a)], &pb = mesh->vertices[static_cast<std::size_t>(b)],
+                          &pc = mesh->vertices[static_cast<std::size_t>(c)];
+            if (pa == pb || pb == pc || pc == pa) continue;
+            tris.insert(tris.end(), {a, b, c});
+        }
+    }
+    g.lo = g.hi = mesh->vertices.empty() ? Vector3{} : mesh->vertices.front();
+    for (const Vector3& p : mesh->vertices) {
+        g.lo = {std::min(g.lo.x, p.x), std::min(g.lo.y, p.y), std::min(g.lo.z, p.z)};
+        g.hi = {std::max(g.hi.x, p.x), std::max(g.hi.y, p.y), std::max(g.hi.z, p.z)};
+    }
+    g.sides.clear();
+    for (std::size_t slot = 0; slot < g.starts.size(); ++slot) {
+        const int last = slot + 1 < g.starts.size() ? g.starts[slot + 1] : static_cast<int>(tris.size());
+        g.sides.push_back(ClosedSide(*mesh, tris, g.starts[slot], last, g.lo, g.hi));
+    }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->triangles.size() * sizeof(int)),
-                 mesh->triangles.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(tris.size() * sizeof(int)), tris.data(), GL_STATIC_DRAW);
     const GLsizei stride = 8 * sizeof(float);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -190,8 +309,7 @@ WorldRenderer::GpuMesh* WorldRenderer::MeshFor(const std::shared_ptr<const Mesh>
         glVertexAttribDivisor(3 + c, 1);
     }
     glBindVertexArray(0);
-    g.count = static_cast<int>(mesh->triangles.size());
-    g.starts = mesh->subMeshStarts.empty() ? std::vector<int>{0} : mesh->subMeshStarts;
+    g.count = static_cast<int>(tris.size());
     return &g;
 }
 
@@ -362,13 +480,49 @@ void WorldRenderer::RenderCamera(Camera& cam, int x, int y, int w, int h) {
         looks_.push_back(look);
         return it->second;
     };
+    // A property block overrides the material's colour, texture or glow for its renderer alone.
+    auto ownLook = [&](const Renderer* r, const Material* mat) {
+        Look own = looks_[lookFor(mat)];
+        MaterialPropertyBlock block;
+        r->GetPropertyBlock(block);
+        if (block.HasProperty("_Color")) {
+            Color c = block.GetColor("_Color");
+            own.color[0] = c.r, own.color[1] = c.g, own.color[2] = c.b, own.color[3] = c.a;
+        }
+        if (auto tex = block.GetTexture("_MainTex")) own.texture = textures_.Get(tex);
+        if (block.HasProperty("_EmissionColor")) {
+            Color e = block.GetColor("_EmissionColor");
+            own.emission[0] = e.r, own.emission[1] = e.g, own.emission[2] = e.b;
+        }
+        looks_.push_back(own);
+        return looks_.size() - 1;
+    };
+    const auto planes = ViewPlanes(viewProj);
+    const Vector3 eye = ct->position();
+    // Closer than this to the eye, the near plane may cut into a surface and show its inside.
+    const float tanHalf = std::tan(cam.fieldOfView * Mathf::Deg2Rad * 0.5f);
+    const float nearReach = cam.nearClipPlane * std::sqrt(1.f + tanHalf * tanHalf * (1.f + aspect * aspect)) * 1.01f + 1e-3f;
+    models_.clear();
     for (Renderer* r : Renderer::all()) {
         if (!r->isActiveAndEnabled() || !Shows(r->gameObject(), cam.cullingMask)) continue;
         auto* filter = r->GetComponent<MeshFilter>();
         if (!filter || !filter->sharedMesh) continue;
         GpuMesh* gm = MeshFor(filter->sharedMesh);
         if (!gm) continue;
+        Transform* t = r->transform();
+        const Vector3 scale = t->lossyScale();
+        const Mat4 model = Mat4::TRS(t->position(), t->rotation(), scale);
+        Vector3 centre, half;
+        WorldBox(model, gm->lo, gm->hi, centre, half);
+        if (OutsideView(planes, centre, half)) continue;
+        const Vector3 off = eye - centre;
+        const bool eyeOutside = std::abs(off.x) > half.x + nearReach || std::abs(off.y) > half.y + nearReach ||
+                                std::abs(off.z) > half.z + nearReach;
+        const int mirrored = scale.x * scale.y * scale.z < 0 ? -1 : 1;
+        const std::size_t modelIndex = models_.size();
+        models_.push_back(model);
         const auto& mats = r->sharedMaterials();
+        const bool ownBlock = r->HasPropertyBlock();
         for (std::size_t slot = 0; slot < gm->starts.size(); ++slot) {
             // A slot without a material is not drawn, except the first (white), as before.
             const Material* mat = slot < mats.size() ? mats[slot].get() : nullptr;
@@ -376,21 +530,24 @@ void WorldRenderer::RenderCamera(Camera& cam, int x, int y, int w, int h) {
             int first = gm->starts[slot];
             int last = slot + 1 < gm->starts.size() ? gm->starts[slot + 1] : gm->count;
             if (last <= first) continue;
-            items_.push_back({r, gm, mat, mat ? mat->renderQueue : 2000, first, last - first, 0, 0.f});
+            const std::size_t look = ownBlock ? ownLook(r, mat) : lookFor(mat);
+            // The far side of a closed opaque surface is always behind its near side.
+            int cull = 0;
+            if (gm->sides[slot] != 0 && !looks_[look].blend && looks_[look].color[3] >= 0.99f && eyeOutside && !cam.orthographic)
+                cull = gm->sides[slot] * mirrored > 0 ? 1 : 2;
+            Vector3 d = t->position() - eye;
+            items_.push_back({r, gm, mat, mat ? mat->renderQueue : 2000, first, last - first, look, modelIndex, cull,
+                              d.x * d.x + d.y * d.y + d.z * d.z});
         }
-    }
-    const Vector3 eye = ct->position();
-    for (Item& item : items_) {
-        item.look = item.renderer->HasPropertyBlock() ? kOwnLook : lookFor(item.material);
-        Vector3 d = item.renderer->transform()->position() - eye;
-        item.distance = d.x * d.x + d.y * d.y + d.z * d.z;
     }
     std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.queue >= 3000) return false;  // see-through queues keep the scene's order
         if (a.material != b.material) return a.material < b.material;
+        if (a.look != b.look) return a.look < b.look;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.first != b.first) return a.first < b.first;
+        if (a.cull != b.cull) return a.cull < b.cull;
         return a.distance < b.distance;
     });
 
@@ -417,7 +574,7 @@ void WorldRenderer::RenderCamera(Camera& cam, int x, int y, int w, int h) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
     const Look* current = nullptr;
-    Look own;
+    int culling = 0;
     auto apply = [&](const Look& look) {
         glBindTexture(GL_TEXTURE_2D, look.texture);
         glUniform1i(u_.hasTex, look.texture != 0);
@@ -435,8 +592,7 @@ void WorldRenderer::RenderCamera(Camera& cam, int x, int y, int w, int h) {
     // Every item's model matrix, in draw order; runs of one mesh slot in one look draw at once.
     instances_.resize(items_.size() * 16);
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        Transform* t = items_[i].renderer->transform();
-        Mat4 model = Mat4::TRS(t->position(), t->rotation(), t->lossyScale());
+        const Mat4& model = models_[items_[i].model];
         std::copy(model.m.begin(), model.m.end(), instances_.begin() + static_cast<std::ptrdiff_t>(i * 16));
     }
     if (!instanceVbo_) glGenBuffers(1, &instanceVbo_);
@@ -445,29 +601,22 @@ void WorldRenderer::RenderCamera(Camera& cam, int x, int y, int w, int h) {
     for (std::size_t i = 0; i < items_.size();) {
         const Item& item = items_[i];
         std::size_t run = 1;
-        if (item.look != kOwnLook)
-            while (i + run < items_.size() && items_[i + run].look == item.look && items_[i + run].mesh == item.mesh &&
-                   items_[i + run].first == item.first && items_[i + run].count == item.count)
-                ++run;
-        if (item.look == kOwnLook) {
-            // A property block overrides the material's colour, texture or glow for this renderer alone.
-            own = looks_[lookFor(item.material)];
-            MaterialPropertyBlock block;
-            item.renderer->GetPropertyBlock(block);
-            if (block.HasProperty("_Color")) {
-                Color c = block.GetColor("_Color");
-                own.color[0] = c.r, own.color[1] = c.g, own.color[2] = c.b, own.color[3] = c.a;
-            }
-            if (auto tex = block.GetTexture("_MainTex")) own.texture = textures_.Get(tex);
-            if (block.HasProperty("_EmissionColor")) {
-                Color e = block.GetColor("_EmissionColor");
-                own.emission[0] = e.r, own.emission[1] = e.g, own.emission[2] = e.b;
-            }
-            apply(own);
-            current = nullptr;
-        } else if (current != &looks_[item.look]) {
+        while (i + run < items_.size() && items_[i + run].look == item.look && items_[i + run].mesh == item.mesh &&
+               items_[i + run].first == item.first && items_[i + run].count == item.count && items_[i + run].cull == item.cull)
+            ++run;
+        if (current != &looks_[item.look]) {
             current = &looks_[item.look];
             apply(*current);
+        }
+        if (item.cull != culling) {
+            if (item.cull == 0) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                // The view mirrors the left-handed world, so the engine's outward winding turns clockwise.
+                glEnable(GL_CULL_FACE);
+                glFrontFace(item.cull == 1 ? GL_CW : GL_CCW);
+            }
+            culling = item.cull;
         }
         glBindVertexArray(item.mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -480,6 +629,8 @@ void WorldRenderer::RenderCamera(Camera& cam, int x, int y, int w, int h) {
         drawn_ += static_cast<int>(run);
         i += run;
     }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glBindVertexArray(0);
     glEnable(GL_BLEND);
     glDepthMask(GL_TRUE);

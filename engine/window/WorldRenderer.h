@@ -5,12 +5,15 @@
 // material's emission is on and darker with a sheen where it is wet; then every live particle
 // effect as streaks. No shadows. Draws are sorted by queue, then material, then mesh, so each
 // material's state is set once per camera and the renderers of one mesh in one material are one
-// instanced draw.
+// instanced draw. What cannot change the picture is left out: renderers whose box stands outside
+// the camera's view, triangles with no area, and the far side of a closed opaque surface seen
+// from outside it.
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "engine/media/Mesh.h"
+#include "engine/window/Mat4.h"
 
 namespace engine {
 class Camera;
@@ -44,6 +47,10 @@ private:
         unsigned vao = 0, vbo = 0, ibo = 0;
         int count = 0;
         std::vector<int> starts;  // each slot's first index
+        Vector3 lo, hi;           // the vertices' box, in the mesh's own space
+        // Per slot: +1 where its faces close round a volume and face out the way the engine winds
+        // them, -1 where closed and wound the other way, 0 where open (every face may show).
+        std::vector<int> sides;
     };
     struct Target {
         std::weak_ptr<RenderTexture> source;
@@ -78,6 +85,8 @@ private:
         int queue;
         int first, count;          // the slot's faces, as index offsets
         std::size_t look;
+        std::size_t model;         // into models_
+        int cull;                  // 0: both sides drawn; else which winding faces the camera
         float distance;            // squared, from the camera: near ones first hide the rest early
     };
     // Whether a texture has any see-through pixel, kept until its pixels change.
@@ -96,6 +105,7 @@ private:
     Uniforms u_;
     std::vector<Item> items_;  // kept between frames so the list does not reallocate
     std::vector<Look> looks_;
+    std::vector<Mat4> models_;      // one a drawn renderer
     std::vector<float> instances_;  // the frame's model matrices, 16 floats an item
     unsigned instanceVbo_ = 0;
     std::map<const Mesh*, GpuMesh> meshes_;

@@ -5,6 +5,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "game/ads/AdManager.h"
 #include "game/driving/CraneRapairingSystem.h"
+#include "game/driving/DrivingControls.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameUIController.h"
 #include "game/driving/HudAccess.h"
@@ -132,17 +133,9 @@ void CraneController::UseCraneAds() {
 
 void CraneController::StartRepair(Paid paid) {
     paying_ = true;
-    auto* gc = GameController::instance.get();
     auto* ui = Ui();
     if (cranePopup) cranePopup->SetActive(false);
-    if (gc) {
-        for (auto& o : gc->carStuffUI)
-            if (o) o->SetActive(false);
-        if (auto* group = gc->busControllerUI.get()) {
-            group->alpha = 0.f;
-            group->interactable = false;
-        }
-    }
+    ShowDrivingControls(GameController::instance.get(), false);
     if (ui && ui->attachToBusBtn) ui->attachToBusBtn->interactable = false;
     if (cranePanelUI) cranePanelUI->SetActive(true);
     if (crane) crane->gameObject()->SetActive(true);
@@ -159,15 +152,7 @@ void CraneController::StartRepair(Paid paid) {
 
 // No spot for the crane: the player drives on as before and keeps what was paid.
 void CraneController::GiveBack(Paid paid) {
-    auto* gc = GameController::instance.get();
-    if (gc) {
-        for (auto& o : gc->carStuffUI)
-            if (o) o->SetActive(true);
-        if (auto* group = gc->busControllerUI.get()) {
-            group->alpha = 1.f;
-            group->interactable = true;
-        }
-    }
+    ShowDrivingControls(GameController::instance.get(), true);
     if (cranePanelUI) cranePanelUI->SetActive(false);
     if (paid == Paid::Coins) {
         const float fee = static_cast<float>(craneServiceFee);

@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/driving/CraneHead.h"
+#include "game/driving/DrivingControls.h"
 #include "game/driving/GameController.h"
 #include "game/driving/GameUIController.h"
 #include "game/driving/HudAccess.h"
@@ -156,15 +157,7 @@ void CraneRapairingSystem::HandOver() {
     busIsUnderCrane = false;
     transform()->set_position(kParkedPosition);
     if (craneFrontSide) craneFrontSide->set_localPosition(initFrontHandPos);
-    auto* gc = GameController::instance.get();
-    if (gc) {
-        for (auto& o : gc->carStuffUI)
-            if (o) o->SetActive(true);
-        if (auto* group = gc->busControllerUI.get()) {
-            group->alpha = 1.f;
-            group->interactable = true;
-        }
-    }
+    ShowDrivingControls(GameController::instance.get(), true);
     LoadingPanel(false);
     SetRepairRunning(false);
     HoldBus(bus, false);

@@ -42,12 +42,7 @@ Routine FastTravelController::InstantiatePlayer(std::string id) {
         co_await WaitForSeconds(1.f);
         Debug::Log("waiting for scene to load so that bus can spawn");
     }
-    const Bus* chosen = nullptr;
-    for (const Bus& b : busList)
-        if (b.busID == id) {
-            chosen = &b;
-            break;
-        }
+    const Bus* chosen = PlayerSpawner::BusWithId(busList, id);
     auto* gc = GameController::instance.get();
     if (chosen && GlobalData::GAME_MODE_TYPE == GameMode::Career && chosen->offlineBusPrefab) {
         bus = Instantiate(chosen->offlineBusPrefab, GlobalData::fastTravelPosition,
@@ -58,25 +53,13 @@ Routine FastTravelController::InstantiatePlayer(std::string id) {
     if (chosen && bus) {
         const float fuel = GlobalData::tempFuelAmmount, rideTime = GlobalData::BUSTOTALRUNTIME;
         const int overSpeed = GlobalData::overSpeedTime;
+        PlayerSpawner::WireBus(bus, *chosen, gc, nullptr, false);
         auto* v = bus->GetComponent<vehicle::Vehicle>();
-        if (v) {
-            v->KillEngine();
-            v->canControl = false;
-            v->fuelTank = fuel;
-        }
+        if (v) v->fuelTank = fuel;
         GlobalData::busSpawned = true;
         if (gc) {
-            if (gc->speedChecker) gc->speedChecker->maximumSpeedLimit = PlayerSpawner::SpeedLimitFor(chosen->topSpeed);
             if (gc->gameTimer) gc->gameTimer->timeSinceRideStarted = rideTime;
             if (gc->speedChecker) gc->speedChecker->overSpeedDriveTime = overSpeed;
-            if (gc->carUiMobileBtns && gc->carUiMobileBtns->steeringWheel) gc->carUiMobileBtns->steeringWheel->Init();
-            if (gc->minimapManager) gc->minimapManager->Setup(bus->transform());
-            Ref<GameController> hub(gc);
-            Waiter::WaitEndOfFrame(1, [hub] {
-                if (!hub) return;
-                if (hub->tabUI) hub->tabUI->set_enabled(true);
-                if (hub->speedChecker) hub->speedChecker->set_enabled(true);
-            }, gc);
         }
         // The new bus's accessories and the speed checker start in the next frame and would put a
         // fresh tank and a clean record in place of what the trip brought: set them again after.

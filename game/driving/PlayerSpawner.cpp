@@ -31,30 +31,20 @@ std::vector<Bus> PlayerSpawner::DrivableBuses(const AllBusesScriptable& all) {
 
 int PlayerSpawner::SpeedLimitFor(float topSpeed) { return static_cast<int>(topSpeed * 0.8f); }
 
-namespace {
-
-// The preference "bs", or the first normal bus written to it.
-std::string SelectedBusId(const std::shared_ptr<AllBusesScriptable>& allBuses) {
-    std::string id;
-    if (allBuses) {
-        const bool chosen = PlayerPrefs::HasKey("bs");
-        id = SelectedBus(*allBuses, true);
-        if (!chosen && !id.empty()) PlayerPrefs::SetString("bs", id);
-    } else {
-        id = PlayerPrefs::GetString("bs");
-    }
-    return id;
+const Bus* PlayerSpawner::BusWithId(const std::vector<Bus>& list, const std::string& busId) {
+    for (const Bus& b : list)
+        if (b.busID == busId) return &b;
+    return nullptr;
 }
 
-// What every spawn does to a new bus: engine off and locked, the speed limit, the dashboard's
-// read-outs at the end of the frame, the steering wheel and the minimap.
-void WireBus(GameObject* bus, const Bus& chosen, GameController* gc, Transform* destination, bool showRoutes) {
+void PlayerSpawner::WireBus(GameObject* bus, const Bus& chosen, GameController* gc, Transform* destination,
+                            bool showRoutes) {
     if (auto* v = bus->GetComponent<vehicle::Vehicle>()) {
         v->KillEngine();
         v->canControl = false;
     }
     if (!gc) return;
-    if (gc->speedChecker) gc->speedChecker->maximumSpeedLimit = PlayerSpawner::SpeedLimitFor(chosen.topSpeed);
+    if (gc->speedChecker) gc->speedChecker->maximumSpeedLimit = SpeedLimitFor(chosen.topSpeed);
     Ref<GameController> hub(gc);
     Waiter::WaitEndOfFrame(1, [hub] {
         if (!hub) return;
@@ -69,6 +59,21 @@ void WireBus(GameObject* bus, const Bus& chosen, GameController* gc, Transform* 
             mm->Setup(bus->transform());
         if (showRoutes) mm->ShowRoutes();
     }
+}
+
+namespace {
+
+// The preference "bs", or the first normal bus written to it.
+std::string SelectedBusId(const std::shared_ptr<AllBusesScriptable>& allBuses) {
+    std::string id;
+    if (allBuses) {
+        const bool chosen = PlayerPrefs::HasKey("bs");
+        id = SelectedBus(*allBuses, true);
+        if (!chosen && !id.empty()) PlayerPrefs::SetString("bs", id);
+    } else {
+        id = PlayerPrefs::GetString("bs");
+    }
+    return id;
 }
 
 }  // namespace
@@ -108,12 +113,7 @@ Routine PlayerSpawner::InstantiatePlayer(std::string id) {
     if (mode == GameMode::Mission) busId = SpawnForwardCalls::missionRewardBus(GlobalData::missionIndex);
     if (mode == GameMode::Other) busId = SpawnForwardCalls::otherEventBus();
 
-    const Bus* chosen = nullptr;
-    for (const Bus& b : busList)
-        if (b.busID == busId) {
-            chosen = &b;
-            break;
-        }
+    const Bus* chosen = BusWithId(busList, busId);
     auto* gc = GameController::instance.get();
     if (!chosen) Debug::LogWarning("no drivable bus has the id \"" + busId + "\"");
     if (chosen && gc) {
@@ -191,18 +191,13 @@ void LoadHelper::ShowInterstitial() {
 }
 
 Routine LoadHelper::InstantiatePlayer(std::string id) {
-    const Bus* chosen = nullptr;
-    for (const Bus& b : busList)
-        if (b.busID == id) {
-            chosen = &b;
-            break;
-        }
+    const Bus* chosen = PlayerSpawner::BusWithId(busList, id);
     auto* save = GameSaveLoad::self.get();
     if (!GlobalData::busSpawned && chosen && chosen->offlineBusPrefab) {
         Vector3 p = save ? save->busPos : Vector3();
         Quaternion q = save ? save->busRot : Quaternion();
         bus = Instantiate(chosen->offlineBusPrefab, p, q);
-        WireBus(bus, *chosen, GameController::instance.get(), nullptr, false);
+        PlayerSpawner::WireBus(bus, *chosen, GameController::instance.get(), nullptr, false);
         if (save && save->HasSavedData && save->LoadedData)
             if (auto* v = bus->GetComponent<vehicle::Vehicle>()) v->fuelTank = save->LoadedData->busFuel;
     }

@@ -12,6 +12,8 @@
 
 namespace game {
 
+class GameController;
+
 // What the spawner asks of Parts that stand elsewhere: the event managers name the bus of a
 // mission or of the random-route event, the race spawns a networked bus. Until they are part of
 // the game each answers "nothing".
@@ -39,6 +41,13 @@ public:
     static std::vector<Bus> DrivableBuses(const AllBusesScriptable& all);
     // 80 % of the top speed, truncated.
     static int SpeedLimitFor(float topSpeed);
+    // The bus of `list` with that id; none when it has none.
+    static const Bus* BusWithId(const std::vector<Bus>& list, const std::string& busId);
+    // What every spawn does to a new bus: engine off and locked, the speed limit, the dashboard's
+    // read-outs at the end of the frame, the steering wheel and the minimap (pointing at
+    // `destination` when there is one, the route drawn when `showRoutes`).
+    static void WireBus(engine::GameObject* bus, const Bus& chosen, GameController* gc,
+                        engine::Transform* destination, bool showRoutes);
 
     bool finished() const { return finished_; }
 

@@ -81,13 +81,8 @@ vehicle::DrivePath RouteWorld::OutboundPath(float busLimitKmh) const {
 }
 
 RouteWorld RouteWorld::Load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        Json j = Json::parse(ss.str());
-        RouteWorld w;
+    RouteWorld w;
+    route_json::ReadFile(path, [&](const Json& j) {
         w.motherSceneName = j.at("motherSceneName").get<std::string>();
         w.terminalId = j.at("terminalId").get<std::string>();
         w.terminalName = j.at("terminalName").get<std::string>();
@@ -161,10 +156,8 @@ RouteWorld RouteWorld::Load(const std::string& path) {
             }
         w.roadServices = std::make_shared<const RoadServicesLayout>(
             RoadServicesLayout::FromJson(j.value("roadServices", Json::object())));
-        return w;
-    } catch (const std::exception& e) {
-        throw std::runtime_error(path + ": " + e.what());
-    }
+    });
+    return w;
 }
 
 std::shared_ptr<const RouteWorld> RouteWorld::ForMotherScene(const std::string& motherSceneName) {

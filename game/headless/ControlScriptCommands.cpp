@@ -11,6 +11,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Finger.h"
 #include "engine/ui/RectTransform.h"
+#include "game/headless/FingerPress.h"
 #include "game/headless/InputScript.h"
 #include "packages/vehicle/MobileControls.h"
 #include "packages/vehicle/SteeringWheel.h"
@@ -40,29 +41,17 @@ engine::Vector2 CentreOf(engine::GameObject* go) {
 // Holds a finger on the object at `path` for `seconds` of game time: pointer down where a finger
 // would touch it (waiting while something stands in front of it), then up.
 InputScript::Step Hold(std::string path, double seconds) {
-    auto start = std::make_shared<double>(-1);
+    auto press = std::make_shared<FingerPress>(path);
     auto until = std::make_shared<double>(-1);
-    auto pressed = std::make_shared<engine::Ref<engine::GameObject>>();
-    auto at = std::make_shared<engine::Vector2>();
     return [=]() -> StepStatus {
-        if (*start < 0) *start = InputScript::RealNow();
         if (*until < 0) {
-            engine::GameObject* go = InputScript::FindActive(path);
-            std::string why = "no shown object at " + path;
-            engine::GameObject* down = go ? engine::Finger::Down(go, &why) : nullptr;
-            if (!down) {
-                if (InputScript::RealNow() - *start > InputScript::widgetLimitSeconds)
-                    return StepStatus::Failed(go ? path + ": " + why : why);
-                return StepStatus::Running();
-            }
-            *pressed = down;
-            *at = engine::CanvasLayout::TouchPoint(go).value_or(engine::Vector2{});
+            if (StepStatus s = press->Poll(); s.state != StepStatus::State::Done) return s;
             *until = engine::Time::time + seconds;
             return StepStatus::Running();
         }
-        engine::GameObject* go = pressed->get();
+        engine::GameObject* go = press->pressed();
         if (go && engine::Time::time < *until) return StepStatus::Running();
-        if (go) engine::Finger::Up(go, *at);
+        if (go) engine::Finger::Up(go, press->at());
         return StepStatus::Done();
     };
 }
@@ -70,26 +59,16 @@ InputScript::Step Hold(std::string path, double seconds) {
 // A finger put down where it would touch the area at `path` (waiting while something stands in
 // front of it), moved sideways by `pixels` a little each frame, then lifted.
 InputScript::Step Swipe(std::string path, float pixels) {
-    auto start = std::make_shared<double>(-1);
+    auto press = std::make_shared<FingerPress>(path);
     auto moved = std::make_shared<float>(0.f);
     auto at = std::make_shared<engine::Vector2>();
-    auto pressed = std::make_shared<engine::Ref<engine::GameObject>>();
     return [=]() -> StepStatus {
-        if (*start < 0) *start = InputScript::RealNow();
-        if (!*pressed) {
-            engine::GameObject* go = InputScript::FindActive(path);
-            std::string why = "no shown object at " + path;
-            engine::GameObject* down = go ? engine::Finger::Down(go, &why) : nullptr;
-            if (!down) {
-                if (InputScript::RealNow() - *start > InputScript::widgetLimitSeconds)
-                    return StepStatus::Failed(go ? path + ": " + why : why);
-                return StepStatus::Running();
-            }
-            *pressed = down;
-            *at = engine::CanvasLayout::TouchPoint(go).value_or(engine::Vector2{});
+        if (!press->pressed()) {
+            if (StepStatus s = press->Poll(); s.state != StepStatus::State::Done) return s;
+            *at = press->at();
             return StepStatus::Running();
         }
-        engine::GameObject* go = pressed->get();
+        engine::GameObject* go = press->pressed();
         engine::EventSystem* events = engine::EventSystem::current();
         if (!go || !events) return StepStatus::Failed(path + " went away under the finger");
         const float step = 12.f;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Finger.h"
 #include "engine/ui/RectTransform.h"
+#include "game/headless/FingerPress.h"
 #include "game/headless/InputScript.h"
 
 namespace game {
@@ -51,32 +53,26 @@ void RegisterStickScriptCommands() {
             const std::string path = cmd.args[0];
             const float x = Fraction(cmd, 1), y = Fraction(cmd, 2);
             const double seconds = InputScript::ParseSeconds(cmd, 3, 0);
-            auto start = std::make_shared<double>(-1);
+            // The finger lands on the pad's centre, then moves out to the push.
+            auto press = std::make_shared<FingerPress>(path, [](engine::GameObject* go) -> std::optional<engine::Vector2> {
+                engine::Vector2 centre, half;
+                if (!PadOf(go, centre, half)) return std::nullopt;
+                return centre;
+            });
             auto until = std::make_shared<double>(-1);
-            auto pressed = std::make_shared<engine::Ref<engine::GameObject>>();
             auto at = std::make_shared<engine::Vector2>();
             return [=]() -> StepStatus {
-                if (*start < 0) *start = InputScript::RealNow();
                 if (*until < 0) {
-                    engine::GameObject* go = InputScript::FindActive(path);
-                    std::string why = "no shown object at " + path;
+                    if (StepStatus s = press->Poll(); s.state != StepStatus::State::Done) return s;
                     engine::Vector2 centre, half;
-                    engine::GameObject* down =
-                        go && PadOf(go, centre, half) ? engine::Finger::Down(go, centre, &why) : nullptr;
-                    engine::EventSystem* events = engine::EventSystem::current();
-                    if (!down || !events) {
-                        if (InputScript::RealNow() - *start > InputScript::widgetLimitSeconds)
-                            return StepStatus::Failed(go ? path + ": " + why : why);
-                        return StepStatus::Running();
-                    }
+                    PadOf(press->target(), centre, half);
                     // Screen y grows upwards, as the stick's does.
                     *at = centre + engine::Vector2{x * half.x, y * half.y};
-                    events->Drag(down, *at);
-                    *pressed = down;
+                    if (engine::EventSystem* events = engine::EventSystem::current()) events->Drag(press->pressed(), *at);
                     *until = engine::Time::time + seconds;
                     return StepStatus::Running();
                 }
-                engine::GameObject* go = pressed->get();
+                engine::GameObject* go = press->pressed();
                 if (go && engine::Time::time < *until) return StepStatus::Running();
                 if (go) engine::Finger::Up(go, *at);
                 return StepStatus::Done();

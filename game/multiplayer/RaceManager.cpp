@@ -12,13 +12,7 @@ namespace game {
 
 using namespace engine;
 
-std::vector<Bus> RaceManager::AllOf(const AllBusesScriptable& all) {
-    std::vector<Bus> list;
-    if (all.normalBusSO) list = all.normalBusSO->buses;
-    if (all.premiumBusSO)
-        for (const auto& pack : all.premiumBusSO->buses) list.push_back(pack.packBus);
-    return list;
-}
+std::vector<Bus> RaceManager::AllOf(const AllBusesScriptable& all) { return PlayerSpawner::DrivableBuses(all); }
 
 int RaceManager::IndexOf(const std::vector<Bus>& list, const std::string& busId) {
     for (size_t i = 0; i < list.size(); ++i)

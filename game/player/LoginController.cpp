@@ -97,15 +97,8 @@ void LoginController::TryUpdate() {
                 return;
             }
             if (!Global::statistics) Global::statistics = Statistics{};
-            Statistics& s = *Global::statistics;
-            s.level = 1;
-            s.totalXP = 1;
-            s.totalBusOwned = 1;
-            s.travelledDistance = 0;
-            s.totalMatchesMP = 0;
-            s.totalMatchesWin = 0;
-            s.matchWinRate = 0;
-            gb->StoreStatistics(uid, s);
+            StartAfresh(*Global::statistics);
+            gb->StoreStatistics(uid, *Global::statistics);
         });
         b->ValidatePath("users/" + uid + "/info/GeoData").OnSuccess([self, uid](bool has) {
             if (has) {

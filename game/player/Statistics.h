@@ -19,6 +19,18 @@ struct Statistics {
 CITYBUS_JSON_FIELDS(Statistics, level, totalXP, travelledDistance, totalBusOwned, totalMatchesMP, totalMatchesWin,
                     matchWinRate, totalMatchesPlayed)
 
+// A new player's record, written over what was there: level 1 with 1 XP and the one bus they
+// start with, no distance, no races or wins (the count of matches played is left as it is).
+inline void StartAfresh(Statistics& s) {
+    s.level = 1;
+    s.totalXP = 1;
+    s.totalBusOwned = 1;
+    s.travelledDistance = 0;
+    s.totalMatchesMP = 0;
+    s.totalMatchesWin = 0;
+    s.matchWinRate = 0;
+}
+
 // A stored statistics record as the database answers it: an object with a numeric "level" and
 // no field of the wrong type. Anything else (an array, a number, an object of other keys) is
 // not the player's statistics and reads as none, so it never stands in for them.

@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/UI.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/UiBoxes.h"
 
 using namespace engine;
 
@@ -17,22 +18,11 @@ protected:
         EngineTest::SetUp();
         Screen::SetResolution(800, 600, true);
     }
-    GameObject* MakeCanvas(const std::string& name, int order) {
-        auto* go = GameObject::Create(name);
-        go->AddComponent<Canvas>()->sortingOrder = order;
-        go->AddComponent<RectTransform>();
-        return go;
-    }
+    GameObject* MakeCanvas(const std::string& name, int order) { return citybus::test::MakeCanvas(name, order); }
     // A box of `size` whose anchors and pivot sit at `corner`, `offset` in from it.
     template <class G = Image>
     GameObject* Box(const std::string& name, GameObject* parent, Vector2 corner, Vector2 offset, Vector2 size) {
-        auto* go = GameObject::Create(name, parent->transform());
-        auto* rt = go->AddComponent<RectTransform>();
-        rt->set_anchorMin(corner);
-        rt->set_anchorMax(corner);
-        rt->set_pivot(corner);
-        rt->set_sizeDelta(size);
-        rt->set_anchoredPosition(offset);
+        GameObject* go = citybus::test::CornerBox(name, parent, corner, offset, size)->gameObject();
         go->AddComponent<G>();
         return go;
     }

@@ -7,6 +7,8 @@
 #include "engine/ui/UI.h"
 #include "game/headless/ControlScriptCommands.h"
 #include "game/headless/InputScript.h"
+#include "game/headless/StickScriptCommands.h"
+#include "packages/vehicle/Joystick.h"
 #include "packages/vehicle/MobileControls.h"
 #include "packages/vehicle/SteeringWheel.h"
 #include "packages/vehicle/TouchButton.h"
@@ -73,6 +75,30 @@ TEST_F(ControlScript, HoldingTheGasDrivesTheBusForThatLong) {
     EXPECT_FALSE(controls->gasButton->pressing()) << "the finger is lifted at the end";
     EXPECT_FALSE(Play("hold Controls/Nowhere 1\n"));
     EXPECT_NE(out.str().find("no shown object at Controls/Nowhere"), std::string::npos) << out.str();
+}
+
+// A notice over the whole screen: no command that holds a finger on a control reaches through
+// it, each names what stands in front, and none presses what lies under it.
+TEST_F(ControlScript, NoFingerReachesAControlUnderANotice) {
+    game::RegisterStickScriptCommands();
+    auto* stick = Widget<vehicle::Joystick>("Stick", controls->gameObject(), {0, -300});
+    GameObject* popups = GameObject::Create("Popups");
+    popups->AddComponent<RectTransform>();
+    popups->AddComponent<Canvas>()->sortingOrder = 10;
+    GameObject* notice = GameObject::Create("Notice", popups->transform());
+    notice->AddComponent<RectTransform>()->FillParent();
+    notice->AddComponent<Image>();
+    for (const char* line : {"hold Controls/Gas 1\n", "swipe Controls/Gas 50\n", "stick Controls/Stick 1 0 1\n"}) {
+        SCOPED_TRACE(line);
+        out.str("");
+        EXPECT_FALSE(Play(line));
+        EXPECT_NE(out.str().find("covered by Popups/Notice"), std::string::npos) << out.str();
+        EXPECT_FALSE(controls->gasButton->pressing());
+        EXPECT_FALSE(stick->held());
+    }
+    notice->SetActive(false);
+    out.str("");
+    EXPECT_TRUE(Play("stick Controls/Stick 1 0 0.5\nhold Controls/Gas 0.5\n")) << out.str();
 }
 
 TEST_F(ControlScript, TiltAndWheelSteerInTheirModes) {

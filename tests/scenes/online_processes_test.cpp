@@ -119,7 +119,7 @@ TEST_P(RoomsSetupTest, TheMastersLeavingHandsOverTheKickedSeeTheirPanelAndAPassw
     // removes the third (actor 3), leaves, and makes a room with a password.
     players[1].script += Tap(lobby + "Buttons/Start") + Tap(lobby + "PlayerList/Player3/Kick") + UntilText("1/3") +
                          Tap(lobby + "Buttons/Leave") + backOnline + CreateRoom("Locked", 2, "Tram42") +
-                         UntilText("2/2") + UntilText("1/2") + Tap(lobby + "Buttons/Leave") +
+                         UntilText("2/2") + SayInLobby("Welcome aboard") + UntilText("1/2") + Tap(lobby + "Buttons/Leave") +
                          "until-tappable MenuCanvas/PlayerStrip/Multiplayer 180\n";
     // The third is removed, comes back, is refused with the password in another case and let in
     // with the password as it was set.
@@ -129,7 +129,9 @@ TEST_P(RoomsSetupTest, TheMastersLeavingHandsOverTheKickedSeeTheirPanelAndAPassw
                          Tap("MenuCanvas/KickedPanel/Ok") + backOnline + Tap(row) + Type(field, "tram42") + Tap(join) +
                          UntilText("Wrong password.") + Tap(std::string(kPanel) + "WrongPassword/Ok") + Tap(row) +
                          Type(field, "Tram42") + Tap(join) + "until-tappable " + lobby + "Buttons/Leave 180\n" +
-                         UntilText("2/2") + Tap(lobby + "Buttons/Leave") +
+                         // Not gone before the master has seen it come: a join and a leave in one of a busy
+                         // master's frames would never show it "2/2".
+                         UntilText("2/2") + UntilText("Welcome aboard") + Tap(lobby + "Buttons/Leave") +
                          "until-tappable MenuCanvas/PlayerStrip/Multiplayer 180\n";
     auto games = StartPlayers(players);
     const std::vector<int> status = WaitAll(All(games), std::chrono::seconds(600));

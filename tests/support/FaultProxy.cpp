@@ -29,6 +29,16 @@ struct Rule {
     int times = -1;
 };
 
+// A rule for the requests of `method` (empty: any) whose path holds `path`, used `times` times.
+Rule Matching(std::string method, std::string path, Kind kind, int times) {
+    Rule rule;
+    rule.method = std::move(method);
+    rule.path = std::move(path);
+    rule.kind = kind;
+    rule.times = times;
+    return rule;
+}
+
 // Headers of one connection, not of the exchange: the proxy's own connections set them.
 bool HopByHop(const std::string& name) {
     std::string n;
@@ -64,6 +74,11 @@ struct FaultProxy::Impl {
     int applied = 0;
     std::condition_variable wake;
     bool stopping = false;
+
+    void AddRule(Rule rule) {
+        std::lock_guard lock(mutex);
+        rules.push_back(std::move(rule));
+    }
 
     // False when the proxy stops first.
     bool WaitOrStop(std::chrono::milliseconds delay) {
@@ -200,51 +215,31 @@ int FaultProxy::Port() const { return impl_->port; }
 std::string FaultProxy::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
 
 void FaultProxy::Answer(const std::string& method, const std::string& path, int status, std::string body, int times) {
-    std::lock_guard lock(impl_->mutex);
-    Rule rule;
-    rule.method = method;
-    rule.path = path;
-    rule.kind = Kind::Answer;
+    Rule rule = Matching(method, path, Kind::Answer, times);
     rule.status = status;
     rule.body = std::move(body);
-    rule.times = times;
-    impl_->rules.push_back(std::move(rule));
+    impl_->AddRule(std::move(rule));
 }
 
 void FaultProxy::Drop(const std::string& method, const std::string& path, Passing passing, int times) {
-    std::lock_guard lock(impl_->mutex);
-    Rule rule;
-    rule.method = method;
-    rule.path = path;
-    rule.kind = Kind::Drop;
+    Rule rule = Matching(method, path, Kind::Drop, times);
     rule.passing = passing;
-    rule.times = times;
-    impl_->rules.push_back(std::move(rule));
+    impl_->AddRule(std::move(rule));
 }
 
 void FaultProxy::DieAt(const std::string& method, const std::string& path, std::function<void()> die, Passing passing) {
-    std::lock_guard lock(impl_->mutex);
-    Rule rule;
-    rule.method = method;
-    rule.path = path;
-    rule.kind = Kind::Die;
+    Rule rule = Matching(method, path, Kind::Die, 1);
     rule.passing = passing;
     rule.die = std::move(die);
-    rule.times = 1;
-    impl_->rules.push_back(std::move(rule));
+    impl_->AddRule(std::move(rule));
 }
 
 void FaultProxy::Add(Fault fault) {
-    std::lock_guard lock(impl_->mutex);
-    Rule rule;
-    rule.method = std::move(fault.method);
-    rule.path = std::move(fault.path);
-    rule.kind = Kind::Fault;
+    Rule rule = Matching(std::move(fault.method), std::move(fault.path), Kind::Fault, fault.times);
     rule.status = fault.status;
     rule.delay = fault.delay;
     rule.holdAnswer = fault.holdAnswer;
-    rule.times = fault.times;
-    impl_->rules.push_back(std::move(rule));
+    impl_->AddRule(std::move(rule));
 }
 
 void FaultProxy::Clear() {

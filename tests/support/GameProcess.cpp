@@ -1,14 +1,9 @@
 #include "tests/support/GameProcess.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -17,24 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ServerProcess.h"
-
-extern char** environ;
 
 namespace citybus::test {
 namespace {
 
 constexpr std::size_t kShown = 48 * 1024;
 
-std::string Tail(const std::string& text) {
-    return text.size() > kShown ? "[...]\n" + text.substr(text.size() - kShown) : text;
-}
-
-bool CurrentTestFailed() {
-    auto* unit = ::testing::UnitTest::GetInstance();
-    if (const auto* info = unit->current_test_info()) return info->result()->Failed();
-    return unit->Failed();
-}
+std::string Tail(const std::string& text) { return child::Tail(text, kShown); }
 
 }  // namespace
 
@@ -42,44 +28,13 @@ GameProcess::GameProcess(Options options) : options_(std::move(options)) {
 #ifndef CITYBUS_GAME_BIN
     throw std::runtime_error("citybus was not built (CITYBUS_GAME_BIN undefined)");
 #else
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/citybus-" + options_.name + "-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder: " + std::string(std::strerror(errno)));
-    root_ = pattern;
+    root_ = child::MakeTempFolder("citybus-" + options_.name);
     dataDir_ = options_.dataDir.empty() ? root_ / "data" : options_.dataDir;
     std::filesystem::create_directories(dataDir_);
     const std::string scriptFile = (root_ / "player.script").string();
     std::ofstream(scriptFile) << options_.script;
-
-    // Everything the child needs is built before fork: only async-signal-safe calls after it.
-    std::vector<std::string> args = {CITYBUS_GAME_BIN, "--headless", "--input", scriptFile, "--data-dir", dataDir_.string()};
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "CITYBUS_", 8) != 0) env.emplace_back(*e);
-    env.insert(env.end(), options_.environment.begin(), options_.environment.end());
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string log = (root_ / "transcript.txt").string();
-    const pid_t parent = ::getpid();
-
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-            ::close(fd);
-        }
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    pid_ = pid;
+    pid_ = child::Spawn({CITYBUS_GAME_BIN, "--headless", "--input", scriptFile, "--data-dir", dataDir_.string()},
+                        options_.environment, root_ / "transcript.txt");
 #endif
 }
 
@@ -88,7 +43,7 @@ GameProcess::~GameProcess() {
         ADD_FAILURE() << options_.name << " was still playing when the test ended:\n" << Tail(Transcript());
         Kill();
     }
-    if (CurrentTestFailed()) {
+    if (child::CurrentTestFailed()) {
         std::cerr << options_.name << ": the test failed; its script, data and transcript are kept in " << root_.string() << "\n";
         return;
     }
@@ -126,18 +81,10 @@ void GameProcess::Kill() {
     if (ended_ || pid_ <= 0) return;
     killed_ = true;
     ::kill(pid_, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    Reaped(status);
+    Reaped(child::Reap(pid_));
 }
 
-std::string GameProcess::Transcript() const {
-    std::ifstream in(root_ / "transcript.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string GameProcess::Transcript() const { return child::ReadText(root_ / "transcript.txt"); }
 
 std::vector<std::string> GameProcess::LinesStartingWith(const std::string& prefix) const {
     std::vector<std::string> out;

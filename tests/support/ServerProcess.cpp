@@ -1,51 +1,35 @@
 #include "tests/support/ServerProcess.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "server/common/PortFile.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace citybus::test {
 namespace {
 
 constexpr std::size_t kShownLog = 64 * 1024;
 
-std::string Tail(const std::string& text, std::size_t most) {
-    return text.size() > most ? "[...]\n" + text.substr(text.size() - most) : text;
-}
+using child::Tail;
 
 bool Connects(int port) {
     const int fd = ServerProcess::ConnectLoopback(port);
     if (fd < 0) return false;
     ::close(fd);
     return true;
-}
-
-bool CurrentTestFailed() {
-    auto* unit = ::testing::UnitTest::GetInstance();
-    if (const auto* info = unit->current_test_info()) return info->result()->Failed();
-    if (const auto* suite = unit->current_test_suite()) return suite->Failed();
-    return unit->Failed();
 }
 
 std::string Describe(int status) {
@@ -82,10 +66,7 @@ int ServerProcess::ConnectLoopback(int port) {
 
 ServerProcess::ServerProcess(Options options) : options_(std::move(options)) {
     if (!options_.ready) options_.ready = Connects;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + options_.name + "-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder: " + std::string(std::strerror(errno)));
-    root_ = pattern;
+    root_ = child::MakeTempFolder(options_.name);
     std::filesystem::create_directories(DataDir());
     try {
         if (options_.prepare) options_.prepare(*this);
@@ -100,7 +81,7 @@ ServerProcess::ServerProcess(Options options) : options_(std::move(options)) {
 
 ServerProcess::~ServerProcess() {
     if (Running()) Stop();
-    if (faulted_ || CurrentTestFailed()) {
+    if (faulted_ || child::CurrentTestFailed()) {
         std::cerr << options_.name << ": the test failed; its folder and log are kept in " << root_.string() << "\n";
         return;
     }
@@ -108,52 +89,14 @@ ServerProcess::~ServerProcess() {
     std::filesystem::remove_all(root_, ec);
 }
 
-std::string ServerProcess::Log() const {
-    std::ifstream in(LogFile(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ServerProcess::Log() const { return child::ReadText(LogFile()); }
 
 void ServerProcess::Start(int port) {
     server::RemovePortFile(DataDir());
 
-    // Everything the child needs is built before fork: only async-signal-safe calls after it.
     std::vector<std::string> args = options_.arguments ? options_.arguments(*this, port) : std::vector<std::string>{};
     args.insert(args.begin(), options_.binary.string());
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "CITYBUS_", 8) != 0) env.emplace_back(*e);
-    }
-    env.insert(env.end(), options_.environment.begin(), options_.environment.end());
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string log = LogFile().string();
-    const pid_t parent = ::getpid();
-    const rlim_t stack = static_cast<rlim_t>(options_.stackBytes);
-
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // a crashed test leaves no server behind
-        if (::getppid() != parent) ::_exit(127);
-        if (stack > 0) {
-            const rlimit limit{stack, stack};
-            ::setrlimit(RLIMIT_STACK, &limit);
-        }
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-            ::close(fd);
-        }
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    pid_ = pid;
+    pid_ = child::Spawn(args, options_.environment, LogFile(), options_.stackBytes);
 
     const auto deadline = std::chrono::steady_clock::now() + options_.startTimeout;
     while (true) {
@@ -196,7 +139,7 @@ void ServerProcess::End(int signal, int graceMillis) {
         if (signal != SIGKILL && std::chrono::steady_clock::now() > deadline) {
             escalated = true;
             ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
+            status = child::Reap(pid_);
             break;
         }
         if (r == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));

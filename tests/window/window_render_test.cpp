@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/media/Camera.h"
+#include "engine/media/Light.h"
 #include "engine/media/Mesh.h"
 #include "engine/media/MeshFilter.h"
 #include "engine/media/MeshRenderer.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/UI.h"
 #include "engine/window/GameWindow.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/UiBoxes.h"
 
 using namespace engine;
 
@@ -73,23 +75,11 @@ protected:
         go->AddComponent<MeshRenderer>()->set_sharedMaterial(mat);
         return go;
     }
-    GameObject* MakeCanvas(const std::string& name, int order) {
-        auto* go = GameObject::Create(name);
-        go->AddComponent<Canvas>()->sortingOrder = order;
-        go->AddComponent<RectTransform>();
-        return go;
-    }
+    GameObject* MakeCanvas(const std::string& name, int order) { return citybus::test::MakeCanvas(name, order); }
     // A box anchored, pivoted and placed at a corner of its parent.
     template <class G>
     G* Widget(const std::string& name, GameObject* parent, Vector2 corner, Vector2 offset, Vector2 size) {
-        auto* go = GameObject::Create(name, parent->transform());
-        auto* rt = go->AddComponent<RectTransform>();
-        rt->set_anchorMin(corner);
-        rt->set_anchorMax(corner);
-        rt->set_pivot(corner);
-        rt->set_sizeDelta(size);
-        rt->set_anchoredPosition(offset);
-        return go->AddComponent<G>();
+        return citybus::test::CornerBox(name, parent, corner, offset, size)->gameObject()->AddComponent<G>();
     }
     static void PushMouse(Uint32 type, int x, int y) {
         SDL_Event e{};
@@ -335,3 +325,87 @@ TEST_F(WindowTest, ResizeReflowsAnchoredWidgets) {
 }
 
 }  // namespace
+
+// Grey lit shapes under a light shining the way the camera looks: a face towards the camera is
+// lit (0.5 x (0.2 ambient + 1) = 153), a face turned away shows the ambient alone (26), so what
+// the camera sees tells the near side of a shape from the inside of its far side.
+class WindowShapeTest : public WindowTest {
+protected:
+    static constexpr int kNear = 153, kInside = 26;
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (!window) return;
+        MakeCamera({0, 0, 1, 1});
+        GameObject::Create("Sun")->AddComponent<Light>();
+        grey = std::make_shared<Material>();
+        grey->set_color({0.5f, 0.5f, 0.5f, 1});
+    }
+    GameObject* Shape(std::shared_ptr<const Mesh> mesh, Vector3 at, Vector3 scale) {
+        auto* go = GameObject::Create("Shape");
+        go->transform()->set_position(at);
+        go->transform()->set_localScale(scale);
+        go->AddComponent<MeshFilter>()->sharedMesh = std::move(mesh);
+        go->AddComponent<MeshRenderer>()->set_sharedMaterial(grey);
+        return go;
+    }
+    std::shared_ptr<Material> grey;
+};
+
+TEST_F(WindowShapeTest, ClosedShapesShowTheirNearSide) {
+    struct Case {
+        const char* what;
+        PrimitiveType type;
+        Vector3 scale;
+    };
+    const Case cases[] = {
+        {"a box", PrimitiveType::Cube, {2, 2, 2}},
+        {"a box mirrored by its scale", PrimitiveType::Cube, {-2, 2, 2}},
+        {"a box mirrored on two axes", PrimitiveType::Cube, {-2, -2, 2}},
+        {"a ball", PrimitiveType::Sphere, {3, 3, 3}},
+        {"a cylinder", PrimitiveType::Cylinder, {3, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        auto* go = Shape(Mesh::Primitive(c.type), {0, 0, 0}, c.scale);
+        Pixel p = At(160, 120);
+        EXPECT_GT(p[0], 120) << c.what << ": the lit side facing the camera";
+        EXPECT_EQ(p[0], p[2]) << c.what << ": grey, not the background";
+        go->SetActive(false);
+    }
+}
+
+TEST_F(WindowShapeTest, FromInsideAClosedShapeItsWallsShow) {
+    // The camera stands at z = -10 inside a box 30 wide, then just in front of a box's face
+    // with its near plane already inside it.
+    Shape(Mesh::Primitive(PrimitiveType::Cube), {0, 0, 0}, {30, 30, 30});
+    ExpectNear(At(160, 120), {kInside, kInside, kInside}, "the far wall seen from inside");
+    ExpectNear(Read(5, 5), {kInside, kInside, kInside}, "the walls all round");
+}
+
+TEST_F(WindowShapeTest, ANearPlaneCuttingIntoAShapeShowsItsInside) {
+    Shape(Mesh::Primitive(PrimitiveType::Cube), {0, 0, -8.85f}, {2, 2, 2});  // its face 0.15 before the camera
+    ExpectNear(At(160, 120), {kInside, kInside, kInside}, "the inside of the box's far side");
+}
+
+TEST_F(WindowShapeTest, AShapeWhoseMiddleIsOutOfViewStillShowsItsPart) {
+    // At the slab's distance the view reaches 7.6 either side; the slab spans 7 to 11.
+    Shape(Mesh::Primitive(PrimitiveType::Cube), {9, 0, 0}, {4, 4, 0.2f});
+    ExpectNear(At(318, 120), {kNear, kNear, kNear}, "the slab's edge at the right of the view");
+    ExpectNear(Read(280, 120), {0, 0, 255}, "the background left of it");
+}
+
+TEST_F(WindowShapeTest, FacesWithNoAreaLeaveEachSlotItsOwnFaces) {
+    // Slot 0 starts with a face whose corners meet at one point; slot 1 is the right half.
+    auto mesh = std::make_shared<Mesh>();
+    mesh->vertices = {{-2, -1, 0}, {0, -1, 0}, {0, 1, 0}, {-2, 1, 0}, {0, -1, 0}, {2, -1, 0}, {2, 1, 0}, {0, 1, 0}};
+    mesh->normals.assign(8, Vector3{0, 0, -1});
+    mesh->triangles = {0, 0, 0, 0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6};
+    mesh->subMeshStarts = {0, 9};
+    auto* go = Shape(mesh, {0, 0, 0}, {1, 1, 1});
+    auto red = std::make_shared<Material>("Unlit/Color");
+    red->set_color({1, 0, 0, 1});
+    auto green = std::make_shared<Material>("Unlit/Color");
+    green->set_color({0, 1, 0, 1});
+    go->GetComponent<MeshRenderer>()->set_sharedMaterials({red, green});
+    ExpectNear(At(130, 120), {255, 0, 0}, "the left half in the first slot's colour");
+    ExpectNear(Read(190, 120), {0, 255, 0}, "the right half in the second slot's colour");
+}

@@ -18,13 +18,8 @@ using route_json::Box;
 using route_json::V3;
 
 EventWorld EventWorld::Load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        Json j = Json::parse(ss.str());
-        EventWorld w;
+    EventWorld w;
+    route_json::ReadFile(path, [&](const Json& j) {
         w.scene = j.at("scene").get<std::string>();
         for (const auto& g : j.at("ground")) w.ground.push_back(Box(g));
         w.spawnPosition = V3(j.at("spawn").at("position"));
@@ -60,10 +55,8 @@ EventWorld EventWorld::Load(const std::string& path) {
         }
         if (j.contains("obstacles"))
             for (const auto& b : j.at("obstacles")) w.obstacles.push_back(Box(b));
-        return w;
-    } catch (const std::exception& e) {
-        throw std::runtime_error(path + ": " + e.what());
-    }
+    });
+    return w;
 }
 
 std::shared_ptr<const EventWorld> EventWorld::Named(const std::string& name) {

@@ -183,14 +183,7 @@ void LicenseController::StoreNewUserData(UserData tmpUser, std::function<void()>
 
 void LicenseController::Finish() {
     if (!Global::statistics) Global::statistics = Statistics{};
-    Statistics& s = *Global::statistics;
-    s.travelledDistance = 0;
-    s.level = 1;
-    s.totalXP = 1;
-    s.totalBusOwned = 1;
-    s.totalMatchesMP = 0;
-    s.totalMatchesWin = 0;
-    s.matchWinRate = 0;
+    StartAfresh(*Global::statistics);
     if (Global::user && idTextL) idTextL->text = Global::user->LicenseID;
     if (firstStep) firstStep->SetActive(false);
     if (lastStep) lastStep->SetActive(true);
@@ -198,7 +191,7 @@ void LicenseController::Finish() {
     if (seal) seal->SetActive(true);
     HideOverlay();
     if (BackendController::instance && Global::zarvoUser)
-        BackendController::instance->StoreStatistics(Global::zarvoUser->UID, s);
+        BackendController::instance->StoreStatistics(Global::zarvoUser->UID, *Global::statistics);
     Debug::Log("Upload new user!");
     submitting_ = false;
 }
