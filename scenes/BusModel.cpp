@@ -20,11 +20,13 @@ using namespace engine;
 
 namespace {
 
-// Heights above the body's base.
+// Heights above the body's base; the window band's top and the rear window's follow the roof.
 constexpr float kSill = 1.55f;       // the window band's bottom
-constexpr float kHead = 2.65f;       // its top
+constexpr float kHeadBelowRoof = 0.35f;
 constexpr float kScreenLow = 1.2f;   // the windscreen's bottom
-constexpr float kRearLow = 1.7f, kRearHigh = 2.6f;
+constexpr float kRearLow = 1.7f, kRearHighBelowRoof = 0.4f;
+constexpr float kBase = -0.2f;       // the body's underside, above the physics body's origin
+constexpr float kDoorFromFront = 1.25f;
 
 std::shared_ptr<Material> Flat(const std::string& name, Color color, const std::string& shader = "Standard") {
     auto m = std::make_shared<Material>(shader);
@@ -50,8 +52,8 @@ std::vector<std::pair<float, float>> KerbSideRuns(const BusShape& s, float back,
 std::shared_ptr<Mesh> BuildShell(const BusShape& s) {
     const float hx = s.size.x / 2, hz = s.size.z / 2;
     const float bottom = s.center.y - s.size.y / 2, roof = s.center.y + s.size.y / 2;
-    const float sill = bottom + kSill, head = bottom + kHead;
-    const float screenLow = bottom + kScreenLow, rearLow = bottom + kRearLow, rearHigh = bottom + kRearHigh;
+    const float sill = bottom + kSill, head = roof - kHeadBelowRoof;
+    const float screenLow = bottom + kScreenLow, rearLow = bottom + kRearLow, rearHigh = roof - kRearHighBelowRoof;
     // The skin's texture runs along the body (u) and up it (v) on the sides, across it on the ends.
     auto sideUv = [=](Vector3 p) { return Vector2((p.z + hz) / s.size.z, (p.y - bottom) / s.size.y); };
     auto endUv = [=](Vector3 p) { return Vector2((p.x + hx) / s.size.x, (p.y - bottom) / s.size.y); };
@@ -99,7 +101,13 @@ std::shared_ptr<Mesh> BuildShell(const BusShape& s) {
 
 }  // namespace
 
-BusShape ShapeOf(const game::Bus&) { return BusShape{}; }
+BusShape ShapeOf(const game::Bus& bus) {
+    BusShape s;
+    s.size = {bus.width, bus.height, bus.length};
+    s.center = {0, kBase + bus.height / 2, 0};
+    s.frontDoorZ = bus.length / 2 - kDoorFromFront;
+    return s;
+}
 
 std::shared_ptr<const Mesh> ShellMesh(const std::string& busID, const BusShape& shape) {
     static std::mutex lock;
@@ -133,7 +141,7 @@ void AddBusFittings(GameObject* shell, const BusShape& s, game::BusBodyLook* loo
     auto pane = Flat("BusDoorGlass", {0.2f, 0.27f, 0.32f});
     // A door leaf: the frame with its pane above the kick plate, filling the opening when shut.
     MeshBuilder leaf;
-    const float height = kHead;
+    const float height = s.size.y - kHeadBelowRoof;
     leaf.Box({0, height / 2, 0}, {0.05f, height, s.doorWidth});
     leaf.NextSlot();
     leaf.Box({0.03f, height * 0.6f, 0}, {0.01f, height * 0.62f, s.doorWidth * 0.8f});

@@ -23,7 +23,7 @@ class BusBodyLook;
 namespace scenes {
 
 struct BusShape {
-    engine::Vector3 size{2.5f, 3.f, 11.5f};  // the body's box, as its collider
+    engine::Vector3 size{2.5f, 3.f, 11.5f};  // the body's box: width, height, length
     engine::Vector3 center{0, 1.3f, 0};
     float wheelRadius = 0.5f;
     float wheelWidth = 0.36f;
@@ -32,7 +32,7 @@ struct BusShape {
     std::vector<engine::Vector3> wheels{{-1.1f, 0, 3.4f}, {1.1f, 0, 3.4f}, {-1.1f, 0, -3.4f}, {1.1f, 0, -3.4f}};
 };
 
-// Every catalogue bus shares one body today.
+// The catalogue bus's own body on the wheels every bus stands on (where the physics body has them).
 BusShape ShapeOf(const game::Bus& bus);
 
 // The shell's faces: slot 0 the paint (its texture's u along the body, v up it), slot 1 the side

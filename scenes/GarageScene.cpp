@@ -71,7 +71,7 @@ Prefab ShowModel(const Bus& bus, std::shared_ptr<GarageCatalogues> garage, std::
         dress->bumperSpawnPos = Mount("BumperMount", root.transform(), {0, 0, 0})->transform();
         dress->bumperData = garage->BumpersOf(bus.busID);
         dress->bumperSO = garage->bumper;
-        dress->lightSpawnPos = Mount("LightMount", root.transform(), {0, 1.f, 5.8f})->transform();
+        dress->lightSpawnPos = Mount("LightMount", root.transform(), {0, 1.f, shape.size.z / 2 + 0.05f})->transform();
         dress->lightSO = garage->light;
         for (std::size_t i = 0; i < shape.wheels.size(); ++i) {
             GameObject* point = Mount("WheelPoint" + std::to_string(i), root.transform(), shape.wheels[i]);

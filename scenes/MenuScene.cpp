@@ -56,7 +56,7 @@ void GiveBusesShowModels(AllBusesScriptable& buses) {
             root.name = id;
             root.AddComponent<RectTransform>();
             AddShowBusPicture(root, bus);
-            ui::Label("Caption", &root, name);
+            ui::Place(ui::Label("Caption", &root, name)->gameObject(), {0.5f, 1}, {0, -6}, {360, 30});  // over the roof
         };
     };
     if (buses.normalBusSO)

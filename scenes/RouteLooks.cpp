@@ -1,5 +1,6 @@
 #include "scenes/RouteLooks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -79,6 +80,35 @@ bool NearAny(Vector3 p, const std::vector<Vector3>& spots, float radius) {
     return false;
 }
 
+// Where the rails cross the road: the road's surface carried on across the track, level with
+// the asphalt and the rails set into it, the track's bed, sleepers and rails beyond the kerbs.
+// In the crossing's own frame the road runs along z and the track along x.
+void CrossingDeck(const RouteWorld& w, const RouteCrossing& c, Transform* parent) {
+    constexpr float kDeckLength = 4.2f, kDeckTop = 0.12f;  // over the rails' bed (0.1), under the kerbs
+    constexpr float kGauge = 1.435f, kRailWidth = 0.07f, kBedTop = 0.1f;
+    const float half = 0.5f * w.roadWidth;
+    const float reach = 0.5f * (c.railTo - c.railFrom).magnitude();
+    GameObject* root = GameObject::Create("CrossingDeck", parent);
+    root->transform()->set_position(c.center);
+    root->transform()->set_rotation(Quaternion::Euler(Vector3(0, c.yaw, 0)));
+    MeshBuilder deck, rails, sleepers;
+    deck.Box({0, kDeckTop / 2, 0}, {2 * kKerb, kDeckTop, kDeckLength});
+    for (float z : {-kGauge / 2, kGauge / 2}) {
+        // Flush with the deck on the road, standing on the sleepers off it.
+        rails.Box({0, kDeckTop + 0.004f, z}, {2 * kKerb, 0.008f, kRailWidth});
+        for (float side : {-1.f, 1.f}) {
+            const float from = half, to = std::max(half, reach);
+            rails.Box({side * (from + to) / 2, kBedTop + 0.13f, z}, {to - from, 0.1f, kRailWidth});
+        }
+    }
+    for (float x = half + 0.3f; x < reach; x += 0.65f)
+        for (float side : {-1.f, 1.f}) sleepers.Box({side * x, kBedTop + 0.04f, 0}, {0.24f, 0.08f, 2.4f});
+    GameObject* surface = Shown("Surface", root->transform(), deck.Build(), {Paint("CrossingDeck", {0.24f, 0.25f, 0.27f})});
+    MakeWet(surface, WetAsphalt());
+    Shown("Rails", root->transform(), rails.Build(), {Paint("RailSteel", {0.55f, 0.56f, 0.58f})});
+    Shown("Sleepers", root->transform(), sleepers.Build(), {Paint("Sleeper", {0.3f, 0.24f, 0.18f})});
+}
+
 void House(MeshBuilder& walls, MeshBuilder& roofs, MeshBuilder& windows, Vector3 at, Vector3 right, Vector3 size) {
     // Houses stand square to the road: their width along it, their depth away from it.
     Vector3 fwd = Vector3::Cross(right, Vector3::up());
@@ -148,6 +178,8 @@ void AddRoadLooks(const RouteWorld& w, const RouteSubScene& sub, Transform* pare
     Shown("Kerbs", root->transform(), kerbs.Build(), {Paint("Kerb", {0.7f, 0.7f, 0.68f})});
     Shown("Pavement", root->transform(), pavement.Build(), {Paint("Pavement", {0.52f, 0.52f, 0.5f})});
     Shown("Verges", root->transform(), verges.Build(), {Paint("Grass", {0.3f, 0.48f, 0.22f})});
+    for (const RouteCrossing& c : w.crossings)
+        if (c.subScene == sub.name) CrossingDeck(w, c, root->transform());
 
     // The stretch's scenery from the seeded random, aside and put back, so the game's draws are untouched.
     std::vector<Vector3> keepClear;

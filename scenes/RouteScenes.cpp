@@ -248,7 +248,7 @@ void BuildBus(const Bus& data, GameObject& go) {
     go.AddComponent<AudioSource>();
     auto* system = go.AddComponent<BusSystem>();
     GameObject* projector = Node("HighBeamProjector", go.transform());
-    projector->transform()->set_localPosition({0, 1.f, 5.8f});
+    projector->transform()->set_localPosition({0, 1.f, shape.size.z / 2 + 0.05f});  // at the body's own front
     projector->SetActive(false);
     system->Projector = projector;
     GameObject* beam = Node("HighBeamCone", projector->transform());
@@ -271,7 +271,7 @@ void BuildBus(const Bus& data, GameObject& go) {
     system->bumperSpawnPos = Marker("BumperMount", {}, 0, go.transform());
     system->bumperSpawnPos->set_localPosition({0.f, 0.f, 0.f});
     system->lightPos = Marker("HeadlightMount", {}, 0, go.transform());
-    system->lightPos->set_localPosition({0.f, 1.f, 5.8f});
+    system->lightPos->set_localPosition({0.f, 1.f, shape.size.z / 2 + 0.05f});
     v->firstPersonAnchor = cab->transform();
     system->toDisable.push_back(shell);
     // The cab's screen sits low in the middle of the driver's view.
@@ -354,30 +354,31 @@ void LayOutDriveUI(GameObject* canvas) {
         {"SceneLoadingPanel", {0.5f, 0.5f}, {0, 0}, {1280, 720}},
         {"SceneLoadingPanel/LoadingBar", {0.5f, 0.5f}, {0, -60}, {600, 24}},
         {"SceneLoadingPanel/LoadingText", {0.5f, 0.5f}, {0, 0}, {600, 40}},
-        {"SubSceneLoadingInfo", {0.5f, 1}, {0, -70}, {420, 36}},
-        {"MessageBar", {0.5f, 1}, {0, -20}, {640, 44}},
-        {"HintBox", {0.5f, 1}, {0, -116}, {640, 40}},
+        // Under the top row of buttons, one line under another.
+        {"SubSceneLoadingInfo", {0.5f, 1}, {0, -192}, {420, 36}},
+        {"MessageBar", {0.5f, 1}, {0, -96}, {640, 44}},
+        {"HintBox", {0.5f, 1}, {0, -146}, {600, 40}},
         {"MessageBar/InfoText", {0.5f, 0.5f}, {0, 0}, {620, 40}},
         {"StartButton", {0.5f, 0}, {0, 150}, {180, 70}},
         {"PauseButton", {0, 1}, {20, -20}, {64, 64}},
         {"ChatButton", {0, 1}, {100, -20}, {100, 64}},
         {"MuteButton", {0, 1}, {220, -20}, {100, 64}},
         {"HelperVoice", {0, 1}, {340, -20}, {100, 64}},
-        {"Stopwatch", {0.5f, 1}, {0, -110}, {160, 32}},
+        {"Stopwatch", {1, 1}, {-280, -20}, {140, 32}},  // in the top row, left of the gauges
         {"TabPanel", {1, 1}, {-20, -20}, {260, 120}},
-        {"Minimap", {1, 1}, {-20, -150}, {240, 240}},
+        {"Minimap", {1, 1}, {-20, -150}, {200, 200}},
         {"TabPanel/Speed", {0, 1}, {10, -10}, {240, 44}},
         {"TabPanel/Fuel", {0, 1}, {10, -58}, {120, 28}},
         {"TabPanel/Remaining", {0, 1}, {130, -58}, {120, 28}},
         {"Dashboard", {0.5f, 0}, {0, 20}, {640, 110}},
         {"GpsHolder", {1, 0.5f}, {-20, 40}, {260, 170}},
-        {"CameraButton", {1, 1}, {-20, -150}, {90, 56}},
-        {"HighBeam", {1, 1}, {-120, -150}, {90, 56}},
-        {"Horn", {1, 1}, {-220, -150}, {90, 56}},
+        {"CameraButton", {1, 1}, {-20, -358}, {90, 56}},  // the row under the minimap, over the pedals
+        {"HighBeam", {1, 1}, {-120, -358}, {90, 56}},
+        {"Horn", {1, 1}, {-220, -358}, {90, 56}},
         {"DrivingControls", {0.5f, 0.5f}, {0, 0}, {1280, 720}},
         {"DrivingControls/Gas", {1, 0}, {-30, 30}, {110, 180}},
         {"DrivingControls/Brake", {1, 0}, {-160, 30}, {110, 120}},
-        {"DrivingControls/Handbrake", {1, 0}, {-290, 30}, {90, 90}},
+        {"DrivingControls/Handbrake", {1, 0}, {-170, 160}, {90, 90}},  // over the brake, clear of the dashboard
         {"DrivingControls/Left", {0, 0}, {30, 30}, {130, 130}},
         {"DrivingControls/Right", {0, 0}, {180, 30}, {130, 130}},
         {"DrivingControls/SteeringWheel", {0, 0}, {30, 200}, {200, 200}},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/FileUtil.h"
+#include "engine/core/Json.h"
 #include "engine/core/GameObject.h"
 #include "engine/media/MeshRenderer.h"
 #include "game/player/catalog/CatalogLoader.h"
@@ -207,6 +208,32 @@ TEST(CatalogGarage, EveryBusModelPosesTheBumpersInCatalogueOrder) {
     EXPECT_EQ(g->BumpersOf("no-such-bus"), nullptr);
 }
 
+TEST(CatalogBuses, EachBusStatesItsMeasuresAndItsBumpersStandAtItsFront) {
+    // A bus left without measures would quietly take the standard body's.
+    std::string text;
+    ASSERT_TRUE(engine::ReadFile(CatalogLoader::DataDirectory() + "/catalog/buses.json", text));
+    const auto raw = engine::Json::parse(text);
+    std::vector<engine::Json> entries(raw["normalBusSO"]["buses"].begin(), raw["normalBusSO"]["buses"].end());
+    for (const auto& pack : raw["premiumBusSO"]["buses"]) entries.push_back(pack["packBus"]);
+    for (const auto& e : entries)
+        for (const char* key : {"length", "width", "height"}) EXPECT_TRUE(e.contains(key)) << e["busID"] << " " << key;
+
+    auto g = CatalogLoader::LoadGarage(CatalogLoader::DataDirectory());
+    auto buses = CatalogLoader::LoadAllBuses(CatalogLoader::DataDirectory());
+    std::vector<game::Bus> all = buses->normalBusSO->buses;
+    for (const auto& p : buses->premiumBusSO->buses) all.push_back(p.packBus);
+    std::set<float> lengths;
+    for (const game::Bus& b : all) {
+        SCOPED_TRACE(b.busID);
+        lengths.insert(b.length);
+        auto table = g->BumpersOf(b.busID);
+        ASSERT_NE(table, nullptr);
+        ASSERT_FALSE(table->bumpers.empty());
+        EXPECT_NEAR(table->bumpers.front().pos.z, b.length / 2 + 0.1f, 0.01f) << "the plain bumper just ahead of the body";
+    }
+    EXPECT_GT(lengths.size(), 3u) << "buses of several lengths";
+}
+
 TEST(CatalogBadges, EverySeasonHasBothLooks) {
     auto badges = CatalogLoader::LoadBadges(CatalogLoader::DataDirectory());
     ASSERT_FALSE(badges->badges.empty());
@@ -302,6 +329,11 @@ TEST_F(CatalogFiles, BadDataIsRefusedWithTheFileNamed) {
              Case{"buses.json", R"({"normalBusSO":{"buses":[{"busID":"b","busIcon":"no_such_picture"}]}})",
                   "no_such_picture"},
              Case{"buses.json", R"({"normalBusSO":{"buses":[{"busID":"b","filterBy":"Planet"}]}})", "Planet"},
+             Case{"buses.json", R"({"normalBusSO":{"buses":[{"busID":"b1","length":40}]}})", "bus b1: field length"},
+             Case{"buses.json", R"({"normalBusSO":{"buses":[{"busID":"b2","width":"wide"}]}})", "bus b2: field width"},
+             Case{"buses.json", R"({"normalBusSO":{"buses":[{"busID":"b3","height":0}]}})", "bus b3: field height"},
+             Case{"buses.json", R"({"premiumBusSO":{"buses":[{"packBus":{"busID":"p1P","length":-12}}]}})",
+                  "bus p1P: field length"},
              Case{"badges.json", R"({"badges":[{"id":"s1","sprite":"x"}]})", "sprite"},
          }) {
         std::filesystem::remove_all(dataDir + "/catalog");

@@ -176,6 +176,31 @@ TEST_F(WindowRouteSceneTest, LaneMarkingsAreWhiteOnTheAsphalt) {
     EXPECT_LT(std::abs(asphalt[0] - asphalt[2]), 30) << "asphalt is grey";
 }
 
+TEST_F(WindowRouteSceneTest, TheRoadCarriesOnAcrossTheRailsAtALevelCrossing) {
+    auto world = game::RouteWorld::ForMotherScene(game::GlobalData::SELECTED_MOTHER_SCENE_NAME);
+    ASSERT_FALSE(world->crossings.empty()) << "the first route crosses a railway";
+    const game::RouteCrossing& c = world->crossings.front();
+    // In the crossing's frame the road runs along z, the track along x; the bus's lane is 1.75 m right.
+    const Quaternion turn = Quaternion::Euler(Vector3(0, c.yaw, 0));
+    auto seen = [&](float along) {
+        const Vector3 at = c.center + turn * Vector3(1.75f, 0, along);
+        GameObject* eye = GameObject::Find("TestEye");
+        if (!eye) EyeAbove(at, 5.f);
+        else eye->transform()->set_position(at + Vector3(0, 5.f, 0));
+        Frames(1);
+        Draw();
+        return Read(window->width() / 2, window->height() / 2);
+    };
+    const Pixel before = seen(-12.f), after = seen(12.f);
+    for (float along : {-1.f, 0.f, 1.f}) {  // over the track's bed, outside the rails and between them
+        const Pixel p = seen(along);
+        for (int ch = 0; ch < 3; ++ch) {
+            EXPECT_NEAR(p[ch], before[ch], 12) << "the road's surface " << along << " m along, channel " << ch;
+            EXPECT_NEAR(p[ch], after[ch], 12) << "the road's surface " << along << " m along, channel " << ch;
+        }
+    }
+}
+
 // How many pixels of a square around (x, y) differ between two frames.
 int Changed(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width, int x, int y, int half) {
     int n = 0;

@@ -3,17 +3,24 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/media/Camera.h"
+#include "engine/media/Mesh.h"
+#include "engine/media/MeshFilter.h"
 #include "engine/media/Sprite.h"
 #include "engine/ui/CanvasLayout.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/UITree.h"
 #include "engine/window/GameWindow.h"
 #include "game/GameSettings.h"
+#include "game/driving/GameController.h"
+#include "game/driving/InfoView.h"
+#include "game/menu/MenuBusSpawner.h"
 #include "scenes/UiBuild.h"
 #include "scenes/UiIcons.h"
 #include "tests/scenes/drive_fixture.h"
@@ -165,6 +172,163 @@ TEST_F(ScreensTest, EveryDrivingControlShowsItsIconInsideIt) {
             ExpectIconDrawn(*this, control, path, shape, &ScreensTest::At);
         }
     }
+}
+
+// What the player sees of the driving screen: every drawn or touchable thing that is not inside
+// another, the full-screen layers (the loading panel, the touch area) looked through.
+std::vector<std::pair<std::string, Rect>> VisibleControls(GameObject* canvas, int w, int h) {
+    std::vector<std::pair<std::string, Rect>> out;
+    auto walk = [&](auto& self, GameObject* go, const std::string& path) -> void {
+        for (Transform* child : go->transform()->children()) {
+            GameObject* c = child->gameObject();
+            if (!c->activeInHierarchy()) continue;
+            auto* rt = c->GetComponent<RectTransform>();
+            if (!rt) continue;
+            const std::string name = path.empty() ? c->name : path + "/" + c->name;
+            const Rect r = CanvasLayout::ScreenRect(rt);
+            const bool fullScreen = r.width >= static_cast<float>(w) - 1 && r.height >= static_cast<float>(h) - 1;
+            bool shows = c->GetComponent<Selectable>() || c->GetComponent<EventTrigger>();
+            if (auto* g = c->GetComponent<Graphic>(); g && g->enabled() && g->color.a > 0.02f) {
+                auto* t = dynamic_cast<Text*>(g);
+                shows = shows || !t || !t->text.empty();
+            }
+            if (shows && !fullScreen && r.width > 0 && r.height > 0)
+                out.emplace_back(name, r);
+            else
+                self(self, c, name);
+        }
+    };
+    walk(walk, canvas, "");
+    return out;
+}
+
+TEST_F(ScreensTest, NoTwoDrivingControlsOverlapAtADesktopsAndAPhonesSize) {
+    PlayerPrefs::SetInt("_ctrl", 0);
+    Select(0, 0);
+    SceneManager::LoadScene(game::GlobalData::SELECTED_MOTHER_SCENE_NAME);
+    MainLoop::Step(180);
+    GameObject* hud = GameObject::Find("GameUI");
+    ASSERT_TRUE(hud);
+    auto* info = FindObjectOfType<game::InfoView>();
+    ASSERT_TRUE(info);
+    // The message bar shows its line as a trip's events do out on the road, under the hint of
+    // what to do next.
+    ASSERT_TRUE(game::GameController::instance);
+    game::GameController::instance->insideTerminal = false;
+    info->ShowInfo("Passengers are waiting at the stop", game::InfoType::Normal, false, 60.f);
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+        Resize(w, h);
+        const auto controls = VisibleControls(hud, w, h);
+        std::vector<std::string> names;
+        for (const auto& [name, r] : controls) {
+            names.push_back(name);
+            EXPECT_TRUE(r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= static_cast<float>(w) && r.yMax() <= static_cast<float>(h))
+                << name << " at " << r.xMin() << "," << r.yMin() << " " << r.width << "x" << r.height << " leaves the "
+                << w << "x" << h << " screen";
+        }
+        for (std::size_t i = 0; i < controls.size(); ++i)
+            for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                const Rect& a = controls[i].second;
+                const Rect& b = controls[j].second;
+                EXPECT_FALSE(a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax())
+                    << controls[i].first << " (" << a.xMin() << "," << a.yMin() << " " << a.width << "x" << a.height
+                    << ") lies over " << controls[j].first << " (" << b.xMin() << "," << b.yMin() << " " << b.width << "x"
+                    << b.height << ") on " << w << "x" << h;
+            }
+        // The ones a player must see to drive are among them.
+        for (const char* wanted : {"Minimap", "Dashboard", "Horn", "HighBeam", "CameraButton", "Stopwatch", "MessageBar",
+                                   "HintBox", "DrivingControls/Handbrake", "DrivingControls/Gas", "StartButton"})
+            EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted << " shows on " << w << "x" << h;
+    }
+}
+
+// The menu's show bus as the window draws it, against the shape its own camera sees of it.
+struct ShowBusMeasure {
+    float seen = 0;      // height over width of the bus's pixels on the screen
+    float modelled = 0;  // the same, of the model's vertices as the show camera looks at them
+    bool inside = false;  // the bus stands clear of the picture's edges
+};
+
+ShowBusMeasure MeasureShowBus(ScreensTest& t, GameObject* shown) {
+    ShowBusMeasure m;
+    GameObject* rig = FindChild(shown, "ShowStage");
+    auto* view = FindChildComponent<RawImage>(shown, "View");
+    auto* eye = FindChildComponent<Camera>(shown, "ShowStage/ShowCamera");
+    EXPECT_TRUE(rig && view && eye);
+    if (!rig || !view || !eye) return m;
+    // The bus alone on its camera's clear colour: the floor and the caption put away.
+    if (GameObject* floor = FindChild(rig, "Floor")) floor->SetActive(false);
+    if (GameObject* caption = FindChild(shown, "Caption")) caption->SetActive(false);
+    // And the player's strip beside it, whose buttons reach over the stage's edge.
+    if (GameObject* strip = GameObject::Find("PlayerStrip")) strip->SetActive(false);
+    MainLoop::Step(2);
+    t.window->Draw();
+    t.window->Draw();  // the picture of the frame before is what the panel shows
+    int w = 0, h = 0;
+    t.pixels = t.window->ReadPixels(w, h);
+
+    float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+    for (MeshFilter* f : rig->GetComponentsInChildren<MeshFilter>()) {
+        if (!f->gameObject()->activeInHierarchy() || !f->sharedMesh) continue;
+        for (const Vector3& v : f->sharedMesh->vertices) {
+            const Vector3 p = eye->transform()->InverseTransformPoint(f->transform()->TransformPoint(v));
+            if (p.z <= 0.01f) continue;
+            const float s[2] = {p.x / p.z, p.y / p.z};
+            for (int k = 0; k < 2; ++k) lo[k] = std::min(lo[k], s[k]), hi[k] = std::max(hi[k], s[k]);
+        }
+    }
+    m.modelled = (hi[1] - lo[1]) / (hi[0] - lo[0]);
+
+    const Rect r = CanvasLayout::ScreenRect(view->rectTransform());
+    const Color bg = eye->backgroundColor;
+    const int bgc[3] = {static_cast<int>(bg.r * 255), static_cast<int>(bg.g * 255), static_cast<int>(bg.b * 255)};
+    const int x0 = static_cast<int>(std::ceil(r.xMin())) + 3, x1 = static_cast<int>(r.xMax()) - 4;
+    const int y0 = static_cast<int>(std::ceil(r.yMin())) + 3, y1 = static_cast<int>(r.yMax()) - 4;
+    int bx0 = x1, bx1 = x0, by0 = y1, by1 = y0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const Pixel p = t.At(x, y);
+            if (std::abs(p.r - bgc[0]) + std::abs(p.g - bgc[1]) + std::abs(p.b - bgc[2]) < 24) continue;
+            bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
+        }
+    EXPECT_LT(bx0, bx1) << "the bus shows in the picture";
+    m.seen = static_cast<float>(by1 - by0 + 1) / static_cast<float>(bx1 - bx0 + 1);
+    m.inside = bx0 > x0 + 1 && bx1 < x1 - 1 && by0 > y0 + 1 && by1 < y1 - 1;
+    return m;
+}
+
+TEST_F(ScreensTest, TheMenusShowBusKeepsItsShapeAndEachBusItsOwn) {
+    scenes::RegisterScenes();
+    PlayerPrefs::SetString("bs", "bus1");
+    PlayerPrefs::SetInt("pp", 1);  // a returning player: the privacy notice was accepted before
+    SceneManager::LoadScene("Menu");
+    MainLoop::Step(10);
+    auto* spawner = FindObjectOfType<game::MenuBusSpawner>();
+    ASSERT_TRUE(spawner);
+    spawner->SpawnBus();  // as the menu does once the player's records are in
+    ASSERT_TRUE(spawner->spawnedBus);
+    // A stretched picture puts the bus's height against its width out by the picture's stretch.
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+        Resize(w, h);
+        const ShowBusMeasure m = MeasureShowBus(*this, spawner->spawnedBus.get());
+        EXPECT_NEAR(m.seen / m.modelled, 1.f, 0.06f) << "on " << w << "x" << h << ": " << m.seen << " seen, "
+                                                     << m.modelled << " modelled";
+        EXPECT_TRUE(m.inside) << "the whole bus is in the picture on " << w << "x" << h;
+    }
+    // Two catalogue buses of other measures: each drawn to its own, and not alike.
+    Resize(1280, 720);
+    std::vector<float> seen;
+    for (const char* id : {"bus7x", "prem2P"}) {
+        PlayerPrefs::SetString("bs", id);
+        spawner->SpawnBus();
+        ASSERT_TRUE(spawner->spawnedBus);
+        ASSERT_EQ(spawner->spawnedBus->name, id);
+        const ShowBusMeasure m = MeasureShowBus(*this, spawner->spawnedBus.get());
+        EXPECT_NEAR(m.seen / m.modelled, 1.f, 0.06f) << id;
+        EXPECT_TRUE(m.inside) << id;
+        seen.push_back(m.seen);
+    }
+    EXPECT_GT(seen[0] / seen[1], 1.12f) << "the short trainer stands taller for its length than the long articulated bus";
 }
 
 TEST_F(ScreensTest, AnEmptyFieldShowsItsHintUntilSomethingIsTyped) {

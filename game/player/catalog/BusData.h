@@ -33,6 +33,9 @@ struct Bus {
     float acceleration = 10;
     float fuelCapacity = 1;
     float intregity = 1;
+    // The body's outside measures in metres, the model's shell made to them; the physics body
+    // is one size for every bus.
+    float length = 11.5f, width = 2.5f, height = 3.f;
     // Model templates; empty until the scene set-up provides the bus models.
     engine::Prefab showBusPrefab;
     engine::Prefab offlineBusPrefab;

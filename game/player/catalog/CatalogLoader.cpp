@@ -8,6 +8,7 @@
 
 #include "engine/core/FileUtil.h"
 #include "engine/core/Json.h"
+#include "engine/core/NumberFormat.h"
 #include "engine/media/Material.h"
 #include "engine/media/Mesh.h"
 #include "engine/media/MeshFilter.h"
@@ -127,11 +128,12 @@ Skin ParseSkin(Reader& r, const Json& j) {
 Bus ParseBus(Reader& r, const Json& j) {
     r.Known(j,
             {"isPremium", "busID", "busName", "brandName", "busPrice", "busIcon", "filterBy", "filterString", "topSpeed",
-             "acceleration", "fuelCapacity", "intregity", "skins"},
+             "acceleration", "fuelCapacity", "intregity", "length", "width", "height", "skins"},
             "Bus");
     Bus b;
     r.Get(j, "isPremium", b.isPremium);
     r.Get(j, "busID", b.busID);
+    r.Entry("bus " + b.busID);
     r.Get(j, "busName", b.busName);
     r.Get(j, "brandName", b.brandName);
     r.Get(j, "busPrice", b.busPrice);
@@ -142,7 +144,18 @@ Bus ParseBus(Reader& r, const Json& j) {
     r.Get(j, "acceleration", b.acceleration);
     r.Get(j, "fuelCapacity", b.fuelCapacity);
     r.Get(j, "intregity", b.intregity);
+    // Measures a body can have that still covers the wheels the physics body stands on.
+    auto measure = [&](const char* key, float& out, float least, float most) {
+        r.Get(j, key, out);
+        if (!(out >= least && out <= most))
+            r.Fail(std::string("field ") + key + " must lie between " + engine::NumberFormat::Format(least, "0.0") +
+                   " and " + engine::NumberFormat::Format(most, "0.0") + " metres");
+    };
+    measure("length", b.length, 8.5f, 15.f);
+    measure("width", b.width, 2.3f, 2.8f);
+    measure("height", b.height, 2.6f, 4.2f);
     r.List(j, "skins", b.skins, [&](const Json& e) { return ParseSkin(r, e); });
+    r.Entry("");
     return b;
 }
 
