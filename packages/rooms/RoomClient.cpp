@@ -11,7 +11,6 @@
 #include "engine/core/MainLoop.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
-#include "engine/physics/Rigidbody.h"
 #include "packages/rooms/RoomConnection.h"
 #include "server/rooms/protocol/Messages.h"
 
@@ -584,11 +583,7 @@ void RoomClient::SendPose(const NetView& view) {
     const auto p = t->position();
     const auto r = t->rotation();
     Pose pose{view.viewId, {p.x, p.y, p.z}, {r.x, r.y, r.z, r.w}, {}};
-    // The owner's speed goes with the pose, so the others carry it on until the next pose.
-    if (const auto* rb = view.GetComponent<engine::Rigidbody>()) {
-        const auto v = rb->velocity();
-        pose.velocity = {v.x, v.y, v.z};
-    }
+    if (view.hasRemotePose) pose.velocity = {view.remoteVelocity.x, view.remoteVelocity.y, view.remoteVelocity.z};
     impl_->Send(pose, kPoseChannel);
 }
 

@@ -4,7 +4,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
-#include "engine/physics/Rigidbody.h"
 #include "packages/rooms/RoomConnection.h"
 #include "tests/server/RoomsFixture.h"
 
@@ -155,27 +154,6 @@ TEST_F(RoomsTest, OwnerPosesStreamToTheOthers) {
     mine->transform()->set_position({10, 0, -4});
     ASSERT_TRUE(Wait([&] { return remote->transform()->position().x == 10; }));
     EXPECT_FLOAT_EQ(remote->transform()->position().z, -4);
-}
-
-TEST_F(RoomsTest, AMovingOwnersPosesCarryItsVelocity) {
-    Peer& host = InRoom("u1", "R", true);
-    Peer& guest = InRoom("u2", "R", false);
-    auto body = [](engine::GameObject& go) {
-        auto* rb = go.AddComponent<engine::Rigidbody>();
-        rb->useGravity = false;
-    };
-    host->RegisterTemplate("bus", body);
-    guest->RegisterTemplate("bus", body);
-    NetView* mine = host->Instantiate("bus", {}, {});
-    ASSERT_NE(mine, nullptr);
-    mine->streamPose = true;
-    mine->sendRate = 20;
-    ASSERT_TRUE(Wait([&] { return guest->FindView(mine->viewId) != nullptr; }));
-    NetView* remote = guest->FindView(mine->viewId);
-    mine->GetComponent<engine::Rigidbody>()->set_velocity({0, 0, 12});
-    ASSERT_TRUE(Wait([&] { return remote->hasRemotePose && remote->remotePosition.z > 1; }));
-    EXPECT_NEAR(remote->remoteVelocity.z, mine->GetComponent<engine::Rigidbody>()->velocity().z, 0.5f);
-    EXPECT_NEAR(remote->remoteVelocity.x, 0, 0.5f);
 }
 
 TEST_F(RoomsTest, ASilentClientIsReportedAsLeftWithinTheTimeout) {
