@@ -1,5 +1,7 @@
 #include "game/multiplayer/ChatManager.h"
 
+#include <vector>
+
 #include "engine/core/Utf8.h"
 #include "game/multiplayer/ChatView.h"
 #include "game/multiplayer/RoomSession.h"
@@ -60,6 +62,15 @@ void ChatManager::SendTextMessage(const std::string& nickname, int localPlayer, 
     if (line.find_first_not_of(" \t") == std::string::npos) return;
     GameObject* go = Instantiate(chatView, chatHolder.get());
     if (auto* v = go ? go->GetComponent<ChatView>() : nullptr) v->SetUp(Clean(nickname), line, localPlayer, ingame);
+}
+
+void ChatManager::ClearLines() {
+    if (!chatHolder) return;
+    std::vector<Transform*> lines = chatHolder->children();
+    for (Transform* line : lines) {
+        line->SetParent(nullptr, false);
+        Object::Destroy(line->gameObject());
+    }
 }
 
 }  // namespace game

@@ -23,6 +23,8 @@ public:
 
     void SendMessageRPC(bool inGame);
     void SendTextMessage(const std::string& nickname, int localPlayer, const std::string& msg, bool ingame);
+    // The lobby's lines stay until the lobby is left; the next room starts with none.
+    void ClearLines();
 
     // The message as a line shows it: no control characters, at most kMaxMessageChars characters.
     static std::string Clean(const std::string& text);

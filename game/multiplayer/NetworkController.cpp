@@ -5,6 +5,7 @@
 
 #include "engine/core/SecureStore.h"
 #include "game/menu/MenuController.h"
+#include "game/multiplayer/ChatManager.h"
 #include "game/multiplayer/MultiplayerController.h"
 #include "game/multiplayer/PlayerView.h"
 #include "game/multiplayer/RegionView.h"
@@ -541,6 +542,8 @@ void NetworkController::OnLeftRoom() {
     MultiplayerController::SetLocalProperty("Kicked", "false");
     MultiplayerController::SetLocalProperty("JoinPassword", "");
     joinedWithPassword = false;
+    if (lobbyPanel)
+        if (auto* chat = lobbyPanel->GetComponentInChildren<ChatManager>(true)) chat->ClearLines();
     Show(lobbyPanel.get(), false);
     Show(roomBrowser.get(), true);
 }

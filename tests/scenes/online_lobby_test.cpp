@@ -101,9 +101,20 @@ TEST_F(OnlineLobbyTest, LobbyChatIsPlainBoundedTextAndBlankLinesStayUnsent) {
     EXPECT_EQ(shown.find('\n'), std::string::npos);
     EXPECT_EQ(shown.rfind("<b>", 0), 0u) << "markup is shown as the text it is";
     EXPECT_EQ(theirs->transform()->Find("Name")->gameObject()->GetComponent<engine::Text>()->text, "Hostess");
-    // Lobby lines stay.
+    // Lobby lines stay while the lobby does, and go with it: the next room's lobby starts with none.
     ASSERT_TRUE(Play("wait 10\n")) << transcript;
     EXPECT_EQ(lines->childCount(), 2);
+    auto other = OtherPlayer("Quiet");
+    ASSERT_TRUE(other->client->CreateRoom("Quiet", RoomOf(2)));
+    ASSERT_TRUE(PumpUntil([&] { return other->client->InRoom(); }, 20));
+    ASSERT_TRUE(Play("tap " + kPanel + "Lobby/Buttons/Leave\nuntil-tappable MenuCanvas/PlayerStrip/Multiplayer 20\n"
+                     "tap MenuCanvas/PlayerStrip/Multiplayer\ntap MenuCanvas/MultiplayerEntry/GoOnline\n"
+                     "until-tappable " + kPanel + "ServerSelect/Join 20\ntap " + kPanel + "ServerSelect/Join\n"
+                     "until-tappable " + kPanel + "RoomBrowser/Rooms/Quiet/Join 20\ntap " + kPanel +
+                     "RoomBrowser/Rooms/Quiet/Join\nuntil-tappable " + kPanel + "Lobby/Buttons/Leave 20\nwait 1\n"))
+        << transcript;
+    EXPECT_EQ(game::InputScript::FindActive(kPanel + "Lobby/Chat/Lines")->transform()->childCount(), 0)
+        << "the last room's lines are still shown";
 }
 
 TEST_F(OnlineLobbyTest, LinesThatComeWithTheJoinShowInTheJoinersLobbyChat) {
