@@ -846,6 +846,9 @@ void BuildMotherScene(const std::shared_ptr<const RouteWorld>& world) {
     auto* timer = gc->gameTimer.get();
     ui.ui->busStartBtn->onClick.AddPersistentListener(menu, "StartTheBus", [menu] { menu->StartTheBus(); });
     ui.ui->busStartBtn->onClick.AddPersistentListener(timer, "StartGameTimer", [timer] { timer->StartGameTimer(); });
+    // The on-screen stopwatch counts the drive from the first press of the start button.
+    if (auto* stopwatch = hub->GetComponent<GamePlayTimerHelper>())
+        ui.ui->busStartBtn->onClick.AddPersistentListener(stopwatch, "StartTimer", [stopwatch] { stopwatch->StartTimer(); });
     auto* settings = ui.settings;
     ui.ui->menuBtn->onClick.AddPersistentListener(settings, "UpdateStatsForWinMissionAndBackToMainMenu",
                                                   [settings] { settings->UpdateStatsForWinMissionAndBackToMainMenu(); });
