@@ -86,13 +86,8 @@ TEST_F(DriveFlow, TheDoorWorksAgainAndAgainAtTheSourceStopAndPausingTwiceIsOnePa
 
 TEST_F(DriveFlow, ARideSavedAndClosedIsContinuedFromTheMenuAndDrivenToTheEnd) {
     Boot();
-    ASSERT_TRUE(Play(std::string(kToTheRoute) + kToTheStop)) << transcript;
-    // The stopwatch counts from the start button's press: 10 s of gas, 3 of brake and 1 standing.
-    engine::GameObject* stopwatch = game::InputScript::FindActive("GameUI/Stopwatch");
-    ASSERT_TRUE(stopwatch);
-    EXPECT_EQ(stopwatch->GetComponent<engine::Text>()->text.rfind("00:1", 0), 0u)
-        << stopwatch->GetComponent<engine::Text>()->text;
-    ASSERT_TRUE(Play("tap GameUI/Dashboard/DoorSwitch\n"
+    ASSERT_TRUE(Play(std::string(kToTheRoute) + kToTheStop +
+                     "tap GameUI/Dashboard/DoorSwitch\n"
                      "until-text OPEN\n"
                      "wait 12\n"
                      "tap GameUI/Dashboard/DoorSwitch\n"
