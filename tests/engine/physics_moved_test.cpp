@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "engine/physics/BoxCollider.h"
@@ -47,6 +48,9 @@ struct MovingCase {
     std::function<void(Moving&)> move;
     float ahead;
 };
+
+void PrintTo(const StaticCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MovingCase& c, std::ostream* os) { *os << c.name; }
 
 class PhysicsMoved : public citybus::test::EngineTest {
 protected:
