@@ -1,5 +1,7 @@
 #include "server/common/http/Server.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -107,6 +109,28 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     }
 
     void Accept();
+
+    // Between bursts the thread spins a moment, yielding its core to anything else runnable,
+    // before it blocks; a busy loop never spins, and an idle one sleeps.
+    void RunLoop(std::size_t index) {
+        asio::io_context& loop = *loops[index];
+        const auto spin = options.spinBeforeSleep;
+        if (spin <= Clock::duration::zero()) {
+            loop.run();
+            return;
+        }
+        auto lastWork = Clock::now();
+        while (!loop.stopped()) {
+            if (loop.poll() > 0) {
+                lastWork = Clock::now();
+            } else if (Clock::now() - lastWork < spin) {
+                sched_yield();
+            } else {
+                loop.run_one();
+                lastWork = Clock::now();
+            }
+        }
+    }
 };
 
 namespace {
@@ -454,8 +478,8 @@ void Server::Run() {
     impl_->Accept();
     for (std::size_t i = 0; i < impl_->loops.size(); ++i) impl_->Sweep(i);
     std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->loops[i]->run(); });
-    impl_->loops.front()->run();
+    for (std::size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->RunLoop(i); });
+    impl_->RunLoop(0);
     for (auto& t : threads) t.join();
 }
 

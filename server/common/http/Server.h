@@ -24,6 +24,9 @@ struct ServerOptions {
     std::size_t minBodyBytesPerSecond = 64 * 1024;
     std::chrono::milliseconds writeTimeout{30000};   // a reply the client does not read
     std::size_t maxConnections = 10000;
+    // After handling something a loop keeps looking for more this long before it sleeps: a client
+    // that answers back at once then finds it awake instead of waiting for its thread to be woken.
+    std::chrono::microseconds spinBeforeSleep{0};
 };
 
 class Server {
