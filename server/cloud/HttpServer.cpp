@@ -67,6 +67,9 @@ struct HttpServer::Impl {
         o.headerTimeout = std::chrono::milliseconds(s.requestHeaderMillis);
         o.idleTimeout = std::chrono::milliseconds(s.idleMillis);
         o.minBodyBytesPerSecond = s.minBodyBytesPerSecond;
+        // A client that sends its next request as soon as it has an answer (one player, or a
+        // write waiting for its flush) takes well under this to do so.
+        o.spinBeforeSleep = std::chrono::microseconds(50);
         return o;
     }
 };

@@ -51,18 +51,29 @@ public:
 private:
     static constexpr std::size_t kMaxPending = 4u << 20;
     static constexpr auto kPause = std::chrono::milliseconds(2);
+    static constexpr int kEmptyLooksBeforeSleep = 100;
 
     void Run() {
         std::string out;
         std::unique_lock lock(mutex_);
+        int emptyLooks = 0;
         while (true) {
             if (pending_.empty()) {
                 if (stopping_) return;
+                // Lines a few milliseconds apart would each have to wake a writer that slept at the
+                // first empty look: it looks again for a while before it sleeps.
+                if (emptyLooks < kEmptyLooksBeforeSleep && !flushWanted_) {
+                    ++emptyLooks;
+                    wake_.wait_for(lock, kPause, [&] { return !pending_.empty() || flushWanted_ || stopping_; });
+                    continue;
+                }
+                emptyLooks = 0;
                 asleep_ = true;
                 wake_.wait(lock, [&] { return !asleep_ || stopping_; });
                 asleep_ = false;
                 continue;
             }
+            emptyLooks = 0;
             out.swap(pending_);
             const unsigned long long upTo = queued_;
             flushWanted_ = false;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/CloudProcess.h"
 
 namespace citybus::test {
@@ -487,6 +488,26 @@ TEST(CloudCommandLineTest, HelpAndMissingSecrets) {
     EXPECT_NE(shortAdmin.find("at least 32 characters"), std::string::npos) << shortAdmin;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+// A second server on a data folder one already serves stops at once with a message naming the
+// folder's database; the first goes on serving, its port file untouched.
+TEST(CloudCommandLineTest, ASecondServerOnALiveDataFolderIsRefused) {
+    CloudProcess cloud;
+    httplib::Client c("127.0.0.1", cloud.Port());
+    ASSERT_EQ(c.Put("/n.json" + Admin(cloud), "1", "application/json")->status, 200);
+    const std::string portFile = child::ReadText(cloud.DataDir() / "port");
+    // Bounded, so a second server that wrongly starts cannot hang the test.
+    auto [status, out] = RunBinary("CITYBUS_API_KEY=k CITYBUS_ADMIN_CREDENTIAL=" + std::string(40, 'a') + " timeout 30",
+                                   "--data-dir " + cloud.DataDir().string() + " --port 0");
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find(".sqlite is in use by another process"), std::string::npos) << out;
+    EXPECT_EQ(child::ReadText(cloud.DataDir() / "port"), portFile);
+    ASSERT_EQ(c.Put("/n.json" + Admin(cloud), "2", "application/json")->status, 200) << "the first server still writes";
+    cloud.Stop();
+    cloud.Restart();
+    httplib::Client again("127.0.0.1", cloud.Port());
+    EXPECT_EQ(again.Get("/n.json" + Admin(cloud))->body, "2");
 }
 
 TEST(CloudCommandLineTest, AMalformedCommandLinePrintsTheUsageAndExitsTwo) {

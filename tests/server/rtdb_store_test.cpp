@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -85,7 +86,8 @@ TEST_F(RtdbStoreTest, ConcurrentWritersStayWholeAndSerial) {
 // At a low rate a write is committed and acknowledged on its caller's thread, with no other
 // thread to wake; its readers see it as soon as it is acknowledged.
 TEST_F(RtdbStoreTest, AWriteToAnIdleStoreIsDurableBeforeWriteAsyncReturns) {
-    cloud::RtdbStore store(dir / "db.sqlite");
+    auto owned = std::make_unique<cloud::RtdbStore>(dir / "db.sqlite");
+    cloud::RtdbStore& store = *owned;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         std::thread::id ranOn;
@@ -100,6 +102,7 @@ TEST_F(RtdbStoreTest, AWriteToAnIdleStoreIsDurableBeforeWriteAsyncReturns) {
         EXPECT_EQ(ranOn, std::this_thread::get_id());
         store.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath::FromUrl("/n")), json(i)); });
     }
+    owned.reset();
     cloud::RtdbStore reopened(dir / "db.sqlite");
     reopened.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath::FromUrl("/n")), json(2)); });
 }
@@ -125,27 +128,31 @@ TEST_F(RtdbStoreTest, ReadersSeeWhatTheFileHoldsAfterEveryKindOfWrite) {
         {"everything deleted", "", nullptr},
         {"written again", "/a/b/c", 1},
     };
-    cloud::RtdbStore store(dir / "db.sqlite");
+    const char* const looks[] = {"", "/users", "/users/u1", "/users/u2/coins", "/a/b"};
+    // Whole values and shallow ones, at each place looked at.
+    const auto look = [&](const cloud::RtdbStore& from) {
+        std::vector<std::pair<json, json>> seen;
+        from.Read([&](cloud::RtdbStore::Session& s) {
+            for (const char* at : looks) seen.emplace_back(s.Get(DbPath::FromUrl(at)), s.GetShallow(DbPath::FromUrl(at)));
+        });
+        return seen;
+    };
+    auto store = std::make_unique<cloud::RtdbStore>(dir / "db.sqlite");
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        store.Write([&](cloud::RtdbStore::Session& s) { s.Set(DbPath::FromUrl(step.path), step.value); });
-        cloud::RtdbStore loaded(dir / "db.sqlite");
-        for (const char* at : {"", "/users", "/users/u1", "/users/u2/coins", "/a/b"}) {
-            SCOPED_TRACE(at);
-            json live, live2, fresh, fresh2;
-            store.Read([&](cloud::RtdbStore::Session& s) {
-                live = s.Get(DbPath::FromUrl(at));
-                live2 = s.GetShallow(DbPath::FromUrl(at));
-            });
-            loaded.Read([&](cloud::RtdbStore::Session& s) {
-                fresh = s.Get(DbPath::FromUrl(at));
-                fresh2 = s.GetShallow(DbPath::FromUrl(at));
-            });
-            EXPECT_EQ(live, fresh);
-            EXPECT_EQ(live2, fresh2);
+        store->Write([&](cloud::RtdbStore::Session& s) { s.Set(DbPath::FromUrl(step.path), step.value); });
+        const auto live = look(*store);
+        // The file is one store's alone: the fresh open comes after this one closes.
+        store.reset();
+        const auto fresh = look(cloud::RtdbStore(dir / "db.sqlite"));
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            SCOPED_TRACE(looks[i]);
+            EXPECT_EQ(live[i].first, fresh[i].first);
+            EXPECT_EQ(live[i].second, fresh[i].second);
         }
+        store = std::make_unique<cloud::RtdbStore>(dir / "db.sqlite");
     }
-    store.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath()), json({{"a", {{"b", {{"c", 1}}}}}})); });
+    store->Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath()), json({{"a", {{"b", {{"c", 1}}}}}})); });
 }
 
 // Writes queued during a commit share the next transaction; each must see those before it (and
@@ -153,7 +160,8 @@ TEST_F(RtdbStoreTest, ReadersSeeWhatTheFileHoldsAfterEveryKindOfWrite) {
 // The queued writes are issued from inside a first write, so they all land in one transaction.
 TEST_F(RtdbStoreTest, WritesSharingATransactionSeeEachOtherAndLeaveTheFileAsTheTree) {
     const auto at = [](const char* path) { return DbPath::FromUrl(path); };
-    cloud::RtdbStore store(dir / "db.sqlite");
+    auto owned = std::make_unique<cloud::RtdbStore>(dir / "db.sqlite");
+    cloud::RtdbStore& store = *owned;
     store.Write([&](cloud::RtdbStore::Session& s) {
         s.Set(at("/a"), {{"b", 1}, {"c", {{"d", 2}}}});
         s.Set(at("/p"), 5);
@@ -210,13 +218,15 @@ TEST_F(RtdbStoreTest, WritesSharingATransactionSeeEachOtherAndLeaveTheFileAsTheT
     const json expected = {{"a", {{"b", 1}, {"c", {{"e", 3}}}}}, {"p", {{"x", 1}}}, {"q", {{"s", 2}}},
                            {"z", "flat"},                       {"first", true}};
     store.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath()), expected) << "in memory"; });
+    owned.reset();
     cloud::RtdbStore loaded(dir / "db.sqlite");
     loaded.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath()), expected) << "in the file"; });
 }
 
 // A write alone in its transaction that fails undoes all it set, and the store goes on.
 TEST_F(RtdbStoreTest, AFailedWriteAloneLeavesNothingAndTheNextOneLands) {
-    cloud::RtdbStore store(dir / "db.sqlite");
+    auto owned = std::make_unique<cloud::RtdbStore>(dir / "db.sqlite");
+    cloud::RtdbStore& store = *owned;
     store.Write([&](cloud::RtdbStore::Session& s) { s.Set(DbPath::FromUrl("/kept"), 1); });
     EXPECT_THROW(store.Write([&](cloud::RtdbStore::Session& s) {
         s.Set(DbPath::FromUrl("/kept"), nullptr);
@@ -227,8 +237,26 @@ TEST_F(RtdbStoreTest, AFailedWriteAloneLeavesNothingAndTheNextOneLands) {
     store.Write([&](cloud::RtdbStore::Session& s) { s.Set(DbPath::FromUrl("/next"), 3); });
     const json expected = {{"kept", 1}, {"next", 3}};
     store.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath()), expected); });
+    owned.reset();
     cloud::RtdbStore loaded(dir / "db.sqlite");
     loaded.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath()), expected); });
+}
+
+// One process serves a file: a second store on it is refused at once, with a message that names
+// the file, until the first one closes; the first keeps its writes meanwhile.
+TEST_F(RtdbStoreTest, ASecondStoreOnALiveFileIsRefusedUntilTheFirstCloses) {
+    auto first = std::make_unique<cloud::RtdbStore>(dir / "db.sqlite");
+    first->Write([&](cloud::RtdbStore::Session& s) { s.Set(DbPath::FromUrl("/n"), 1); });
+    try {
+        cloud::RtdbStore second(dir / "db.sqlite");
+        ADD_FAILURE() << "a second store opened a live file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("db.sqlite is in use by another process"), std::string::npos) << e.what();
+    }
+    first->Write([&](cloud::RtdbStore::Session& s) { s.Set(DbPath::FromUrl("/n"), 2); });
+    first.reset();
+    cloud::RtdbStore second(dir / "db.sqlite");
+    second.Read([&](cloud::RtdbStore::Session& s) { EXPECT_EQ(s.Get(DbPath::FromUrl("/n")), json(2)); });
 }
 
 }  // namespace

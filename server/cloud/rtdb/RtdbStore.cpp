@@ -147,8 +147,17 @@ std::unique_ptr<RtdbStore::Connection> RtdbStore::Open() const {
     auto c = std::make_unique<Connection>();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file_.string().c_str(), &c->db, flags, nullptr) != SQLITE_OK) Fail(c->db, "open");
-    sqlite3_busy_timeout(c->db, 10000);
-    Exec(c->db, "PRAGMA journal_mode=WAL");
+    // The store is the file's only user: reads come from the tree in memory and one connection
+    // writes. Held exclusively from the first access, a commit takes no file locks and the WAL index
+    // lives in memory instead of a shared file; a second process on the same file is refused at
+    // once rather than left waiting.
+    Exec(c->db, "PRAGMA locking_mode=EXCLUSIVE");
+    if (sqlite3_exec(c->db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(c->db) & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            throw std::runtime_error(file_.string() + " is in use by another process (is another server running on this data folder?)");
+        Fail(c->db, "journal mode");
+    }
     // FULL syncs the log on every commit: an acknowledged write outlives a kill or a crash.
     Exec(c->db, "PRAGMA synchronous=FULL");
     Exec(c->db,

@@ -1,5 +1,7 @@
 #include "server/common/http/Server.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -65,6 +67,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     std::vector<std::unique_ptr<asio::steady_timer>> sweeps;
     std::size_t nextLoop = 0;  // used by the accepting loop only
     std::atomic<std::size_t> connections{0};
+    // Per loop, the connections it serves (a connection may end on another thread).
+    std::unique_ptr<std::atomic<int>[]> served;
     std::atomic<bool> stopped{false};
     bool bound = false;
 
@@ -76,6 +80,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
             sweeps.push_back(std::make_unique<asio::steady_timer>(*loops.back()));
         }
         watched.resize(loops.size());
+        served = std::make_unique<std::atomic<int>[]>(loops.size());
         acceptor = std::make_unique<tcp::acceptor>(*loops.front());
     }
 
@@ -107,6 +112,30 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     }
 
     void Accept();
+
+    // A loop serving one connection spins a moment after its work, yielding its core to anything
+    // else runnable, before it blocks: that client's next request is most likely on its way. With
+    // more connections the loop rarely runs dry, and spinning in the gaps would only take the
+    // cores from the rest of the process; an idle loop sleeps.
+    void RunLoop(std::size_t index) {
+        asio::io_context& loop = *loops[index];
+        const auto spin = options.spinBeforeSleep;
+        if (spin <= Clock::duration::zero()) {
+            loop.run();
+            return;
+        }
+        auto lastWork = Clock::now();
+        while (!loop.stopped()) {
+            if (loop.poll() > 0) {
+                lastWork = Clock::now();
+            } else if (served[index].load(std::memory_order_relaxed) == 1 && Clock::now() - lastWork < spin) {
+                sched_yield();
+            } else {
+                loop.run_one();
+                lastWork = Clock::now();
+            }
+        }
+    }
 };
 
 namespace {
@@ -115,6 +144,7 @@ class Connection : public Deadlined, public std::enable_shared_from_this<Connect
 public:
     Connection(tcp::socket socket, std::shared_ptr<Server::Impl> server, std::size_t loop)
         : stream_(std::move(socket)), server_(std::move(server)), loop_(loop) {
+        ++server_->served[loop_];
         beast::error_code ec;
         const auto peer = stream_.socket().remote_endpoint(ec);
         if (!ec) remote_ = peer.address().to_string();
@@ -122,7 +152,10 @@ public:
         // Replies are first written without waiting (see Write).
         stream_.socket().non_blocking(true, ec);
     }
-    ~Connection() { --server_->connections; }
+    ~Connection() {
+        --server_->served[loop_];
+        --server_->connections;
+    }
 
     void Start() {
         server_->watched[loop_].push_back(weak_from_this());
@@ -454,8 +487,8 @@ void Server::Run() {
     impl_->Accept();
     for (std::size_t i = 0; i < impl_->loops.size(); ++i) impl_->Sweep(i);
     std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->loops[i]->run(); });
-    impl_->loops.front()->run();
+    for (std::size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->RunLoop(i); });
+    impl_->RunLoop(0);
     for (auto& t : threads) t.join();
 }
 

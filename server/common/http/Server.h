@@ -24,6 +24,9 @@ struct ServerOptions {
     std::size_t minBodyBytesPerSecond = 64 * 1024;
     std::chrono::milliseconds writeTimeout{30000};   // a reply the client does not read
     std::size_t maxConnections = 10000;
+    // After its work a loop serving one connection keeps looking for more this long before it
+    // sleeps: a client that answers back at once then finds it awake, not waiting to be woken.
+    std::chrono::microseconds spinBeforeSleep{0};
 };
 
 class Server {
