@@ -289,6 +289,7 @@ void BuildSpinWheel(GameObject* canvas, GameObject* modes) {
         reward->rewardAmount = coins[i];
         reward->rewardIcons = {coinIcon, cashIcon, spinIcon};
         reward->rewardIconImage = ui::Picture("Icon", sector);
+        reward->rewardIconImage->GetComponent<RectTransform>()->set_sizeDelta({28, 28});  // as tall as its row
         reward->rewardAmountText = ui::Label("Amount", sector);
         reward->activeBorder = ui::Panel("Border", sector, false);
         Text* marker = ui::Label("Label", reward->activeBorder, "<");
