@@ -276,8 +276,12 @@ TEST_F(ScreensTest, TheScreensKeepTheirControlsApartAndOnTheScreenAtADesktopsAnd
     const std::string route = game::GlobalData::SELECTED_MOTHER_SCENE_NAME;
     auto menu = [](std::initializer_list<const char*> taps, std::vector<GameObject*> (*roots)()) {
         return [taps = std::vector<const char*>(taps), roots] {
-            // The version check finds no server here; its notice is a layer of its own.
-            if (GameObject* notice = ByPath("MenuCanvas/VersionReadError")) notice->SetActive(false);
+            // The version check finds no server here; its notice is a layer of its own, put away
+            // once it is up.
+            GameObject* notice = ByPath("MenuCanvas/VersionReadError");
+            for (int i = 0; i < 600 && notice && !notice->activeSelf(); ++i) MainLoop::Step();
+            EXPECT_TRUE(notice && notice->activeSelf()) << "the version check has given up";
+            if (notice) notice->SetActive(false);
             auto* spawner = FindObjectOfType<game::MenuBusSpawner>();
             if (spawner) spawner->SpawnBus();  // as the menu does once the player's records are in
             for (const char* t : taps) Tap(t);
@@ -304,7 +308,12 @@ TEST_F(ScreensTest, TheScreensKeepTheirControlsApartAndOnTheScreenAtADesktopsAnd
              Opened("TutorialCanvas/Licence");
              return Roots({"TutorialCanvas"});
          }},
-        {"version check's notice", "Menu", [] { return Roots({"MenuCanvas/VersionReadError"}); }},
+        {"version check's notice", "Menu",
+         [] {
+             GameObject* notice = ByPath("MenuCanvas/VersionReadError");
+             for (int i = 0; i < 600 && notice && !notice->activeSelf(); ++i) MainLoop::Step();
+             return Roots({"MenuCanvas/VersionReadError"});
+         }},
         {"menu", "Menu", menu({}, [] { return Roots({"MenuCanvas"}); })},
         {"free roam", "Menu", menu({"MenuCanvas/Modes/FreeRoam"}, [] { return Roots({"MenuCanvas"}); })},
         {"spin wheel", "Menu", menu({"MenuCanvas/Modes/SpinWheel"}, [] { return Roots({"MenuCanvas/SpinPanel"}); })},
