@@ -1,5 +1,7 @@
 #include "scenes/ListRows.h"
 
+#include <cmath>
+
 #include "game/menu/TerminalView.h"
 #include "game/multiplayer/ChatView.h"
 #include "scenes/UiBuild.h"
@@ -32,15 +34,19 @@ Prefab TerminalButton(float height) {
     };
 }
 
-Prefab ChatLine() {
-    return [](GameObject& root) {
-        root.AddComponent<RectTransform>()->set_sizeDelta({520, 24});
+Prefab ChatLine(float width) {
+    return [width](GameObject& root) {
+        root.AddComponent<RectTransform>()->set_sizeDelta({width, 24});
         auto* row = root.AddComponent<HorizontalLayoutGroup>();
         row->fitContent = true;
         row->controlChildSize = true;
         auto* view = root.AddComponent<ChatView>();
+        // The name in a third of the line, the message in the rest.
+        const float name = std::floor((width - row->spacing) / 3);
         view->nameText = ui::Label("Name", &root);
+        view->nameText->GetComponent<RectTransform>()->set_sizeDelta({name, 24});
         view->msgTxt = ui::Label("Message", &root);
+        view->msgTxt->GetComponent<RectTransform>()->set_sizeDelta({width - row->spacing - name, 24});
         view->localSender = Color(0.95f, 0.8f, 0.3f, 1.f);
         view->remoteSender = Color(0.5f, 0.8f, 1.f, 1.f);
     };

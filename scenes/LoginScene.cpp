@@ -136,7 +136,7 @@ void BuildLoginScreens() {
     // Over the sign-in panels, opaque: until its button is pressed nothing behind it is used.
     GameObject* clear = ui::Panel("ClearPanel", canvas, false);
     clear->AddComponent<Image>()->color = Color(0.05f, 0.07f, 0.1f, 1.f);
-    ui::Label("Message", clear, "A new version is installed. Its first start clears the old data of this device.");
+    ui::Lines(ui::Label("Message", clear, "A new version is installed. Its first start clears the old data of this device."), 2);
     auto* clearer = clear->AddComponent<game::updateNclear>();
     ui::Button("Continue", clear, "Clear and close", [clearer] { clearer->UpdateAndClear(); });
     c->clearPanel = clear;

@@ -128,6 +128,7 @@ void BuildCreation(GameObject* mpPanel, MenuController* hub, NetworkController* 
         *muted = !*muted;
         rp->MuteUnmute(*muted);
     });
+    for (GameObject* row : {count, mode, options}) ui::Spread(row, 480);  // across the panel, not past it
     GameObject* password = ui::Panel("Password", panel);
     ui::Label("Label", password, "Password (optional)");
     rp->passwordIF = ui::Field("Field", password, InputField::ContentType::Password, 20);

@@ -289,7 +289,9 @@ void BuildSpinWheel(GameObject* canvas, GameObject* modes) {
         reward->rewardAmount = coins[i];
         reward->rewardIcons = {coinIcon, cashIcon, spinIcon};
         reward->rewardIconImage = ui::Picture("Icon", sector);
+        reward->rewardIconImage->GetComponent<RectTransform>()->set_sizeDelta({28, 28});  // as tall as its row
         reward->rewardAmountText = ui::Label("Amount", sector);
+        reward->rewardAmountText->GetComponent<RectTransform>()->set_sizeDelta({300, 28});  // the row inside its panel
         reward->activeBorder = ui::Panel("Border", sector, false);
         Text* marker = ui::Label("Label", reward->activeBorder, "<");
         // The wheel turns its sectors over the rest of the panel: what is only drawn takes no finger.

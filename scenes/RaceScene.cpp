@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/ui/CanvasScaler.h"
 #include "game/multiplayer/ChatManager.h"
 #include "game/multiplayer/MultiplayerTrigger.h"
 #include "game/multiplayer/NetworkBusInitializer.h"
@@ -54,6 +55,8 @@ void BuildRaceParts(const RouteWorld& w) {
     // Above the driving screen: the waiting screen and the result stand in front of its controls,
     // and the chat is within a finger's reach.
     GameObject* canvas = ui::Canvas("RaceCanvas", 11);
+    // Scaled as the driving screen is, so its corners and the race's stay clear of each other.
+    canvas->GetComponent<CanvasScaler>()->matchWidthOrHeight = 0.5f;
     GameObject* race = GameObject::Create("Race");
     auto* manager = race->AddComponent<RaceManager>();
     manager->busData = buses;
@@ -83,24 +86,38 @@ void BuildRaceParts(const RouteWorld& w) {
     ui::Button("Claim2x", result, "Claim 2x", [manager] { manager->ClaimDoubleReward(); });
     places->racefinishedPanel = result;
 
+    // Under the driving screen's message lines, above the start button.
     GameObject* alerts = ui::Panel("Alerts", canvas);
-    ui::Region(alerts, {0.02f, 0.7f}, {0.4f, 0.98f});
+    ui::Place(alerts, {0.5f, 1}, {0, -236}, {520, 100});  // pinned by its top's middle: its lines come in centred
+    alerts->GetComponent<VerticalLayoutGroup>()->padding = 0;
+    alerts->GetComponent<VerticalLayoutGroup>()->spacing = 2;
     places->alertHolder = alerts->transform();
     places->alert = [](GameObject& root) {
         root.AddComponent<RectTransform>()->set_sizeDelta({520, 24});
         root.AddComponent<Text>();
     };
 
+    // The left side under the driving screen's top row, above the steering controls; the input
+    // above the lines, which grow downwards as they come in.
+    constexpr float kChatWidth = 300;
     GameObject* chat = ui::Panel("Chat", canvas);
-    ui::Region(chat, {0.6f, 0.6f}, {0.98f, 0.98f});
+    chat->GetComponent<VerticalLayoutGroup>()->padding = 0;
+    chat->GetComponent<VerticalLayoutGroup>()->spacing = 4;
     auto* cm = chat->AddComponent<ChatManager>();
     cm->view = chat->AddComponent<rooms::NetView>();
     cm->chatHolder = ui::Panel("Lines", chat)->transform();
-    cm->chatView = ChatLine();
+    cm->chatView = ChatLine(kChatWidth);
     GameObject* send = ui::Row("Send", chat, 32);
+    send->transform()->SetAsFirstSibling();
     cm->chatTextIF = ui::Field("Input", send, InputField::ContentType::Standard, ChatManager::kMaxMessageChars);
     ui::Placeholder(cm->chatTextIF.get(), "Write a message");
-    ui::Button("SendButton", send, "Send", [cm] { cm->SendMessageRPC(true); });
+    auto* sendButton = ui::Button("SendButton", send, "Send", [cm] { cm->SendMessageRPC(true); });
+    const float buttonWidth = 72, gap = send->GetComponent<HorizontalLayoutGroup>()->spacing;
+    sendButton->GetComponent<RectTransform>()->set_sizeDelta({buttonWidth, 32});
+    cm->chatTextIF->GetComponent<RectTransform>()->set_sizeDelta({kChatWidth - buttonWidth - gap, 32});
+    // Placed once its content is in: what is made under a panel pinned by its corner starts
+    // off its middle.
+    ui::Place(chat, {0, 1}, {20, -96}, {kChatWidth, 216});
 
     Finish("Finish_" + w.terminalId, w.terminalId, w.spawn.position, w.spawn.yaw, w.roadWidth * 2);
     Finish("Finish_" + w.routeId, w.routeId, w.destinationStop.volume.center, w.destinationStop.volume.yaw,

@@ -396,6 +396,8 @@ void LayOutDriveUI(GameObject* canvas) {
         rt->set_sizeDelta(s.size);
         rt->set_anchoredPosition(s.offset);
     }
+    // The loading screen covers a screen of any shape, not only one of 1280 x 720.
+    if (auto* loading = FindChild(canvas, "SceneLoadingPanel")) loading->GetComponent<RectTransform>()->FillParent();
     // The pause panel's rows one under another, so each of its buttons can be reached.
     if (GameObject* pause = FindChild(canvas, "PausePanel")) {
         auto* column = pause->AddComponent<VerticalLayoutGroup>();
@@ -410,6 +412,8 @@ void LayOutDriveUI(GameObject* canvas) {
                 t->alignment = TextAnchor::MiddleCenter;
             }
     }
+    // The message in the middle of its bar, which is as wide as the message and centred too.
+    if (auto* t = FindChildComponent<Text>(canvas, "MessageBar/InfoText")) t->alignment = TextAnchor::MiddleCenter;
     if (auto* t = FindChildComponent<Text>(canvas, "HintBox/HintText")) {
         t->GetComponent<RectTransform>()->FillParent();
         t->alignment = TextAnchor::MiddleCenter;

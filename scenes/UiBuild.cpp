@@ -67,6 +67,16 @@ GameObject* Row(const std::string& name, GameObject* parent, float height) {
     return go;
 }
 
+void Spread(GameObject* row, float width) {
+    std::vector<RectTransform*> items;
+    for (Transform* t : row->transform()->children())
+        if (auto* rt = t->gameObject()->GetComponent<RectTransform>(); rt && t->gameObject()->activeSelf()) items.push_back(rt);
+    if (items.empty()) return;
+    const float spacing = row->GetComponent<HorizontalLayoutGroup>()->spacing;
+    const float each = (width - spacing * static_cast<float>(items.size() - 1)) / static_cast<float>(items.size());
+    for (RectTransform* rt : items) rt->set_sizeDelta({each, rt->sizeDelta().y});
+}
+
 void Region(GameObject* panel, Vector2 anchorMin, Vector2 anchorMax) {
     auto* rt = panel->GetComponent<RectTransform>();
     rt->set_anchorMin(anchorMin);
@@ -86,6 +96,12 @@ Text* Label(const std::string& name, GameObject* parent, const std::string& text
     label->fontSize = 20;
     label->alignment = TextAnchor::MiddleCenter;
     label->color = Color::white();
+    return label;
+}
+
+Text* Lines(Text* label, int lines) {
+    auto* rt = label->GetComponent<RectTransform>();
+    rt->set_sizeDelta({rt->sizeDelta().x, static_cast<float>(lines * label->fontSize + 14)});
     return label;
 }
 

@@ -20,11 +20,16 @@ engine::GameObject* Canvas(const std::string& name, int order = 0);
 engine::GameObject* Panel(const std::string& name, engine::GameObject* parent, bool active = true);
 // A panel whose content stands side by side, `height` tall and as wide as its content.
 engine::GameObject* Row(const std::string& name, engine::GameObject* parent, float height);
+// Shares `width` out evenly among a row's children, so the row is that wide whatever their
+// number (a "-", a count and a "+" across a panel).
+void Spread(engine::GameObject* row, float width);
 // Moves a screen panel to another band of its canvas (fractions of the canvas's size).
 void Region(engine::GameObject* panel, engine::Vector2 anchorMin, engine::Vector2 anchorMax);
 // A panel inside another that is `height` tall whatever its content (a bar, a slider).
 void FixedHeight(engine::GameObject* panel, float height);
 engine::Text* Label(const std::string& name, engine::GameObject* parent, const std::string& text = {});
+// Makes a label tall enough for `lines` lines of its text (a message that wraps).
+engine::Text* Lines(engine::Text* label, int lines);
 engine::InputField* Field(const std::string& name, engine::GameObject* parent,
                           engine::InputField::ContentType type = engine::InputField::ContentType::Standard,
                           int limit = 0);

@@ -140,6 +140,7 @@ CanvasRenderer::CanvasRenderer(TextureCache& textures, const std::string& fontPa
         ImGui::DestroyContext();
         throw std::runtime_error("cannot read the UI font " + fontPath);
     }
+    io.Fonts->Build();  // texts are measured before the first frame is drawn
     ImGui_ImplOpenGL3_Init("#version 330 core");
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -21,10 +22,16 @@
 #include "game/driving/GameController.h"
 #include "game/driving/InfoView.h"
 #include "game/menu/MenuBusSpawner.h"
+#include "game/multiplayer/ChatManager.h"
 #include "scenes/UiBuild.h"
+#include "scenes/EventScenes.h"
+#include "scenes/GarageScene.h"
+#include "scenes/MenuScene.h"
+#include "scenes/StartupScene.h"
 #include "scenes/UiIcons.h"
 #include "tests/scenes/drive_fixture.h"
 #include "tests/support/Pump.h"
+#include "tests/window/ScreenLayout.h"
 
 namespace citybus::test {
 namespace {
@@ -74,6 +81,18 @@ protected:
         window->Draw();
         window->Present();  // the driver takes the new drawable size at a swap
         MainLoop::Step(2);  // the canvases scale and their layouts settle
+    }
+    // The pixels of an empty field's hint in what was rendered last: a bluish grey on the
+    // field's white, counted inside its edge (black text's edges are grey without the blue).
+    int HintPixels(const InputField* field) const {
+        const Rect r = CanvasLayout::ScreenRect(field->GetComponent<RectTransform>());
+        int n = 0;
+        for (int y = static_cast<int>(r.yMin()) + 6; y < static_cast<int>(r.yMax()) - 6; ++y)
+            for (int x = static_cast<int>(r.xMin()) + 12; x < static_cast<int>(r.xMax()) - 12; ++x) {
+                Pixel p = At(x, y);
+                n += p.r < 200 && p.b - p.r >= 8;
+            }
+        return n;
     }
     void Render() {
         window->Draw();
@@ -174,34 +193,6 @@ TEST_F(ScreensTest, EveryDrivingControlShowsItsIconInsideIt) {
     }
 }
 
-// What the player sees of the driving screen: every drawn or touchable thing that is not inside
-// another, the full-screen layers (the loading panel, the touch area) looked through.
-std::vector<std::pair<std::string, Rect>> VisibleControls(GameObject* canvas, int w, int h) {
-    std::vector<std::pair<std::string, Rect>> out;
-    auto walk = [&](auto& self, GameObject* go, const std::string& path) -> void {
-        for (Transform* child : go->transform()->children()) {
-            GameObject* c = child->gameObject();
-            if (!c->activeInHierarchy()) continue;
-            auto* rt = c->GetComponent<RectTransform>();
-            if (!rt) continue;
-            const std::string name = path.empty() ? c->name : path + "/" + c->name;
-            const Rect r = CanvasLayout::ScreenRect(rt);
-            const bool fullScreen = r.width >= static_cast<float>(w) - 1 && r.height >= static_cast<float>(h) - 1;
-            bool shows = c->GetComponent<Selectable>() || c->GetComponent<EventTrigger>();
-            if (auto* g = c->GetComponent<Graphic>(); g && g->enabled() && g->color.a > 0.02f) {
-                auto* t = dynamic_cast<Text*>(g);
-                shows = shows || !t || !t->text.empty();
-            }
-            if (shows && !fullScreen && r.width > 0 && r.height > 0)
-                out.emplace_back(name, r);
-            else
-                self(self, c, name);
-        }
-    };
-    walk(walk, canvas, "");
-    return out;
-}
-
 TEST_F(ScreensTest, NoTwoDrivingControlsOverlapAtADesktopsAndAPhonesSize) {
     PlayerPrefs::SetInt("_ctrl", 0);
     Select(0, 0);
@@ -218,27 +209,199 @@ TEST_F(ScreensTest, NoTwoDrivingControlsOverlapAtADesktopsAndAPhonesSize) {
     info->ShowInfo("Passengers are waiting at the stop", game::InfoType::Normal, false, 60.f);
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
         Resize(w, h);
-        const auto controls = VisibleControls(hud, w, h);
+        ExpectLaidOut({hud}, w, h, "the driving screen");
         std::vector<std::string> names;
-        for (const auto& [name, r] : controls) {
-            names.push_back(name);
-            EXPECT_TRUE(r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= static_cast<float>(w) && r.yMax() <= static_cast<float>(h))
-                << name << " at " << r.xMin() << "," << r.yMin() << " " << r.width << "x" << r.height << " leaves the "
-                << w << "x" << h << " screen";
-        }
-        for (std::size_t i = 0; i < controls.size(); ++i)
-            for (std::size_t j = i + 1; j < controls.size(); ++j) {
-                const Rect& a = controls[i].second;
-                const Rect& b = controls[j].second;
-                EXPECT_FALSE(a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax())
-                    << controls[i].first << " (" << a.xMin() << "," << a.yMin() << " " << a.width << "x" << a.height
-                    << ") lies over " << controls[j].first << " (" << b.xMin() << "," << b.yMin() << " " << b.width << "x"
-                    << b.height << ") on " << w << "x" << h;
-            }
+        for (const auto& [name, r] : VisibleControls(hud, w, h)) names.push_back(name);
         // The ones a player must see to drive are among them.
         for (const char* wanted : {"Minimap", "Dashboard", "Horn", "HighBeam", "CameraButton", "Stopwatch", "MessageBar",
                                    "HintBox", "DrivingControls/Handbrake", "DrivingControls/Gas", "StartButton"})
             EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted << " shows on " << w << "x" << h;
+    }
+}
+
+// The screens a player reaches, as they stand at a desktop's and at a phone's size. A popup
+// over a screen (the menu's opaque screens, the pause panel, the trip result) is a layer of its
+// own and is checked alone.
+struct ScreenCase {
+    std::string screen;
+    std::string scene;  // loaded first
+    std::function<std::vector<GameObject*>()> open;  // puts the screen up; its layer's roots
+};
+
+// An object by its path from a root object, as the input scripts name it.
+GameObject* ByPath(const std::string& path) {
+    const auto slash = path.find('/');
+    GameObject* go = GameObject::Find(path.substr(0, slash));
+    return go && slash != std::string::npos ? FindChild(go, path.substr(slash + 1)) : go;
+}
+
+void Tap(const std::string& path) {
+    GameObject* go = ByPath(path);
+    auto* b = go ? go->GetComponent<Button>() : nullptr;
+    EXPECT_TRUE(b && b->gameObject()->activeInHierarchy()) << path << " is there to tap";
+    if (b) b->onClick.Invoke();
+    MainLoop::Step(60);  // panels slide in
+}
+
+std::vector<GameObject*> Roots(std::initializer_list<const char*> paths) {
+    std::vector<GameObject*> out;
+    for (const char* p : paths) {
+        GameObject* go = ByPath(p);
+        EXPECT_TRUE(go && go->activeInHierarchy()) << p << " is up";
+        if (go) out.push_back(go);
+    }
+    return out;
+}
+
+// A panel put up by hand, as the game does once its answer is in (a room list, a lobby).
+std::vector<GameObject*> Opened(const std::string& path) {
+    GameObject* go = ByPath(path);
+    EXPECT_TRUE(go) << path;
+    if (!go) return {};
+    for (Transform* t = go->transform(); t; t = t->parent()) t->gameObject()->SetActive(true);
+    MainLoop::Step(2);
+    return {go};
+}
+
+// A line in a room's chat, as another driver's message comes in.
+void SayHello(const std::string& chat) {
+    auto* cm = ByPath(chat) ? ByPath(chat)->GetComponent<game::ChatManager>() : nullptr;
+    ASSERT_TRUE(cm) << chat;
+    cm->SendTextMessage("Robin", 2, "See you at the finish", true);
+    MainLoop::Step(2);
+}
+
+TEST_F(ScreensTest, TheScreensKeepTheirControlsApartAndOnTheScreenAtADesktopsAndAPhonesSize) {
+    Select(0, 0);
+    const std::string route = game::GlobalData::SELECTED_MOTHER_SCENE_NAME;
+    auto menu = [](std::initializer_list<const char*> taps, std::vector<GameObject*> (*roots)()) {
+        return [taps = std::vector<const char*>(taps), roots] {
+            // The version check finds no server here; its notice is a layer of its own, put away
+            // once it is up.
+            GameObject* notice = ByPath("MenuCanvas/VersionReadError");
+            for (int i = 0; i < 600 && notice && !notice->activeSelf(); ++i) MainLoop::Step();
+            EXPECT_TRUE(notice && notice->activeSelf()) << "the version check has given up";
+            if (notice) notice->SetActive(false);
+            auto* spawner = FindObjectOfType<game::MenuBusSpawner>();
+            if (spawner) spawner->SpawnBus();  // as the menu does once the player's records are in
+            for (const char* t : taps) Tap(t);
+            return roots();
+        };
+    };
+    const std::vector<ScreenCase> cases = {
+        {"new version's notice", scenes::kLoginScene, [] { return Roots({"LoginCanvas/ClearPanel"}); }},
+        {"sign-in", scenes::kLoginScene,
+         [] {
+             ByPath("LoginCanvas/ClearPanel")->SetActive(false);  // pressed, as every start after the first
+             return Roots({"LoginCanvas"});
+         }},
+        {"sign-up", scenes::kLoginScene,
+         [] {
+             ByPath("LoginCanvas/ClearPanel")->SetActive(false);
+             Tap("LoginCanvas/SignInPanel/EmailPass/CreateAccount");
+             return Roots({"LoginCanvas"});
+         }},
+        // The form and the card as the first drive's end brings them up.
+        {"licence card", scenes::kTutorialScene,
+         [] {
+             Opened("TutorialCanvas/Form");
+             Opened("TutorialCanvas/Licence");
+             return Roots({"TutorialCanvas"});
+         }},
+        {"version check's notice", "Menu",
+         [] {
+             GameObject* notice = ByPath("MenuCanvas/VersionReadError");
+             for (int i = 0; i < 600 && notice && !notice->activeSelf(); ++i) MainLoop::Step();
+             return Roots({"MenuCanvas/VersionReadError"});
+         }},
+        {"menu", "Menu", menu({}, [] { return Roots({"MenuCanvas"}); })},
+        {"free roam", "Menu", menu({"MenuCanvas/Modes/FreeRoam"}, [] { return Roots({"MenuCanvas"}); })},
+        {"spin wheel", "Menu", menu({"MenuCanvas/Modes/SpinWheel"}, [] { return Roots({"MenuCanvas/SpinPanel"}); })},
+        {"online entry", "Menu", menu({"MenuCanvas/PlayerStrip/Multiplayer"}, [] { return Roots({"MenuCanvas"}); })},
+        {"room creation", "Menu", menu({}, [] { return Opened("MenuCanvas/MultiplayerPanel/RoomCreation"); })},
+        {"season pass", "Menu",
+         menu({"MenuCanvas/Modes/SeasonTiers"}, [] { return Roots({"MenuCanvas/SeasonTiersPanel"}); })},
+        {"events", "Menu", menu({"MenuCanvas/Modes/Events"}, [] { return Roots({"MenuCanvas/EventsPanel"}); })},
+        {"mystery box", "Menu",
+         menu({"MenuCanvas/Modes/MysteryBox"}, [] { return Roots({"MenuCanvas/MysteryBoxPanel"}); })},
+        {"room browser", "Menu",
+         menu({}, [] {
+             if (GameObject* select = ByPath("MenuCanvas/MultiplayerPanel/ServerSelect")) select->SetActive(false);
+             return Opened("MenuCanvas/MultiplayerPanel/RoomBrowser");
+         })},
+        {"garage", scenes::kGarageScene, [] { return Roots({"GarageCanvas"}); }},
+        {"race", route + " MP",
+         [] {
+             // Every driver is in: the waiting screen is put away.
+             if (GameObject* waiting = ByPath("RaceCanvas/Waiting")) waiting->SetActive(false);
+             // With no room to race in, the race ends at once: its result is a layer of its own.
+             if (GameObject* result = ByPath("RaceCanvas/RaceFinished")) result->SetActive(false);
+             SayHello("RaceCanvas/Chat");
+             MainLoop::Step(2);
+             return Roots({"GameUI", "RaceCanvas"});
+         }},
+        {"trip result", route, [] { return Opened("GameUI/Popups/MissionWinPopup"); }},
+    };
+    scenes::RegisterScenes();  // the real menu, not the drive tests' stand-in
+    game::Global::zarvoUser->UID = "uid-screens";
+    PlayerPrefs::SetString("bs", "bus1");
+    PlayerPrefs::SetInt("pp", 1);  // a returning player: the privacy notice was accepted before
+    PlayerPrefs::SetInt("VDO", 3);  // the finest picture: the settings keep the screen's own size
+    for (const ScreenCase& c : cases) {
+        SCOPED_TRACE(c.screen);
+        Resize(1280, 720);
+        SceneManager::LoadScene(c.scene);
+        MainLoop::Step(120);
+        const std::vector<GameObject*> roots = c.open();
+        ASSERT_FALSE(roots.empty()) << c.screen;
+        for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+            Resize(w, h);
+            ExpectLaidOut(roots, w, h, c.screen);
+        }
+    }
+}
+
+// The forms' and the chats' fields, empty as a player first sees them, each with its hint.
+TEST_F(ScreensTest, EveryFieldOfTheFormsAndTheChatsShowsItsHintWhileEmpty) {
+    Select(0, 0);
+    const std::string route = game::GlobalData::SELECTED_MOTHER_SCENE_NAME;
+    struct Form {
+        std::string scene;
+        std::function<void()> open;
+        std::vector<std::string> fields;
+    };
+    const std::vector<Form> forms = {
+        {scenes::kLoginScene, [] { ByPath("LoginCanvas/ClearPanel")->SetActive(false); }, {"LoginCanvas/SignInPanel/EmailPass/Email", "LoginCanvas/SignInPanel/EmailPass/Password"}},
+        {scenes::kLoginScene,
+         [] {
+             ByPath("LoginCanvas/ClearPanel")->SetActive(false);
+             Tap("LoginCanvas/SignInPanel/EmailPass/CreateAccount");
+         },
+         {"LoginCanvas/SignUpPanel/Email", "LoginCanvas/SignUpPanel/Name", "LoginCanvas/SignUpPanel/Password"}},
+        {scenes::kTutorialScene, [] { Opened("TutorialCanvas/Form"); }, {"TutorialCanvas/Form/Name"}},
+        {"Menu", [] { Opened("MenuCanvas/MultiplayerPanel/Lobby"); }, {"MenuCanvas/MultiplayerPanel/Lobby/Chat/Send/Input"}},
+        {route + " MP",
+         [] {
+             if (GameObject* waiting = ByPath("RaceCanvas/Waiting")) waiting->SetActive(false);
+         },
+         {"RaceCanvas/Chat/Send/Input"}},
+    };
+    scenes::RegisterScenes();
+    game::Global::zarvoUser->UID = "uid-fields";
+    PlayerPrefs::SetInt("pp", 1);
+    for (const Form& f : forms) {
+        SceneManager::LoadScene(f.scene);
+        MainLoop::Step(120);
+        f.open();
+        MainLoop::Step(2);
+        Render();
+        for (const std::string& path : f.fields) {
+            GameObject* go = ByPath(path);
+            auto* field = go ? go->GetComponent<InputField>() : nullptr;
+            ASSERT_TRUE(field && go->activeInHierarchy()) << path;
+            ASSERT_TRUE(field->text().empty()) << path;
+            EXPECT_GT(HintPixels(field), 20) << path << " shows its hint while empty";
+        }
     }
 }
 
@@ -337,17 +500,9 @@ TEST_F(ScreensTest, AnEmptyFieldShowsItsHintUntilSomethingIsTyped) {
     InputField* field = scenes::ui::Field("Email", panel, InputField::ContentType::EmailAddress);
     scenes::ui::Placeholder(field, "E-mail address");
     MainLoop::Step(2);
-    const Rect r = CanvasLayout::ScreenRect(field->GetComponent<RectTransform>());
-    // The hint is a bluish grey on the field's white: count its pixels.
     auto grey = [&] {
         Render();
-        int n = 0;
-        for (int y = static_cast<int>(r.yMin()) + 6; y < static_cast<int>(r.yMax()) - 6; ++y)
-            for (int x = static_cast<int>(r.xMin()) + 12; x < static_cast<int>(r.xMax()) - 12; ++x) {  // inside its edge
-                Pixel p = At(x, y);
-                n += p.r < 200 && p.b - p.r >= 8;  // black text's edges are grey without the hint's blue
-            }
-        return n;
+        return HintPixels(field);
     };
     EXPECT_GT(grey(), 40) << "the hint shows in the empty field";
     field->set_text("robin@example.com");
