@@ -83,7 +83,9 @@ GameObject* ScreenCanvas(const std::string& name, int order) {
     auto* scaler = go->AddComponent<CanvasScaler>();
     scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
     scaler->referenceResolution = {1280, 720};
-    scaler->matchWidthOrHeight = 0.5f;
+    // Scaled by the height, as the route scenes' driving screen: a wide phone gets more room at the
+    // sides, and the pedals at the bottom stay on it.
+    scaler->matchWidthOrHeight = 1.f;
     return go;
 }
 

@@ -1,6 +1,8 @@
 #include "scenes/MenuScene.h"
 #include "scenes/MenuWeather.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/core/NumberFormat.h"
 #include "engine/media/Texture2D.h"
@@ -30,6 +32,7 @@
 #include "game/player/UsernameUpdater.h"
 #include "game/player/VersionChecker.h"
 #include "game/player/catalog/CatalogLoader.h"
+#include "game/player/catalog/TerminalObject.h"
 #include "game/player/signin/MainDatabaseController.h"
 #include "game/GameSettings.h"
 #include "scenes/EventScenes.h"
@@ -148,6 +151,29 @@ void BuildSelection(GameObject* canvas, MenuController* hub, const std::shared_p
     ui::Button("Ok", poor, "OK", [poor] { poor->SetActive(false); });
     tc->notEnoughCoinPopup = poor;
     hub->terminalController = tc;
+    // Everything above the show bus: the terminals and their routes two to a row, the rest in a
+    // tighter column.
+    ui::Region(career, {0.3f, 0.36f}, {0.7f, 1});
+    if (auto* column = career->GetComponent<VerticalLayoutGroup>()) {
+        column->padding = 8;
+        column->spacing = 4;
+    }
+    std::size_t routes = 1;
+    const std::size_t stations = terminals ? terminals->terminals.size() : 0;
+    if (terminals)
+        for (const Terminal& t : terminals->terminals) routes = std::max(routes, t.availableRoutes.size());
+    for (auto [holder, count] : {std::pair{tc->terminalHolder.get(), stations}, std::pair{tc->routeHolder.get(), routes}}) {
+        constexpr float kCell = 32, kGap = 4;
+        holder->GetComponent<VerticalLayoutGroup>()->set_enabled(false);
+        auto* grid = holder->gameObject()->AddComponent<GridLayoutGroup>();
+        grid->columns = 2;
+        grid->cellHeight = kCell;
+        grid->spacing = {kGap, kGap};
+        const float rows = static_cast<float>((std::max<std::size_t>(count, 1) + 1) / 2);
+        ui::FixedHeight(holder->gameObject(), rows * kCell + (rows - 1) * kGap);
+    }
+    for (const char* name : {"Reward", "Play", "Back"})
+        if (auto* rt = FindChildComponent<RectTransform>(career, name)) rt->set_sizeDelta({rt->sizeDelta().x, 32});
 
     auto* fr = freeRoam->AddComponent<FreeRoamController>();
     fr->terminalData = terminals;

@@ -123,6 +123,17 @@ void BuildShop(GameObject* canvas, MenuController* hub, const std::shared_ptr<Al
     ui::Label("Note", shop->cashHolder->gameObject(), "Cash is bought in the account's store.");
     shop->coinsHolder = ui::Panel("Coins", view, false)->GetComponent<RectTransform>();
     shop->shopScrollRect->content = shop->busHolder;
+    // The view is a window onto the list, short enough that Close stays on a wide phone's screen;
+    // the list hangs from its top and the scroll view moves it, not a layout.
+    ui::FixedHeight(view, 300);
+    view->GetComponent<VerticalLayoutGroup>()->set_enabled(false);
+    for (RectTransform* holder : {shop->busHolder.get(), shop->cashHolder.get(), shop->coinsHolder.get()}) {
+        holder->set_anchorMin({0, 1});
+        holder->set_anchorMax({1, 1});
+        holder->set_pivot({0.5f, 1});
+        holder->set_sizeDelta({0, holder->sizeDelta().y});
+        holder->set_anchoredPosition({0, 0});
+    }
     struct Pack {
         const char* name;
         float coins;

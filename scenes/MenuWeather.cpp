@@ -24,6 +24,8 @@ void AddWeatherChoice(GameObject* careerPanel) {
         if (i == 2) graphics->rainyModeBtn = b;
         if (i == 3) graphics->autoModeBtn = b;
     }
+    // Four to a row across the career panel, narrower than a phone's screen.
+    ui::Spread(row, 500);
 }
 
 }  // namespace scenes

@@ -700,6 +700,68 @@ DriveUI BuildDriveUI(GameObject* hub) {
     return out;
 }
 
+// The pause panel in two columns, as one is taller than the screen: the drive's settings and
+// buttons at the left, the look and the player's profile at the right, the graphics warning over
+// the middle of both.
+void LayOutPausePanel(GameObject* pause) {
+    constexpr float kPad = 8, kRow = 22, kGap = 2, kColumn = 584;
+    if (auto* column = pause->GetComponent<VerticalLayoutGroup>()) column->set_enabled(false);
+    auto place = [](GameObject* go, Vector2 corner, Vector2 offset, Vector2 size) {
+        auto* rt = go->GetComponent<RectTransform>();
+        rt->set_anchorMin(corner);
+        rt->set_anchorMax(corner);
+        rt->set_pivot(corner);
+        rt->set_sizeDelta(size);
+        rt->set_anchoredPosition(offset);
+    };
+    auto fill = [](Transform* button) {
+        if (auto* t = FindChildComponent<Text>(button->gameObject(), "Text")) {
+            t->GetComponent<RectTransform>()->FillParent();
+            t->alignment = TextAnchor::MiddleCenter;
+        }
+    };
+    place(pause, {0.5f, 0.5f}, {0, 0}, {2 * kColumn + 3 * kPad, 520});
+    float y = kPad;
+    for (Transform* item : pause->transform()->children()) {
+        const std::string& name = item->gameObject()->name;
+        if (name == "PostProcessing" || name == "Profile" || name == "GraphicsWarn") continue;
+        place(item->gameObject(), {0, 1}, {kPad, -y}, {kColumn, kRow});
+        if (item->gameObject()->GetComponent<Button>()) fill(item);
+        y += kRow + kGap;
+    }
+    const float right = 2 * kPad + kColumn;
+    if (GameObject* post = FindChild(pause, "PostProcessing")) {
+        place(post, {0, 1}, {right, -kPad}, {kColumn, 34});
+        float x = 0;
+        for (Transform* b : post->transform()->children()) {
+            place(b->gameObject(), {0, 0.5f}, {x, 0}, {(kColumn - 2 * kPad) / 3, 34});
+            fill(b);
+            x += (kColumn - 2 * kPad) / 3 + kPad;
+        }
+    }
+    if (GameObject* profile = FindChild(pause, "Profile")) {
+        place(profile, {0, 1}, {right, -(2 * kPad + 34)}, {kColumn, 300});
+        float line = 0;
+        for (Transform* item : profile->transform()->children()) {
+            place(item->gameObject(), {0, 1}, {0, -line}, {kColumn, 30});
+            if (item->gameObject()->GetComponent<Button>()) fill(item);
+            else if (auto* t = item->gameObject()->GetComponent<Text>()) t->alignment = TextAnchor::MiddleLeft;
+            line += 30 + 4;
+        }
+    }
+    if (GameObject* warn = FindChild(pause, "GraphicsWarn")) {
+        place(warn, {0.5f, 0.5f}, {0, 0}, {560, 150});
+        if (GameObject* message = FindChild(warn, "Message")) {
+            place(message, {0.5f, 1}, {0, -16}, {520, 60});
+            if (auto* t = message->GetComponent<Text>()) t->alignment = TextAnchor::MiddleCenter;
+        }
+        if (GameObject* ok = FindChild(warn, "Ok")) {
+            place(ok, {0.5f, 0}, {0, 16}, {160, 44});
+            fill(ok->transform());
+        }
+    }
+}
+
 // The pause panel's part of the shared settings: the graphics warning, the post-processing
 // choice and the player's profile with the copy of the player id.
 void AddPauseSettings(SettingsQIRO* settings) {
@@ -737,6 +799,7 @@ void AddPauseSettings(SettingsQIRO* settings) {
     settings->totalPlayedMPAmountText = Label("Races", profile->transform());
     MakeButton("CopyUID", profile->transform(), "COPY ID")
         ->onClick.AddPersistentListener(settings, "CopyUID", [settings] { settings->CopyUID(); });
+    LayOutPausePanel(pause);
 }
 
 // ---------------------------------------------------------------- stops

@@ -315,12 +315,14 @@ TEST_F(ScreensTest, TheScreensKeepTheirControlsApartAndOnTheScreenAtADesktopsAnd
              return Roots({"MenuCanvas/VersionReadError"});
          }},
         {"menu", "Menu", menu({}, [] { return Roots({"MenuCanvas"}); })},
+        {"career route list", "Menu", menu({"MenuCanvas/Modes/Career"}, [] { return Roots({"MenuCanvas"}); })},
         {"free roam", "Menu", menu({"MenuCanvas/Modes/FreeRoam"}, [] { return Roots({"MenuCanvas"}); })},
         {"spin wheel", "Menu", menu({"MenuCanvas/Modes/SpinWheel"}, [] { return Roots({"MenuCanvas/SpinPanel"}); })},
         {"online entry", "Menu", menu({"MenuCanvas/PlayerStrip/Multiplayer"}, [] { return Roots({"MenuCanvas"}); })},
         {"room creation", "Menu", menu({}, [] { return Opened("MenuCanvas/MultiplayerPanel/RoomCreation"); })},
         {"season pass", "Menu",
          menu({"MenuCanvas/Modes/SeasonTiers"}, [] { return Roots({"MenuCanvas/SeasonTiersPanel"}); })},
+        {"shop", "Menu", menu({"MenuCanvas/Modes/Shop"}, [] { return Roots({"MenuCanvas/ShopPanel"}); })},
         {"events", "Menu", menu({"MenuCanvas/Modes/Events"}, [] { return Roots({"MenuCanvas/EventsPanel"}); })},
         {"mystery box", "Menu",
          menu({"MenuCanvas/Modes/MysteryBox"}, [] { return Roots({"MenuCanvas/MysteryBoxPanel"}); })},
@@ -341,6 +343,13 @@ TEST_F(ScreensTest, TheScreensKeepTheirControlsApartAndOnTheScreenAtADesktopsAnd
              return Roots({"GameUI", "RaceCanvas"});
          }},
         {"trip result", route, [] { return Opened("GameUI/Popups/MissionWinPopup"); }},
+        {"pause panel", route,
+         [] {
+             Tap("GameUI/PauseButton");
+             return Roots({"GameUI/PausePanel"});
+         }},
+        {"coin hunt", scenes::kCoinEventScene, [] { return Roots({"CoinEventUI"}); }},
+        {"parking cup", scenes::kParkingCupScene, [] { return Roots({"ParkingCupUI"}); }},
     };
     scenes::RegisterScenes();  // the real menu, not the drive tests' stand-in
     game::Global::zarvoUser->UID = "uid-screens";
