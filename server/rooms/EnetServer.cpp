@@ -28,6 +28,11 @@ ENetPacket* MakePacket(const std::string& bytes, std::uint8_t channel) {
     return enet_packet_create(bytes.data(), bytes.size(), flags);
 }
 
+// A batch that read this many datagrams says the server is busy: the next one waits for the
+// batch time, so that what arrives meanwhile is handled, and answered, together. Below it every
+// datagram is answered at once.
+constexpr enet_uint32 kBusyBatchDatagrams = 32;
+
 // One message or tick that throws is logged and dropped; it never takes every room with it.
 template <class F>
 void Guarded(const char* what, F&& f) {
@@ -187,7 +192,7 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
         // what the batch queues for one peer leaves in one datagram: each service sends what was
         // queued, reads what waits (256 datagrams at most) and acknowledges it.
         const auto start = std::chrono::steady_clock::now();
-        bool busy = false;
+        const enet_uint32 readBefore = host->totalReceivedPackets;
         for (;;) {
             ENetEvent ev;
             int r = enet_host_service(host, &ev, 0);
@@ -200,7 +205,6 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
                 enet_uint32 more = ENET_SOCKET_WAIT_RECEIVE;
                 if (enet_socket_wait(host->socket, &more, 0) != 0 || !(more & ENET_SOCKET_WAIT_RECEIVE)) break;
             }
-            busy = true;
             for (; r > 0; r = enet_host_check_events(host, &ev)) {
                 Guarded("a message", [&] { handle(ev); });
                 Guarded("a dropped peer", [&] { impl_->DropOverflowed(service); });
@@ -215,11 +219,11 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
         }
         Guarded("a dropped peer", [&] { impl_->DropOverflowed(service); });
         enet_host_flush(host);
-        if (busy) {
+        if (host->totalReceivedPackets - readBefore >= kBusyBatchDatagrams) {
             // A busy server reads once a batch instead of waking for every datagram.
             std::this_thread::sleep_until(start + batch);
         } else {
-            // A quiet one waits for the socket, and answers the first datagram at once.
+            // A quiet one waits for the socket, and answers at once.
             const auto left = impl_->settings.tickMs - (SteadyMillis() - lastTick);
             enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
             enet_socket_wait(host->socket, &wait, static_cast<enet_uint32>(std::clamp<std::int64_t>(left, 0, impl_->settings.tickMs)));
