@@ -23,6 +23,7 @@
 #include "packages/vehicle/VehicleManager.h"
 #include "game/player/BackendController.h"
 #include "game/player/Global.h"
+#include "game/shared/ClearChildren.h"
 #include "game/player/GlobalData.h"
 #include "game/shared/Waiter.h"
 
@@ -249,11 +250,7 @@ void SettingsQIRO::ReadBadges() {
             if (!self) return;
             self->readingBadges_ = false;
             if (Transform* holder = self->bagdeHolder.get()) {
-                auto children = holder->children();
-                for (Transform* c : children) {
-                    c->SetParent(nullptr);
-                    Object::Destroy(c->gameObject());
-                }
+                ClearChildren(holder);
                 if (self->badgeSO && self->badgePrefab)
                     for (const auto& [season, value] : seasons)
                         for (const auto& badge : self->badgeSO->badges) {

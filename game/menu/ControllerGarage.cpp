@@ -7,6 +7,7 @@
 #include "game/menu/ItemPropsAllBuyManager.h"
 #include "game/player/BackendController.h"
 #include "game/player/Global.h"
+#include "game/shared/ClearChildren.h"
 #include "game/shared/CurrencyController.h"
 
 namespace game {
@@ -58,13 +59,7 @@ void ControllerGarage::ButtonBackToMainDashboard() {
     if (mainDashboard) mainDashboard->SetActive(true);
     if (cameraRelatedStuff) cameraRelatedStuff->ResetCam();
     // Rows leave the list at once, so a page opened in the same frame counts only its own.
-    if (customizeDashboardContentHolder) {
-        std::vector<Transform*> rows = customizeDashboardContentHolder->children();
-        for (Transform* row : rows) {
-            row->SetParent(nullptr, false);
-            Object::Destroy(row->gameObject());
-        }
-    }
+    ClearChildren(customizeDashboardContentHolder.get());
 }
 
 void ControllerGarage::BackToMainSceneBtn(const std::string& sceneName) { SceneManager::LoadScene(sceneName); }

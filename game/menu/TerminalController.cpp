@@ -2,6 +2,7 @@
 
 #include "engine/core/NumberFormat.h"
 #include "game/menu/MenuController.h"
+#include "game/shared/ClearChildren.h"
 #include "game/menu/TerminalView.h"
 #include "game/player/BackendController.h"
 #include "game/player/Global.h"
@@ -12,16 +13,6 @@
 namespace game {
 
 using namespace engine;
-
-void ClearChildren(Transform* holder) {
-    if (!holder) return;
-    auto children = holder->children();  // a copy: detaching changes the list
-    for (Transform* child : children) {
-        child->gameObject()->SetActive(false);
-        child->SetParent(nullptr);
-        Object::Destroy(child->gameObject());
-    }
-}
 
 namespace {
 

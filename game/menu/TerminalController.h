@@ -56,7 +56,4 @@ public:
     void InstantiateTerminal();
 };
 
-// Destroys every child of `holder` now (a rebuilt list must not count the old buttons).
-void ClearChildren(engine::Transform* holder);
-
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/core/Utf8.h"
 #include "game/multiplayer/ChatView.h"
 #include "game/multiplayer/RoomSession.h"
+#include "game/shared/ClearChildren.h"
 
 namespace game {
 
@@ -65,12 +66,7 @@ void ChatManager::SendTextMessage(const std::string& nickname, int localPlayer, 
 }
 
 void ChatManager::ClearLines() {
-    if (!chatHolder) return;
-    std::vector<Transform*> lines = chatHolder->children();
-    for (Transform* line : lines) {
-        line->SetParent(nullptr, false);
-        Object::Destroy(line->gameObject());
-    }
+    ClearChildren(chatHolder.get());
 }
 
 }  // namespace game

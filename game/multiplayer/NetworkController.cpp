@@ -15,6 +15,7 @@
 #include "game/player/BackendController.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
+#include "game/shared/ClearChildren.h"
 #include "game/shared/LoadingScreen.h"
 #include "game/shared/Waiter.h"
 
@@ -35,16 +36,6 @@ void ShowOverlay() {
 }
 void HideOverlay() {
     if (LoadingScreen::instance) LoadingScreen::instance->Hide();
-}
-
-// Children leave their holder at once, so a new first child is the first.
-void ClearHolder(Transform* holder) {
-    if (!holder) return;
-    std::vector<Transform*> kids = holder->children();
-    for (Transform* child : kids) {
-        child->SetParent(nullptr, false);
-        Object::Destroy(child->gameObject());
-    }
 }
 
 template <class T>
@@ -156,7 +147,7 @@ void NetworkController::ConnectToServer() {
                 Show(self->noRegionAlert.get(), true);
             } else {
                 Show(self->noRegionAlert.get(), false);
-                ClearHolder(self->regionHolder.get());
+                ClearChildren(self->regionHolder.get());
                 for (const std::string& label : mp->regionOptions)
                     if (auto* v = Place<RegionView>(self->regionButton, self->regionHolder.get())) v->SetUp(label);
             }
@@ -375,7 +366,7 @@ void NetworkController::UpdateStartButton() {
 }
 
 void NetworkController::PlacePlayerList() {
-    ClearHolder(playerHolder.get());
+    ClearChildren(playerHolder.get());
     playerListEntries.clear();
     myPlayer = nullptr;
     auto& client = RoomSession::Client();

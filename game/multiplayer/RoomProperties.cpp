@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "game/player/Global.h"
 #include "game/player/GlobalData.h"
+#include "game/shared/ClearChildren.h"
 #include "game/shared/LoadingScreen.h"
 #include "packages/calendar/Calendar.h"
 
@@ -41,12 +42,7 @@ void RoomProperties::Awake() {
     if (MenuController::instance) MenuController::instance->roomProperties = this;
     Ref<RoomProperties> self = this;
     TerminalController::clearRoomRoutes = [self] {
-        if (!self || !self->routeHolder) return;
-        std::vector<Transform*> kids = self->routeHolder->children();
-        for (Transform* k : kids) {
-            k->SetParent(nullptr, false);
-            Object::Destroy(k->gameObject());
-        }
+        if (self) ClearChildren(self->routeHolder.get());
     };
     TerminalController::addRoomRoute = [self](const std::string& terminal, const Route& route, int id, bool exclusive) {
         if (self) self->InstantiateRoute(terminal, route, id, exclusive);

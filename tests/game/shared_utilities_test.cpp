@@ -5,6 +5,7 @@
 #include "game/shared/CurrencyController.h"
 #include "game/shared/DontDestroy.h"
 #include "game/shared/MainThreadDispatcher.h"
+#include "game/shared/ClearChildren.h"
 #include "game/shared/SceneObjectExtension.h"
 #include "game/shared/Waiter.h"
 #include "tests/support/EngineTest.h"
@@ -171,6 +172,24 @@ TEST_F(Utilities, KillAllChildAndTimedHide) {
     EXPECT_TRUE(toast->activeSelf());
     MainLoop::RunFor(0.6);
     EXPECT_FALSE(toast->activeSelf());
+}
+
+// A list rebuilt in one frame: the old rows leave it at once, so only the new ones are counted and
+// the first new row is the first child; the old ones are gone after the frame.
+TEST_F(Utilities, ClearChildrenEmptiesAHolderAtOnce) {
+    GameObject* list = GameObject::Create("list");
+    GameObject* old = GameObject::Create("old", list->transform());
+    GameObject::Create("old", list->transform());
+    game::ClearChildren(list->transform());
+    EXPECT_EQ(list->transform()->childCount(), 0);
+    EXPECT_FALSE(old->activeSelf()) << "a cleared row no longer shows in the frame it was cleared";
+    GameObject* fresh = GameObject::Create("fresh", list->transform());
+    ASSERT_EQ(list->transform()->childCount(), 1);
+    EXPECT_EQ(list->transform()->GetChild(0)->gameObject(), fresh);
+    MainLoop::Step();
+    EXPECT_EQ(GameObject::Find("old"), nullptr);
+    EXPECT_EQ(GameObject::Find("fresh"), fresh);
+    game::ClearChildren(nullptr);  // a holder a screen never had
 }
 
 }  // namespace
