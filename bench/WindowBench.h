@@ -41,6 +41,7 @@ inline void DrawFrames(benchmark::State& state, engine::GameWindow& window) {
     }
     state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["meshes"] = window.worldDrawCalls();
+    state.counters["faces"] = static_cast<double>(window.worldFacesDrawn());
     state.counters["widgets"] = window.widgetsDrawn();
 }
 

@@ -9,34 +9,66 @@
 
 namespace engine {
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+namespace {
+
+struct WorldPose {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+};
+
+}  // namespace
+
+// The pose composed from the root down in one pass; each level repeats the arithmetic of the
+// level above for every one of its three parts otherwise, which grows as 3^depth.
+static WorldPose PoseOf(const Transform* t) {
+    const Transform* chain[32];
+    int n = 0;
+    for (const Transform* a = t; a && n < 32; a = a->parent()) chain[n++] = a;
+    const Transform* top = chain[n - 1];
+    WorldPose w;
+    if (top->parent()) {
+        w = PoseOf(top->parent());  // deeper than the chain: the rest the slow way round
+        w.position = w.rotation * Vector3::Scale(w.scale, top->localPosition()) + w.position;
+        w.rotation = w.rotation * top->localRotation();
+        w.scale = Vector3::Scale(w.scale, top->localScale());
+    } else {
+        w = {top->localPosition(), top->localRotation(), top->localScale()};
+    }
+    for (int i = n - 2; i >= 0; --i) {
+        const Transform* c = chain[i];
+        w.position = w.rotation * Vector3::Scale(w.scale, c->localPosition()) + w.position;
+        w.rotation = w.rotation * c->localRotation();
+        w.scale = Vector3::Scale(w.scale, c->localScale());
+    }
+    return w;
 }
+
+Vector3 Transform::position() const { return parent_ ? PoseOf(this).position : localPosition_; }
 
 void Transform::set_position(Vector3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Moved();
 }
 
-Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
+Quaternion Transform::rotation() const { return parent_ ? PoseOf(this).rotation : localRotation_; }
 
 void Transform::set_rotation(Quaternion world) {
     localRotation_ = parent_ ? parent_->rotation().Inverse() * world : world;
+    Moved();
 }
 
-Vector3 Transform::lossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
-}
+Vector3 Transform::lossyScale() const { return parent_ ? PoseOf(this).scale : localScale_; }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 p = rotation() * Vector3::Scale(lossyScale(), local) + position();
-    return p;
+    WorldPose w = PoseOf(this);
+    return w.rotation * Vector3::Scale(w.scale, local) + w.position;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-    Vector3 d = rotation().Inverse() * (world - position());
-    Vector3 s = lossyScale();
+    WorldPose w = PoseOf(this);
+    Vector3 d = w.rotation.Inverse() * (world - w.position);
+    Vector3 s = w.scale;
     auto safe = [](float v, float k) { return k == 0.f ? 0.f : v / k; };
     return {safe(d.x, s.x), safe(d.y, s.y), safe(d.z, s.z)};
 }
@@ -61,6 +93,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
         auto safe = [](float v, float k) { return k == 0.f ? v : v / k; };
         localScale_ = {safe(s.x, ps.x), safe(s.y, ps.y), safe(s.z, ps.z)};
+        Moved();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale relative to a parent, with the children in sibling order.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -10,13 +11,13 @@ namespace engine {
 class Transform : public Component {
 public:
     Vector3 localPosition() const { return localPosition_; }
-    void set_localPosition(Vector3 v) { localPosition_ = v; }
+    void set_localPosition(Vector3 v) { localPosition_ = v; Moved(); }
     Quaternion localRotation() const { return localRotation_; }
-    void set_localRotation(Quaternion q) { localRotation_ = q; }
+    void set_localRotation(Quaternion q) { localRotation_ = q; Moved(); }
     Vector3 localScale() const { return localScale_; }
-    void set_localScale(Vector3 v) { localScale_ = v; }
+    void set_localScale(Vector3 v) { localScale_ = v; Moved(); }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void set_localEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void set_localEulerAngles(Vector3 e) { set_localRotation(Quaternion::Euler(e)); }
 
     Vector3 position() const;
     void set_position(Vector3 world);
@@ -50,6 +51,16 @@ public:
     void SetAsLastSibling();
     bool IsChildOf(const Transform* other) const;
 
+    // Every write to a local pose or a parent link takes the next number of one counter. A cache
+    // of world poses keeps the counter's value from when it looked, and looks again only once
+    // this object or one above it was written since.
+    static std::uint64_t PoseClock() { return poseClock_; }
+    bool MovedSince(std::uint64_t clock) const {
+        for (const Transform* t = this; t; t = t->parent_)
+            if (t->poseStamp_ > clock) return true;
+        return false;
+    }
+
 private:
     friend class GameObject;
     friend class World;
@@ -58,6 +69,9 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    void Moved() { poseStamp_ = ++poseClock_; }
+    static inline std::uint64_t poseClock_ = 0;
+    std::uint64_t poseStamp_ = ++poseClock_;
 };
 
 }  // namespace engine

@@ -123,8 +123,8 @@ void World::EndBuild() {
 }
 
 void World::SetActive(GameObject* go, bool value) {
-    SceneEdits::Note();
     if (go->activeSelf_ == value) return;
+    SceneEdits::Note();
     bool wasActive = go->activeInHierarchy();
     go->activeSelf_ = value;
     bool nowActive = go->activeInHierarchy();
@@ -159,8 +159,8 @@ void World::DeactivateTree(GameObject* go) {
 }
 
 void World::SetEnabled(Behaviour* b, bool value) {
-    SceneEdits::Note();
     if (b->enabled_ == value) return;
+    SceneEdits::Note();
     b->enabled_ = value;
     auto* mb = dynamic_cast<MonoBehaviour*>(b);
     if (!mb || !mb->awoken_ || !b->gameObject()->activeInHierarchy()) return;
@@ -184,6 +184,7 @@ void World::Reparent(Transform* t, Transform* newParent) {
         roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());
     }
     t->parent_ = newParent;
+    t->Moved();
     if (newParent) {
         newParent->children_.push_back(t);
     } else {
@@ -382,7 +383,9 @@ void World::CallLive(void (MonoBehaviour::*fn)(), const char* what) {
     size_t count = behaviours_.size();
     for (size_t i = 0; i < count; ++i) {
         MonoBehaviour* b = behaviours_[i];
-        if (b && b->started_ && b->live_ && !b->destroyPending()) Guard(b, what, [&] { (b->*fn)(); });
+        // Only a queued destroy marks an object; with none queued no walk up the tree can find one.
+        if (b && b->started_ && b->live_ && (destroyQueue_.empty() || !b->destroyPending()))
+            Guard(b, what, [&] { (b->*fn)(); });
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/media/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -95,23 +96,28 @@ std::shared_ptr<Mesh> Lathe(const std::vector<std::pair<float, float>>& profile,
     return m;
 }
 
-std::shared_ptr<Mesh> Cylinder() {
-    auto m = Lathe({{0.f, -1.f}, {0.5f, -1.f}, {0.5f, 1.f}, {0.f, 1.f}}, 24);
+// Segments round the axis and rings a quarter circle of a rounded end, per level of detail.
+constexpr int kSegments[Mesh::kPrimitiveLevels] = {24, 16, 12, 8, 6};
+constexpr int kQuarterRings[Mesh::kPrimitiveLevels] = {8, 6, 4, 3, 2};
+
+std::shared_ptr<Mesh> Cylinder(int segments = 24) {
+    auto m = Lathe({{0.f, -1.f}, {0.5f, -1.f}, {0.5f, 1.f}, {0.f, 1.f}}, segments);
     return m;
 }
 
-std::shared_ptr<Mesh> RoundEnded(float halfStraight) {
+// `exact`: the poles meet at one point and a ball has one equator ring, so the faces there that
+// cover nothing are seen as such (the shared primitives keep the shape they always had).
+std::shared_ptr<Mesh> RoundEnded(float halfStraight, int segments = 24, int steps = 8, bool exact = false) {
     std::vector<std::pair<float, float>> profile;
-    const int steps = 8;
     for (int i = 0; i <= steps; ++i) {  // lower hemisphere
         float a = -Mathf::PI / 2 + (Mathf::PI / 2) * i / steps;
-        profile.push_back({0.5f * std::cos(a), -halfStraight + 0.5f * std::sin(a)});
+        profile.push_back({exact && i == 0 ? 0.f : 0.5f * std::cos(a), -halfStraight + 0.5f * std::sin(a)});
     }
-    for (int i = 0; i <= steps; ++i) {  // upper hemisphere
+    for (int i = exact && halfStraight == 0.f ? 1 : 0; i <= steps; ++i) {  // upper hemisphere
         float a = (Mathf::PI / 2) * i / steps;
-        profile.push_back({0.5f * std::cos(a), halfStraight + 0.5f * std::sin(a)});
+        profile.push_back({exact && i == steps ? 0.f : 0.5f * std::cos(a), halfStraight + 0.5f * std::sin(a)});
     }
-    return Lathe(profile, 24);
+    return Lathe(profile, segments);
 }
 
 }  // namespace
@@ -175,6 +181,28 @@ std::shared_ptr<const Mesh> Mesh::Primitive(PrimitiveType type) {
     }();
     return shapes.at(type);
 }
+
+std::shared_ptr<const Mesh> Mesh::PrimitiveLevel(PrimitiveType type, int level) {
+    if (level == 0) return Primitive(type);
+    const bool round = type == PrimitiveType::Sphere || type == PrimitiveType::Capsule || type == PrimitiveType::Cylinder;
+    if (!round || level < 0 || level >= kPrimitiveLevels) return nullptr;
+    static const std::map<std::pair<PrimitiveType, int>, std::shared_ptr<const Mesh>> levels = [] {
+        std::map<std::pair<PrimitiveType, int>, std::shared_ptr<const Mesh>> made;
+        for (int l = 1; l < kPrimitiveLevels; ++l) {
+            std::shared_ptr<Mesh> shapes[] = {RoundEnded(0.f, kSegments[l], kQuarterRings[l], true),
+                                              RoundEnded(0.5f, kSegments[l], kQuarterRings[l], true), Cylinder(kSegments[l])};
+            const PrimitiveType types[] = {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder};
+            for (int i = 0; i < 3; ++i) {
+                shapes[i]->RecalculateBounds();
+                made[{types[i], l}] = shapes[i];
+            }
+        }
+        return made;
+    }();
+    return levels.at({type, level});
+}
+
+int Mesh::PrimitiveSegments(int level) { return kSegments[std::clamp(level, 0, kPrimitiveLevels - 1)]; }
 
 std::shared_ptr<Mesh> Mesh::Box(Vector3 size, Vector3 center) {
     auto m = std::make_shared<Mesh>(*Primitive(PrimitiveType::Cube));

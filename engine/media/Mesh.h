@@ -34,6 +34,15 @@ public:
     // quad facing -Z, a sphere of radius 0.5, and a cylinder and capsule 2 high and 0.5 wide.
     static std::shared_ptr<const Mesh> Primitive(PrimitiveType type);
 
+    // Coarser copies of the round primitives (sphere, capsule, cylinder) for a renderer to draw
+    // where they cover few pixels: level 0 is Primitive(type) itself, each further level has
+    // fewer segments round its axis (and fewer rings on a rounded end), the same size, pivot and
+    // outward winding. Shapes with no round side have level 0 alone; past the last level, null.
+    static std::shared_ptr<const Mesh> PrimitiveLevel(PrimitiveType type, int level);
+    // The segments round the axis at a level: how many corners the shape's outline has there.
+    static int PrimitiveSegments(int level);
+    static constexpr int kPrimitiveLevels = 5;
+
     // A box of `size` around `center`, as a box collider of the same values encloses.
     static std::shared_ptr<Mesh> Box(Vector3 size, Vector3 center = {});
 

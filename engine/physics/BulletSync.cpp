@@ -69,13 +69,19 @@ void BulletSync::Sync() {
         s_.gravity = Physics::gravity;
         s_.world.setGravity(Bt(s_.gravity));
     }
-    s_.bodyOf.clear();
-    for (auto& b : s_.bodies) {
-        b->wanted.clear();
-        GameObject* go = b->rb->gameObject();
-        b->active = go && go->activeInHierarchy();
-        if (go && !b->rb->destroyQueued()) s_.bodyOf.emplace(go, b.get());  // the first body wins
+    // Which bodies are there, active, and whose object each collider moves with change only
+    // with the scene's edits; between them the last sync's answers stand.
+    std::uint64_t edits = SceneEdits::Count();
+    if (edits != bodiesFoundAt_) {
+        s_.bodyOf.clear();
+        for (auto& b : s_.bodies) {
+            GameObject* go = b->rb->gameObject();
+            b->active = go && go->activeInHierarchy();
+            if (go && !b->rb->destroyQueued()) s_.bodyOf.emplace(go, b.get());  // the first body wins
+        }
+        bodiesFoundAt_ = edits;
     }
+    for (auto& b : s_.bodies) b->wanted.clear();
     for (auto& c : s_.colliders) SyncCollider(*c);
     for (auto& b : s_.bodies) SyncBody(*b);
     for (auto& c : s_.colliders) c->shapeChanged = false;
@@ -83,21 +89,27 @@ void BulletSync::Sync() {
 
 void BulletSync::SyncCollider(ColliderState& c) {
     Collider* col = c.collider;
-    GameObject* go = col->gameObject();
-    if (!go || !col->enabled() || !go->activeInHierarchy()) {
+    if (c.editsSeen != bodiesFoundAt_) {
+        GameObject* go = col->gameObject();
+        c.live = go && col->enabled() && go->activeInHierarchy();
+        c.attached = c.live ? AttachedBody(go->transform()) : nullptr;
+        c.editsSeen = bodiesFoundAt_;
+    }
+    if (!c.live) {
         RemoveStandalone(c);
         c.body = nullptr;
         return;
     }
-    Transform* t = go->transform();
-    Collider::Shape s = col->WorldShape(t->lossyScale());
+    GameObject* go = col->gameObject();
+    ReadPose(c);
+    Collider::Shape s = col->WorldShape(c.worldScale);
     if (!c.btShape || !(s == c.shape)) {
         if (c.inCompound) DropShape(*c.inCompound);
         c.btShape = MakeShape(s);
         c.shape = s;
         c.shapeChanged = true;
     }
-    BodyState* body = AttachedBody(t);
+    BodyState* body = c.attached;
     int layer = LayerOf(go);
     if (body && !col->isTrigger) {
         RemoveStandalone(c);
@@ -108,8 +120,8 @@ void BulletSync::SyncCollider(ColliderState& c) {
         body->wanted.push_back(&c);
         return;
     }
-    Quaternion r = t->rotation();
-    Vector3 p = t->position() + r * s.offset;
+    Quaternion r = c.worldRot;
+    Vector3 p = c.worldPos + r * s.offset;
     bool readd = c.mode != ColliderState::Mode::Standalone || c.body != body || c.trigger != col->isTrigger ||
                  c.layer != layer || c.shapeChanged;
     if (!c.object) {
@@ -140,6 +152,24 @@ void BulletSync::SyncCollider(ColliderState& c) {
     c.rot = r;
 }
 
+// Most colliders stand still: their world pose is read again only once something above moved.
+void BulletSync::ReadPose(ColliderState& c) {
+    Transform* t = c.collider->transform();
+    if (c.poseClock != 0 && !t->MovedSince(c.poseClock)) return;
+    c.worldPos = t->position();
+    c.worldRot = t->rotation();
+    c.worldScale = t->lossyScale();
+    c.poseClock = Transform::PoseClock();
+}
+
+void BulletSync::ReadPose(BodyState& b) {
+    Transform* t = b.rb->transform();
+    if (b.poseClock != 0 && !t->MovedSince(b.poseClock)) return;
+    b.worldPos = t->position();
+    b.worldRot = t->rotation();
+    b.poseClock = Transform::PoseClock();
+}
+
 void BulletSync::SyncBody(BodyState& b) {
     Rigidbody* rb = b.rb;
     if (!b.active) {
@@ -150,8 +180,9 @@ void BulletSync::SyncBody(BodyState& b) {
     if (rb->hasMovePosition_) t->set_position(rb->movePosition_);
     if (rb->hasMoveRotation_) t->set_rotation(rb->moveRotation_);
     rb->hasMovePosition_ = rb->hasMoveRotation_ = false;
-    Vector3 P = t->position();
-    Quaternion R = t->rotation();
+    ReadPose(b);
+    Vector3 P = b.worldPos;
+    Quaternion R = b.worldRot;
 
     bool rebuild = !b.created || b.wanted != b.children;
     Quaternion Rinv = R.Inverse();
@@ -162,8 +193,9 @@ void BulletSync::SyncBody(BodyState& b) {
         Vector3 p = c->shape.offset;
         Quaternion r;
         if (ct != t) {
-            r = Rinv * ct->rotation();
-            p = Rinv * (ct->position() - P) + r * c->shape.offset;
+            ReadPose(*c);  // again: a MovePosition above has just moved it
+            r = Rinv * c->worldRot;
+            p = Rinv * (c->worldPos - P) + r * c->shape.offset;
         }
         if (!(p == c->pos) || !(r == c->rot)) {
             c->pos = p;
@@ -268,7 +300,8 @@ void BulletSync::SyncBody(BodyState& b) {
         if (b.inWorld) s_.world.removeRigidBody(b.body.get());
         s_.world.addRigidBody(b.body.get(), kGroup, kMask);
         b.inWorld = true;
-    } else if (poseChanged || kinematic) {
+    } else if (poseChanged) {
+        // A kinematic body's box follows its pose alone: unmoved, the one it has stands.
         s_.world.updateSingleAabb(b.body.get());
     }
 }
@@ -361,8 +394,9 @@ void BulletSync::WriteBack(BodyState& b) {
     Transform* t = rb->transform();
     if (!(p == b.pos)) t->set_position(p);
     if (!(r == b.rot)) t->set_rotation(r);
-    b.pos = t->position();
-    b.rot = t->rotation();
+    ReadPose(b);
+    b.pos = b.worldPos;
+    b.rot = b.worldRot;
     Vector3 v = rb->Masked(Vec(body->getLinearVelocity()), true);
     Vector3 w = rb->Masked(Vec(body->getAngularVelocity()), false);
     body->setLinearVelocity(Bt(v));

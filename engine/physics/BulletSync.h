@@ -36,10 +36,14 @@ private:
     void SyncCollider(ColliderState& c);
     void SyncBody(BodyState& b);
     void WriteBack(BodyState& b);
+    // The transform's world pose into the state's cache, unless it stands as last read.
+    void ReadPose(ColliderState& c);
+    void ReadPose(BodyState& b);
 
     PhysicsState& s_;
     std::uint64_t syncedBatch_ = 0;  // the query batch the last query sync served; 0: none
     std::uint64_t syncedEdits_ = 0;
+    std::uint64_t bodiesFoundAt_ = ~std::uint64_t{0};  // SceneEdits count bodyOf was built at
     int builtLeaves_[2] = {0, 0};  // leaves of each broadphase tree when last rebuilt
 };
 

@@ -3,6 +3,7 @@
 // by its sections (the sync into Bullet, contact events, queries). Private to engine/physics.
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +46,14 @@ struct ColliderState {
     int layer = 0;
     Vector3 pos;  // world pose pushed (standalone) or pose within the body (child)
     Quaternion rot;
+    // Its object's world pose and scale as read at `poseClock` (Transform::PoseClock); 0: never.
+    std::uint64_t poseClock = 0;
+    Vector3 worldPos, worldScale;
+    Quaternion worldRot;
+    // Whether it takes part and the body it moves with, as found at SceneEdits count `editsSeen`.
+    std::uint64_t editsSeen = ~std::uint64_t{0};
+    bool live = false;
+    BodyState* attached = nullptr;
 };
 
 struct BodyState {
@@ -62,6 +71,10 @@ struct BodyState {
     int layer = 0;
     Vector3 pos;  // pose last exchanged with the transform
     Quaternion rot;
+    // Its transform's world pose as read at `poseClock` (Transform::PoseClock); 0: never.
+    std::uint64_t poseClock = 0;
+    Vector3 worldPos;
+    Quaternion worldRot;
     Vector3 stepVelocity;
 };
 
@@ -96,7 +109,7 @@ public:
 
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<std::unique_ptr<BodyState>> bodies;
-    std::unordered_map<const GameObject*, BodyState*> bodyOf;  // rebuilt by each sync
+    std::unordered_map<const GameObject*, BodyState*> bodyOf;  // rebuilt by a sync after scene edits
     bool aabbsStale = false;
 };
 

@@ -141,6 +141,7 @@ GameWindow::~GameWindow() {
 }
 
 int GameWindow::worldDrawCalls() const { return impl_->world->drawnLastFrame(); }
+long long GameWindow::worldFacesDrawn() const { return impl_->world->facesLastFrame(); }
 int GameWindow::widgetsDrawn() const { return impl_->canvases->drawnLastFrame(); }
 
 void GameWindow::OnResize(int w, int h) {

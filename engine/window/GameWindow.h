@@ -49,6 +49,8 @@ public:
     int height() const { return height_; }
     bool closed() const { return closed_; }
     int worldDrawCalls() const;
+    // The world's triangles drawn in the last frame.
+    long long worldFacesDrawn() const;
     int widgetsDrawn() const;
 
 private:

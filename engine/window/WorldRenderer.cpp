@@ -7,6 +7,7 @@
 #include <cmath>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -192,6 +193,17 @@ void WorldBox(const Mat4& model, Vector3 lo, Vector3 hi, Vector3& centre, Vector
     half = {ee[0], ee[1], ee[2]};
 }
 
+// How far a round outline may stray from its curve, in pixels, before more corners are drawn.
+constexpr float kOutlineError = 0.5f;
+
+// The coarsest level whose outline, `pixels` in radius on screen, keeps within the allowed error.
+int LevelFor(float pixels) {
+    for (int level = Mesh::kPrimitiveLevels - 1; level > 0; --level)
+        if (pixels * (1.f - std::cos(Mathf::PI / static_cast<float>(Mesh::PrimitiveSegments(level)))) <= kOutlineError)
+            return level;
+    return 0;
+}
+
 bool OutsideView(const std::array<std::array<float, 4>, 6>& planes, Vector3 c, Vector3 e) {
     for (const auto& p : planes)
         if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] + std::abs(p[0]) * e.x + std::abs(p[1]) * e.y + std::abs(p[2]) * e.z < 0)
@@ -228,6 +240,8 @@ WorldRenderer::WorldRenderer(TextureCache& textures) : textures_(textures) {
         u_.lightDir[i] = at(("uLightDir[" + n + "]").c_str());
         u_.lightColor[i] = at(("uLightColor[" + n + "]").c_str());
     }
+    for (PrimitiveType type : {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder})
+        rounds_.push_back({Mesh::Primitive(type).get(), type});
 }
 
 WorldRenderer::~WorldRenderer() {
@@ -383,6 +397,7 @@ void WorldRenderer::Collect() {
 
 void WorldRenderer::Render(int screenWidth, int screenHeight) {
     drawn_ = 0;
+    faces_ = 0;
     Collect();
     textures_.ClearRenderTargets();
     std::vector<Camera*> cams;
@@ -502,6 +517,10 @@ void WorldRenderer::RenderCamera(Camera& cam, int x, int y, int w, int h) {
     // Closer than this to the eye, the near plane may cut into a surface and show its inside.
     const float tanHalf = std::tan(cam.fieldOfView * Mathf::Deg2Rad * 0.5f);
     const float nearReach = cam.nearClipPlane * std::sqrt(1.f + tanHalf * tanHalf * (1.f + aspect * aspect)) * 1.01f + 1e-3f;
+    // Pixels on screen per unit of size at unit depth (or at any depth, seen orthographically).
+    const float pixelsPerUnit = cam.orthographic ? static_cast<float>(h) * 0.5f / std::max(cam.orthographicSize, 1e-6f)
+                                                 : static_cast<float>(h) * 0.5f / std::max(tanHalf, 1e-6f);
+    const Vector3 ahead = ct->forward();
     models_.clear();
     for (Renderer* r : Renderer::all()) {
         if (!r->isActiveAndEnabled() || !Shows(r->gameObject(), cam.cullingMask)) continue;
@@ -519,6 +538,18 @@ void WorldRenderer::RenderCamera(Camera& cam, int x, int y, int w, int h) {
         const bool eyeOutside = std::abs(off.x) > half.x + nearReach || std::abs(off.y) > half.y + nearReach ||
                                 std::abs(off.z) > half.z + nearReach;
         const int mirrored = scale.x * scale.y * scale.z < 0 ? -1 : 1;
+        for (const Round& round : rounds_) {
+            if (round.mesh != filter->sharedMesh.get()) continue;
+            // Its size on screen where its nearest part could stand; nearer than the near plane, full detail.
+            const float radius = 0.5f * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+            const float depth = Vector3::Dot(centre - eye, ahead) - half.magnitude();
+            const float pixels = cam.orthographic ? radius * pixelsPerUnit
+                                 : depth > cam.nearClipPlane ? radius * pixelsPerUnit / depth
+                                                             : std::numeric_limits<float>::infinity();
+            if (const int level = LevelFor(pixels); level > 0)
+                if (GpuMesh* coarse = MeshFor(Mesh::PrimitiveLevel(round.type, level))) gm = coarse;
+            break;
+        }
         const std::size_t modelIndex = models_.size();
         models_.push_back(model);
         const auto& mats = r->sharedMaterials();
@@ -627,6 +658,7 @@ void WorldRenderer::RenderCamera(Camera& cam, int x, int y, int w, int h) {
                                 reinterpret_cast<const void*>(static_cast<std::uintptr_t>(item.first) * sizeof(int)),
                                 static_cast<GLsizei>(run));
         drawn_ += static_cast<int>(run);
+        faces_ += static_cast<long long>(item.count / 3) * static_cast<long long>(run);
         i += run;
     }
     glDisable(GL_CULL_FACE);

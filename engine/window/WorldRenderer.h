@@ -7,7 +7,8 @@
 // material's state is set once per camera and the renderers of one mesh in one material are one
 // instanced draw. What cannot change the picture is left out: renderers whose box stands outside
 // the camera's view, triangles with no area, and the far side of a closed opaque surface seen
-// from outside it.
+// from outside it. The engine's round primitives draw with fewer corners where they cover few
+// pixels, so their outline stays as true as the pixels can show at a fraction of the cost.
 #include <map>
 #include <memory>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     void Render(int screenWidth, int screenHeight);
 
     int drawnLastFrame() const { return drawn_; }
+    // The triangles handed to the GPU last frame, every instance counted.
+    long long facesLastFrame() const { return faces_; }
 
 private:
     struct GpuMesh {
@@ -111,6 +114,13 @@ private:
     std::map<const Mesh*, GpuMesh> meshes_;
     std::map<const RenderTexture*, Target> targets_;
     int drawn_ = 0;
+    long long faces_ = 0;
+    // The engine's round primitives, which have coarser levels to draw when small on screen.
+    struct Round {
+        const Mesh* mesh;
+        PrimitiveType type;
+    };
+    std::vector<Round> rounds_;
     unsigned lineVao_ = 0, lineVbo_ = 0;
 };
 

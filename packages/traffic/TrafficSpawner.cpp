@@ -113,10 +113,17 @@ void TrafficSpawner::StartTraffic() {
 
 std::vector<TrafficCar*> TrafficSpawner::ActiveCars() const {
     std::vector<TrafficCar*> out;
-    for (const auto& r : spawnedVehicles) {
-        engine::GameObject* go = r.get();
+    known_.resize(spawnedVehicles.size());
+    for (size_t i = 0; i < spawnedVehicles.size(); ++i) {
+        engine::GameObject* go = spawnedVehicles[i].get();
         if (!go || !go->activeInHierarchy()) continue;
-        if (auto* car = go->GetComponent<TrafficCar>()) out.push_back(car);
+        Known& k = known_[i];
+        TrafficCar* car = k.go == go ? k.car.get() : nullptr;
+        if (!car || car->gameObject() != go) {
+            car = go->GetComponent<TrafficCar>();
+            k = {go, car};
+        }
+        if (car) out.push_back(car);
     }
     return out;
 }

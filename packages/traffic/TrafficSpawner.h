@@ -78,6 +78,13 @@ private:
 
     engine::Ref<engine::GameObject> container_;
     bool started_ = false;
+    // Each listed car's driver, found once: looking it up among the components is most of what a
+    // walk over the cars costs. Kept by position in `spawnedVehicles`, checked against its object.
+    struct Known {
+        engine::GameObject* go = nullptr;
+        engine::Ref<TrafficCar> car;
+    };
+    mutable std::vector<Known> known_;
 };
 
 }  // namespace traffic

@@ -113,3 +113,43 @@ TEST(MeshSlots, StartsMustBeginAtZeroAscendAndFallOnWholeFaces) {
         EXPECT_EQ(m.IsValid(), c.valid) << ::testing::PrintToString(c.starts);
     }
 }
+
+TEST(PrimitiveLevels, CoarserRoundShapesKeepTheirSizeAndOutwardFaces) {
+    const struct {
+        PrimitiveType type;
+        float volume;
+    } shapes[] = {{PrimitiveType::Sphere, 4.f / 3 * Mathf::PI * 0.125f},
+                  {PrimitiveType::Capsule, Mathf::PI * 0.25f + 4.f / 3 * Mathf::PI * 0.125f},
+                  {PrimitiveType::Cylinder, Mathf::PI * 0.25f * 2}};
+    for (const auto& s : shapes) {
+        const auto full = Mesh::Primitive(s.type);
+        EXPECT_EQ(Mesh::PrimitiveLevel(s.type, 0), full);
+        std::size_t before = full->triangles.size() + 1;
+        for (int level = 0; level < Mesh::kPrimitiveLevels; ++level) {
+            const auto m = Mesh::PrimitiveLevel(s.type, level);
+            ASSERT_TRUE(m && m->IsValid()) << "level " << level;
+            EXPECT_LT(m->triangles.size(), before) << "level " << level << " has fewer faces than the one before";
+            before = m->triangles.size();
+            // Corners on the true surface: the polygon's volume falls short of it (the
+            // coarsest ball holds 0.7 of it), never past it.
+            const float v = SignedVolume(*m);
+            EXPECT_LE(v, s.volume * 1.001f) << "level " << level;
+            EXPECT_GE(v, s.volume * 0.65f) << "level " << level;
+            EXPECT_FLOAT_EQ(m->bounds().size().x, full->bounds().size().x) << "level " << level;
+            EXPECT_FLOAT_EQ(m->bounds().size().y, full->bounds().size().y) << "level " << level;
+            EXPECT_NEAR(Vector3::Distance(m->bounds().center, full->bounds().center), 0.f, 1e-6f) << "level " << level;
+            for (std::size_t i = 0; i < m->vertices.size(); ++i) {
+                Vector3 p = m->vertices[i];
+                EXPECT_LE(std::hypot(p.x, p.z), 0.5f + 1e-5f);
+                if (p.magnitude() > 1e-4f) {
+                    EXPECT_GE(Vector3::Dot(m->normals[i], p), -1e-4f) << "level " << level;
+                }
+            }
+        }
+        EXPECT_EQ(Mesh::PrimitiveLevel(s.type, Mesh::kPrimitiveLevels), nullptr);
+    }
+    for (PrimitiveType flat : {PrimitiveType::Cube, PrimitiveType::Plane, PrimitiveType::Quad}) {
+        EXPECT_EQ(Mesh::PrimitiveLevel(flat, 0), Mesh::Primitive(flat));
+        EXPECT_EQ(Mesh::PrimitiveLevel(flat, 1), nullptr);
+    }
+}

@@ -335,7 +335,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         if (!window) return;
-        MakeCamera({0, 0, 1, 1});
+        camera = MakeCamera({0, 0, 1, 1});
         GameObject::Create("Sun")->AddComponent<Light>();
         grey = std::make_shared<Material>();
         grey->set_color({0.5f, 0.5f, 0.5f, 1});
@@ -348,6 +348,7 @@ protected:
         go->AddComponent<MeshRenderer>()->set_sharedMaterial(grey);
         return go;
     }
+    Camera* camera = nullptr;
     std::shared_ptr<Material> grey;
 };
 
@@ -408,4 +409,96 @@ TEST_F(WindowShapeTest, FacesWithNoAreaLeaveEachSlotItsOwnFaces) {
     go->GetComponent<MeshRenderer>()->set_sharedMaterials({red, green});
     ExpectNear(At(130, 120), {255, 0, 0}, "the left half in the first slot's colour");
     ExpectNear(Read(190, 120), {0, 255, 0}, "the right half in the second slot's colour");
+}
+
+// A 320 x 240 view with a 60 degree field shows 120 / tan(30) = 207.8 pixels per unit of size at
+// unit depth. Round shapes drawn small take fewer corners; these say what that may not change.
+TEST_F(WindowShapeTest, SmallFarRoundShapesShowAtTheirPlacesWithFewerFaces) {
+    const PrimitiveType types[] = {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder};
+    for (PrimitiveType type : types) {
+        // 100 away and 2 wide: about 2 pixels in radius, at 160 + 207.8 x 10 / 100 = 181 across.
+        auto* go = Shape(Mesh::Primitive(type), {10, 0, 90}, {2, 2, 2});
+        Pixel p = At(181, 120);
+        EXPECT_GT(p[0], 100) << static_cast<int>(type) << ": the lit grey at its place";
+        EXPECT_EQ(p[0], p[2]) << static_cast<int>(type);
+        ExpectNear(Read(187, 120), {0, 0, 255}, "the background beside it");
+        ExpectNear(Read(175, 120), {0, 0, 255}, "the background on its other side");
+        const long long far = window->worldFacesDrawn();
+        // A copy of the shape is the game's own mesh, drawn as it is wherever it stands.
+        auto* copy = Shape(std::make_shared<Mesh>(*Mesh::Primitive(type)), {10, 0, 90}, {2, 2, 2});
+        go->SetActive(false);
+        At(181, 120);
+        const long long full = window->worldFacesDrawn();
+        EXPECT_LT(far * 3, full) << static_cast<int>(type);
+
+        // Near and large, it draws every face of its own.
+        copy->SetActive(false);
+        go->SetActive(true);
+        go->transform()->set_position({0, 0, 0});
+        go->transform()->set_localScale({6, 6, 6});
+        At(160, 120);
+        EXPECT_EQ(window->worldFacesDrawn(), full) << static_cast<int>(type);
+        go->SetActive(false);
+    }
+}
+
+TEST_F(WindowShapeTest, ANearBallKeepsItsRoundOutline) {
+    // Seen along its axis the ball's outline is its equator: 100 pixels in radius, under a camera
+    // in perspective (4.336 wide at 10 deep: 207.8 x r / sqrt(10^2 - r^2)) and one that is not.
+    struct Case {
+        const char* what;
+        bool orthographic;
+        float scale;
+    };
+    const Case cases[] = {{"in perspective", false, 2 * 4.336f}, {"orthographic", true, 2.f}};
+    Camera* cam = camera;
+    cam->orthographicSize = 1.2f;  // 100 pixels a unit
+    for (const Case& c : cases) {
+        cam->orthographic = c.orthographic;
+        auto* ball = Shape(Mesh::Primitive(PrimitiveType::Sphere), {0, 0, 0}, {c.scale, c.scale, c.scale});
+        ball->transform()->set_eulerAngles({90, 0, 0});
+        window->Draw();
+        int w = 0, h = 0;
+        pixels = window->ReadPixels(w, h);
+        // Every 7.5 degrees meets the middle of a side of any outline of 6, 8, 12 or 24 corners:
+        // one of 12 would stand 96.6 from the centre there.
+        for (int step = 0; step < 48; ++step) {
+            const float a = static_cast<float>(step) * 7.5f * Mathf::Deg2Rad;
+            auto at = [&](float radius) {
+                return Read(static_cast<int>(std::lround(160 + radius * std::cos(a))),
+                            static_cast<int>(std::lround(120 + radius * std::sin(a))));
+            };
+            EXPECT_LT(at(97.5f)[2], 128) << c.what << ": the ball just inside its outline at " << step * 7.5f << " degrees";
+            EXPECT_GT(at(103.f)[2], 200) << c.what << ": the background just outside at " << step * 7.5f << " degrees";
+        }
+        ball->SetActive(false);
+    }
+}
+
+TEST_F(WindowShapeTest, RenderersOfOneMeshAndMaterialEachStandAtTheirOwnPlace) {
+    // One material, two meshes, the balls at different distances (so in different levels of
+    // detail): each stands where its own transform puts it, with background between them.
+    struct Prop {
+        PrimitiveType type;
+        Vector3 at;
+        float size;
+        int x, y;  // where it shows
+    };
+    const Prop props[] = {
+        {PrimitiveType::Cube, {-4, 2, 0}, 1.f, 77, 78},      {PrimitiveType::Cube, {4, -2, 0}, 1.f, 243, 162},
+        {PrimitiveType::Cube, {0, 3, 10}, 2.f, 160, 89},     {PrimitiveType::Sphere, {-3, -2, 0}, 1.5f, 98, 162},
+        {PrimitiveType::Sphere, {3, 2, 0}, 1.5f, 222, 78},   {PrimitiveType::Sphere, {20, 0, 90}, 2.f, 202, 120},
+        {PrimitiveType::Sphere, {-20, -10, 90}, 2.f, 118, 141},
+    };
+    for (const Prop& p : props) Shape(Mesh::Primitive(p.type), p.at, {p.size, p.size, p.size});
+    window->Draw();
+    int w = 0, h = 0;
+    pixels = window->ReadPixels(w, h);
+    for (const Prop& p : props) {
+        Pixel got = Read(p.x, p.y);
+        EXPECT_GT(got[0], 100) << "the prop at " << p.x << ", " << p.y;
+        EXPECT_EQ(got[0], got[2]) << "the prop at " << p.x << ", " << p.y;
+    }
+    for (auto [x, y] : {std::pair{160, 120}, {120, 120}, {200, 160}, {40, 200}, {290, 40}})
+        ExpectNear(Read(x, y), {0, 0, 255}, "between the props");
 }
