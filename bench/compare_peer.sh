@@ -174,13 +174,15 @@ restart_cloud
 echo "mix, 64 clients  | default threads: player $nrps rps p99 $np99 ms, admin $narps rps p99 $nap99 ms"
 echo "                 | --threads 64:    player $drps rps p99 $dp99 ms ($(ratio "$drps" "$nrps")x), admin $darps rps p99 $dap99 ms ($(ratio "$darps" "$narps")x)"
 
-# One flush of the disk under the data folder, measured now, beside PATCH alone from one client:
-# an acknowledged write waits for one.
-python3 - "$work/cloud/flush-probe" >"$work/flush" <<'EOF'
+# One flush of the disk under the data folder beside PATCH alone from one client: an acknowledged
+# write waits for one. The disk's flush time drifts from second to second, so the two take turns,
+# five rounds of a flush probe and a short PATCH run, and the medians of the rounds are compared.
+flush_probe() {
+python3 - "$work/cloud/flush-probe" <<'EOF'
 import os, sys, time
 fd = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
 block, times = b"x" * 4096, []
-for _ in range(300):
+for _ in range(100):
     os.write(fd, block)
     start = time.perf_counter()
     os.fdatasync(fd)
@@ -189,6 +191,20 @@ os.close(fd)
 times.sort()
 print("%.3f %.3f" % (times[len(times) // 2], times[int(len(times) * 0.99)]))
 EOF
-read -r f50 f99 <"$work/flush"
-read -r qrps q50 q99 _ < <(run "$cloud_port" player patch 1)
-echo "PATCH, 1 client  | disk flush p50 $f50 p99 $f99 ms; PATCH p50 $q50 p99 $q99 ms ($(ratio "$q50" "$f50")x the flush), $qrps rps"
+}
+rounds=()
+patch_seconds=$(( seconds / 5 > 0 ? seconds / 5 : 1 ))
+for _ in 1 2 3 4 5; do
+  read -r f50 f99 < <(flush_probe)
+  read -r qrps q50 q99 _ < <(seconds=$patch_seconds run "$cloud_port" player patch 1)
+  rounds+=("$f50 $f99 $q50 $q99 $qrps")
+done
+python3 - "${rounds[@]}" <<'EOF'
+import statistics, sys
+rows = [list(map(float, r.split())) for r in sys.argv[1:]]
+f50, f99, q50, q99, rps = (statistics.median(col) for col in zip(*rows))
+each = " ".join("%.2f" % (r[2] / r[0]) for r in rows)
+print("PATCH, 1 client  | disk flush p50 %.3f p99 %.3f ms; PATCH p50 %.3f p99 %.3f ms (%.2fx the flush), %.1f rps"
+      % (f50, f99, q50, q99, q50 / f50, rps))
+print("                 | medians of 5 alternating rounds; each round's PATCH/flush: %s" % each)
+EOF

@@ -7,6 +7,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -81,6 +82,8 @@ void BM_WellBehavedRoomBesideFuzzAndFlood(benchmark::State& state) {
     rooms::EnetSettings es;
     es.tickMs = 1;
     es.maxPeersPerAddress = 4000;  // everyone is on loopback here
+    // CITYBUS_BENCH_BATCH_US sets how far apart a busy server's batches are (0: none).
+    if (const char* b = std::getenv("CITYBUS_BENCH_BATCH_US")) es.batchMicros = std::atoi(b);
     rooms::EnetServer net(es);
     rooms::ServiceLimits limits;
     rooms::RoomService service({"bench", "127.0.0.1", net.Port(), {}}, limits, net, *verifier, *directory, NowMs);

@@ -78,6 +78,7 @@ struct Server {
 
 struct Player {
     ENetPeer* peer = nullptr;
+    int host = 0;  // among its swarm's hosts
     const std::string* token = nullptr;
     int room = 0;
     bool creator = false;
@@ -89,6 +90,8 @@ struct Player {
 struct Swarm {
     std::vector<ENetHost*> hosts;
     std::vector<pollfd> sockets;
+    std::vector<char> due;                   // by host: something waits to be sent
+    std::vector<std::int64_t> servicedNs;    // by host: when it was last serviced
     std::vector<Player> players;
     std::vector<std::int64_t> latenciesNs;
     std::int64_t delivered = 0;
@@ -138,6 +141,8 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
         es.maxPeers = 4000;
         es.maxPeersPerAddress = 4000;
         es.tickMs = 1;
+        // CITYBUS_BENCH_BATCH_US sets how far apart a busy server's batches are (0: none).
+        if (const char* b = std::getenv("CITYBUS_BENCH_BATCH_US")) es.batchMicros = std::atoi(b);
         s->net = std::make_unique<rooms::EnetServer>(es);
         s->service = std::make_unique<rooms::RoomService>(
             rooms::ServiceIdentity{"bench" + std::to_string(i), "127.0.0.1", s->net->Port(), {}}, limits, *s->net,
@@ -162,6 +167,8 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
             enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, 4 * 1024 * 1024);
             swarms[w].hosts.push_back(host);
             swarms[w].sockets.push_back(pollfd{host->socket, POLLIN, 0});
+            swarms[w].due.push_back(1);
+            swarms[w].servicedNs.push_back(0);
         }
     }
     // Room r lives on server r % servers; player i of room r belongs to swarm (r * kPerRoom + i) % kSwarms,
@@ -177,7 +184,8 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
             p.token = &playerTokens[r * kPerRoom + i];
             p.room = r;
             p.creator = i == 0;
-            p.peer = enet_host_connect(sw.hosts[(n / kSwarms) % kHostsPerSwarm], &a, kChannelCount, 0);
+            p.host = (n / kSwarms) % kHostsPerSwarm;
+            p.peer = enet_host_connect(sw.hosts[p.host], &a, kChannelCount, 0);
             enet_peer_timeout(p.peer, ENET_PEER_TIMEOUT_LIMIT, 30000, 30000);
             sw.players.push_back(p);
         }
@@ -195,44 +203,56 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
                 if (now < p.nextSendNs || p.nextSendNs == 0) continue;
                 if (p.step == Player::Step::Joining && !p.creator) {
                     SendTo(p.peer, Encode(JoinRoom{roomPrefix + std::to_string(p.room), {}}));
+                    sw.due[p.host] = 1;
                     p.nextSendNs = 0;  // until it is refused or joined
                 } else if (p.step == Player::Step::InRoom) {
                     SendTo(p.peer, Encode(Call{7, "CompleteJourney", 0, {NowNs(), std::string("bench")}}));
+                    sw.due[p.host] = 1;
                     p.nextSendNs += 100'000'000;  // 10 a second
                     if (p.nextSendNs < now) p.nextSendNs = now + 100'000'000;
                 }
             }
-            // Each service sends what was queued and the acknowledgements and reads what came; then
-            // the thread waits up to a millisecond for any of its sockets.
+            // As a game client does, a host is serviced when its socket has something, when it has
+            // something to send, and otherwise every few milliseconds for its timers: each service
+            // sends what was queued and the acknowledgements and reads what came. Then the thread
+            // waits up to a millisecond for any of its sockets.
             ENetEvent ev;
-            for (ENetHost* host : sw.hosts)
-            for (int r = enet_host_service(host, &ev, 0); r > 0; r = enet_host_check_events(host, &ev)) {
-                auto* p = static_cast<Player*>(ev.peer->data);
-                if (ev.type == ENET_EVENT_TYPE_CONNECT) {
-                    p->step = Player::Step::Hello;
-                    SendTo(ev.peer, Encode(Hello{*p->token, "1.0.0", "eu", "bench"}));
-                } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
-                    auto pk = Packet::Parse(reinterpret_cast<const char*>(ev.packet->data), ev.packet->dataLength);
-                    if (pk && pk->type() == Type::CallDelivered) {
-                        auto c = pk->As<CallDelivered>();
-                        if (sw.measuring && c && !c->args.empty()) {
-                            sw.latenciesNs.push_back(NowNs() - std::get<std::int64_t>(c->args[0]));
-                            ++sw.delivered;
+            for (std::size_t h = 0; h < sw.hosts.size(); ++h) {
+                ENetHost* host = sw.hosts[h];
+                if (!sw.due[h] && !(sw.sockets[h].revents & POLLIN) && now - sw.servicedNs[h] < 2'000'000) continue;
+                sw.due[h] = 0;
+                sw.servicedNs[h] = now;
+                for (int r = enet_host_service(host, &ev, 0); r > 0; r = enet_host_check_events(host, &ev)) {
+                    auto* p = static_cast<Player*>(ev.peer->data);
+                    if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+                        p->step = Player::Step::Hello;
+                        SendTo(ev.peer, Encode(Hello{*p->token, "1.0.0", "eu", "bench"}));
+                        sw.due[h] = 1;
+                    } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+                        auto pk = Packet::Parse(reinterpret_cast<const char*>(ev.packet->data), ev.packet->dataLength);
+                        if (pk && pk->type() == Type::CallDelivered) {
+                            auto c = pk->As<CallDelivered>();
+                            if (sw.measuring && c && !c->args.empty()) {
+                                sw.latenciesNs.push_back(NowNs() - std::get<std::int64_t>(c->args[0]));
+                                ++sw.delivered;
+                            }
+                        } else if (pk && pk->type() == Type::Welcome) {
+                            // Creators first; the others join once their room exists (retrying a refused join).
+                            if (p->creator) {
+                                SendTo(ev.peer, Encode(CreateRoom{roomPrefix + std::to_string(p->room), kPerRoom, true, true, {}, {}, {}}));
+                                sw.due[h] = 1;
+                            }
+                            p->step = Player::Step::Joining;
+                            p->nextSendNs = NowNs() + (p->creator ? 0 : 300'000'000);
+                        } else if (pk && pk->type() == Type::Joined) {
+                            p->step = Player::Step::InRoom;
+                            p->nextSendNs = NowNs() + static_cast<std::int64_t>((p->room * 7919 % 100) * 1'000'000);
+                            ++inRoom;
+                        } else if (pk && pk->type() == Type::Failed) {
+                            if (p->step == Player::Step::Joining) p->nextSendNs = NowNs() + 200'000'000;
                         }
-                    } else if (pk && pk->type() == Type::Welcome) {
-                        // Creators first; the others join once their room exists (retrying a refused join).
-                        if (p->creator)
-                            SendTo(ev.peer, Encode(CreateRoom{roomPrefix + std::to_string(p->room), kPerRoom, true, true, {}, {}, {}}));
-                        p->step = Player::Step::Joining;
-                        p->nextSendNs = NowNs() + (p->creator ? 0 : 300'000'000);
-                    } else if (pk && pk->type() == Type::Joined) {
-                        p->step = Player::Step::InRoom;
-                        p->nextSendNs = NowNs() + static_cast<std::int64_t>((p->room * 7919 % 100) * 1'000'000);
-                        ++inRoom;
-                    } else if (pk && pk->type() == Type::Failed) {
-                        if (p->step == Player::Step::Joining) p->nextSendNs = NowNs() + 200'000'000;
+                        enet_packet_destroy(ev.packet);
                     }
-                    enet_packet_destroy(ev.packet);
                 }
             }
             poll(sw.sockets.data(), sw.sockets.size(), 1);

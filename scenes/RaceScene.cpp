@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/ui/CanvasScaler.h"
+#include "game/driving/GameUIController.h"
 #include "game/multiplayer/ChatManager.h"
 #include "game/multiplayer/MultiplayerTrigger.h"
 #include "game/multiplayer/NetworkBusInitializer.h"
@@ -118,6 +119,8 @@ void BuildRaceParts(const RouteWorld& w) {
     // Placed once its content is in: what is made under a panel pinned by its corner starts
     // off its middle.
     ui::Place(chat, {0, 1}, {20, -96}, {kChatWidth, 216});
+    // The driving screen's CHAT button shows and hides it.
+    if (auto* hud = FindObjectOfType<GameUIController>()) hud->chatUI = chat;
 
     Finish("Finish_" + w.terminalId, w.terminalId, w.spawn.position, w.spawn.yaw, w.roadWidth * 2);
     Finish("Finish_" + w.routeId, w.routeId, w.destinationStop.volume.center, w.destinationStop.volume.yaw,

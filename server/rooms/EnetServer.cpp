@@ -8,6 +8,7 @@
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,11 @@ ENetPacket* MakePacket(const std::string& bytes, std::uint8_t channel) {
     const enet_uint32 flags = channel == wire::kPoseChannel ? 0 : ENET_PACKET_FLAG_RELIABLE;
     return enet_packet_create(bytes.data(), bytes.size(), flags);
 }
+
+// A batch that read this many datagrams says the server is busy: the next one waits for the
+// batch time, so that what arrives meanwhile is handled, and answered, together. Below it every
+// datagram is answered at once.
+constexpr enet_uint32 kBusyBatchDatagrams = 32;
 
 // One message or tick that throws is logged and dropped; it never takes every room with it.
 template <class F>
@@ -180,17 +186,31 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
             case ENET_EVENT_TYPE_NONE: break;
         }
     };
+    const auto batch = std::chrono::microseconds(std::max(0, impl_->settings.batchMicros));
     while (!stop.load(std::memory_order_relaxed)) {
-        // One service call sweeps every peer, so a batch of received datagrams is dispatched with
-        // check_events alone; what the handlers queued goes out at the start of the next service.
-        ENetEvent ev;
-        int r = enet_host_service(host, &ev, static_cast<enet_uint32>(impl_->settings.tickMs));
-        while (r > 0) {
-            Guarded("a message", [&] { handle(ev); });
-            Guarded("a dropped peer", [&] { impl_->DropOverflowed(service); });
-            r = enet_host_check_events(host, &ev);
+        // Everything that arrived since the last batch is read and handled before the next read, so
+        // what the batch queues for one peer leaves in one datagram: each service sends what was
+        // queued, reads what waits (256 datagrams at most) and acknowledges it.
+        const auto start = std::chrono::steady_clock::now();
+        const enet_uint32 readBefore = host->totalReceivedPackets;
+        for (;;) {
+            ENetEvent ev;
+            int r = enet_host_service(host, &ev, 0);
+            if (r < 0) {
+                Log("ENet service failed");
+                break;
+            }
+            if (r == 0) {
+                // Nothing to hand over, but a read of acknowledgements only stops at its limit too.
+                enet_uint32 more = ENET_SOCKET_WAIT_RECEIVE;
+                if (enet_socket_wait(host->socket, &more, 0) != 0 || !(more & ENET_SOCKET_WAIT_RECEIVE)) break;
+            }
+            for (; r > 0; r = enet_host_check_events(host, &ev)) {
+                Guarded("a message", [&] { handle(ev); });
+                Guarded("a dropped peer", [&] { impl_->DropOverflowed(service); });
+            }
+            if (std::chrono::steady_clock::now() - start >= batch) break;  // a flood never holds back the periodic work
         }
-        if (r < 0) Log("ENet service failed");
         const std::int64_t now = SteadyMillis();
         impl_->SweepHandshakes(now);
         if (now - lastTick >= impl_->settings.tickMs) {
@@ -198,6 +218,16 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
             Guarded("periodic work", [&] { service.Tick(); });
         }
         Guarded("a dropped peer", [&] { impl_->DropOverflowed(service); });
+        enet_host_flush(host);
+        if (host->totalReceivedPackets - readBefore >= kBusyBatchDatagrams) {
+            // A busy server reads once a batch instead of waking for every datagram.
+            std::this_thread::sleep_until(start + batch);
+        } else {
+            // A quiet one waits for the socket, and answers at once.
+            const auto left = impl_->settings.tickMs - (SteadyMillis() - lastTick);
+            enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
+            enet_socket_wait(host->socket, &wait, static_cast<enet_uint32>(std::clamp<std::int64_t>(left, 0, impl_->settings.tickMs)));
+        }
     }
     service.Shutdown();
     // Let the goodbyes go out before the socket closes.

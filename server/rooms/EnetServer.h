@@ -18,6 +18,10 @@ struct EnetSettings {
     std::size_t maxPeers = 4000;                   // ENet allows at most 4095 per host
     std::size_t maxMessageBytes = 8u * 1024 * 1024;
     int tickMs = 10;
+    // A busy server reads and answers in batches this far apart: all it sends one peer in a batch
+    // goes in one datagram, and the thread does not wake for every datagram. Adds at most this
+    // much to a message's way through a busy server; a lightly loaded one answers at once.
+    int batchMicros = 1000;
     // One address may hold this many connections, finished or not (players behind one router share one).
     std::size_t maxPeersPerAddress = 64;
     // A connection request not completed in this time gives its slot back.

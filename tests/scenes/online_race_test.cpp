@@ -115,6 +115,13 @@ TEST_F(OnlineRaceTest, TheCreatorsRoomRacesToTheFinishAndBothClientsAgreeOnThePl
     ASSERT_TRUE(guestBus);
     ASSERT_TRUE(PumpUntil([] { return game::InputScript::FindActive("RaceCanvas/Waiting") == nullptr; }, 10));
 
+    // The CHAT button puts the race's chat away and brings it back.
+    ASSERT_TRUE(game::InputScript::FindActive("RaceCanvas/Chat"));
+    ASSERT_TRUE(Play("tap GameUI/ChatButton\n")) << transcript;
+    EXPECT_FALSE(game::InputScript::FindActive("RaceCanvas/Chat"));
+    ASSERT_TRUE(Play("tap GameUI/ChatButton\n")) << transcript;
+    EXPECT_TRUE(game::InputScript::FindActive("RaceCanvas/Chat"));
+
     // The horn and the high beam of a bus answer its driver only, and only for that bus.
     auto busOf = [](std::int32_t viewId) -> game::BusSystem* {
         for (auto* s : engine::FindObjectsOfType<game::BusSystem>())
