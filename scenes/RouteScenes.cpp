@@ -725,6 +725,18 @@ void LayOutPausePanel(GameObject* pause) {
     for (Transform* item : pause->transform()->children()) {
         const std::string& name = item->gameObject()->name;
         if (name == "PostProcessing" || name == "Profile" || name == "GraphicsWarn") continue;
+        if (name == "JourneyDetail") {
+            // Where from, where to, how long and how far: two to a line.
+            place(item->gameObject(), {0, 1}, {kPad, -y}, {kColumn, 2 * kRow + kGap});
+            int k = 0;
+            for (Transform* label : item->children()) {
+                place(label->gameObject(), {0, 1}, {static_cast<float>(k % 2) * kColumn / 2, -static_cast<float>(k / 2) * (kRow + kGap)},
+                      {kColumn / 2, kRow});
+                ++k;
+            }
+            y += 2 * (kRow + kGap);
+            continue;
+        }
         place(item->gameObject(), {0, 1}, {kPad, -y}, {kColumn, kRow});
         if (item->gameObject()->GetComponent<Button>()) fill(item);
         y += kRow + kGap;

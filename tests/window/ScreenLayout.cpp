@@ -7,6 +7,7 @@
 
 #include "engine/ui/CanvasLayout.h"
 #include "engine/ui/UI.h"
+#include "engine/ui/UITree.h"
 
 namespace citybus::test {
 
@@ -109,9 +110,14 @@ std::vector<std::pair<std::string, Rect>> VisibleControls(GameObject* root, int 
 void ExpectLaidOut(const std::vector<GameObject*>& roots, int w, int h, const std::string& screen) {
     const std::string on = " on " + screen + " at " + std::to_string(w) + "x" + std::to_string(h);
     std::vector<std::pair<std::string, Rect>> controls;
+    std::vector<bool> labels;  // a text alone, not a control's caption
     for (GameObject* root : roots) {
         ASSERT_TRUE(root) << screen;
-        for (auto& [name, r] : VisibleControls(root, w, h)) controls.emplace_back(root->name + "/" + name, r);
+        for (auto& [name, r] : VisibleControls(root, w, h)) {
+            controls.emplace_back(root->name + "/" + name, r);
+            GameObject* go = FindChild(root, name);
+            labels.push_back(go && go->GetComponent<Text>() && !go->GetComponent<Selectable>());
+        }
     }
     EXPECT_FALSE(controls.empty()) << "something shows" << on;
     for (const auto& [name, r] : controls)
@@ -129,7 +135,8 @@ void ExpectLaidOut(const std::vector<GameObject*>& roots, int w, int h, const st
                 return in.xMin() >= out.xMin() - kTouch && in.xMax() <= out.xMax() + kTouch &&
                        in.yMin() >= out.yMin() - kTouch && in.yMax() <= out.yMax() + kTouch;
             };
-            if (inside(a, b) || inside(b, a)) continue;
+            // Two lines of text in one place are written over each other, whichever box is larger.
+            if ((inside(a, b) || inside(b, a)) && !(labels[i] && labels[j])) continue;
             EXPECT_FALSE(a.xMin() + kTouch < b.xMax() && b.xMin() + kTouch < a.xMax() && a.yMin() + kTouch < b.yMax() &&
                          b.yMin() + kTouch < a.yMax())
                 << controls[i].first << " (" << Describe(a) << ") lies over " << controls[j].first << " (" << Describe(b)

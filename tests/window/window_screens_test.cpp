@@ -345,7 +345,11 @@ TEST_F(ScreensTest, TheScreensKeepTheirControlsApartAndOnTheScreenAtADesktopsAnd
         {"trip result", route, [] { return Opened("GameUI/Popups/MissionWinPopup"); }},
         {"pause panel", route,
          [] {
+             // A career drive's pause tells where the trip goes, how long it takes and how far.
+             game::GlobalData::GAME_MODE_TYPE = game::GameMode::Career;
              Tap("GameUI/PauseButton");
+             GameObject* city = ByPath("GameUI/PausePanel/JourneyDetail/CurrentCity");
+             EXPECT_TRUE(city && city->activeInHierarchy() && !city->GetComponent<Text>()->text.empty());
              return Roots({"GameUI/PausePanel"});
          }},
         {"coin hunt", scenes::kCoinEventScene, [] { return Roots({"CoinEventUI"}); }},
