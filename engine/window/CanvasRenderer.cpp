@@ -3,9 +3,12 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -166,7 +169,52 @@ void CanvasRenderer::Draw(int screenWidth, int screenHeight, const PointerState&
 
     for (Canvas* canvas : CanvasLayout::RootCanvases()) {
         const float scale = canvas->transform()->lossyScale().x;
+        // Sliders and toggles whose scene gave them no pictures below them get a plain look, drawn
+        // in their place among the canvas's pictures, so a panel opened over them covers them.
+        std::unordered_map<const Transform*, int> rank;
+        {
+            int next = 0;
+            auto number = [&](auto& self, const Transform* t) -> void {
+                rank[t] = next++;
+                for (const Transform* c : t->children()) self(self, c);
+            };
+            number(number, canvas->transform());
+        }
+        struct Plain {
+            int rank;
+            Slider* slider;
+            Toggle* toggle;
+        };
+        std::vector<Plain> plain;
+        for (Slider* sl : canvas->GetComponentsInChildren<Slider>())
+            if (sl->isActiveAndEnabled() && !HasChildGraphics(sl)) plain.push_back({rank[sl->transform()], sl, nullptr});
+        for (Toggle* tg : canvas->GetComponentsInChildren<Toggle>())
+            if (tg->isActiveAndEnabled() && !HasChildGraphics(tg)) plain.push_back({rank[tg->transform()], nullptr, tg});
+        std::sort(plain.begin(), plain.end(), [](const Plain& a, const Plain& b) { return a.rank < b.rank; });
+        std::size_t nextPlain = 0;
+        auto drawPlainBefore = [&](int before) {
+            for (; nextPlain < plain.size() && plain[nextPlain].rank < before; ++nextPlain) {
+                if (Slider* sl = plain[nextPlain].slider) {
+                    Box b = ToDraw(CanvasLayout::ScreenRect(sl->GetComponent<RectTransform>()), screenHeight);
+                    float a = GroupAlpha(sl->gameObject()), mid = (b.y0 + b.y1) * 0.5f, half = std::max(2.f, (b.y1 - b.y0) * 0.2f);
+                    float x = b.x0 + (b.x1 - b.x0) * sl->normalizedValue();
+                    dl->AddRectFilled({b.x0, mid - half}, {b.x1, mid + half}, Pack({0.15f, 0.15f, 0.18f, 0.8f * a}), half);
+                    dl->AddRectFilled({b.x0, mid - half}, {x, mid + half}, Pack({0.95f, 0.75f, 0.2f, a}), half);
+                    if (sl->interactable) dl->AddCircleFilled({x, mid}, half * 2.f, Pack({1, 1, 1, a}));
+                } else if (Toggle* tg = plain[nextPlain].toggle) {
+                    Box b = ToDraw(CanvasLayout::ScreenRect(tg->GetComponent<RectTransform>()), screenHeight);
+                    float side = std::min(b.x1 - b.x0, b.y1 - b.y0), a = GroupAlpha(tg->gameObject());
+                    ImVec2 p0{b.x0, (b.y0 + b.y1 - side) * 0.5f}, p1{b.x0 + side, (b.y0 + b.y1 + side) * 0.5f};
+                    dl->AddRectFilled(p0, p1, Pack(Mul({1, 1, 1, a}, Tint(nullptr, tg, pointer))));
+                    if (tg->isOn())
+                        dl->AddRectFilled({p0.x + side * 0.25f, p0.y + side * 0.25f}, {p1.x - side * 0.25f, p1.y - side * 0.25f},
+                                          Pack({0.1f, 0.5f, 0.2f, a}));
+                }
+                ++drawn_;
+            }
+        };
         for (Graphic* g : CanvasLayout::DrawOrder(canvas)) {
+            drawPlainBefore(rank[g->transform()]);
             RectTransform* rt = g->rectTransform();
             if (!rt) continue;
             Box box = ToDraw(CanvasLayout::ScreenRect(rt), screenHeight);
@@ -212,28 +260,7 @@ void CanvasRenderer::Draw(int screenWidth, int screenHeight, const PointerState&
             dl->PopClipRect();
             ++drawn_;
         }
-        // Sliders and toggles whose scene gave them no pictures below them get a plain look.
-        for (Slider* sl : canvas->GetComponentsInChildren<Slider>()) {
-            if (!sl->isActiveAndEnabled() || HasChildGraphics(sl)) continue;
-            Box b = ToDraw(CanvasLayout::ScreenRect(sl->GetComponent<RectTransform>()), screenHeight);
-            float a = GroupAlpha(sl->gameObject()), mid = (b.y0 + b.y1) * 0.5f, half = std::max(2.f, (b.y1 - b.y0) * 0.2f);
-            float x = b.x0 + (b.x1 - b.x0) * sl->normalizedValue();
-            dl->AddRectFilled({b.x0, mid - half}, {b.x1, mid + half}, Pack({0.15f, 0.15f, 0.18f, 0.8f * a}), half);
-            dl->AddRectFilled({b.x0, mid - half}, {x, mid + half}, Pack({0.95f, 0.75f, 0.2f, a}), half);
-            if (sl->interactable) dl->AddCircleFilled({x, mid}, half * 2.f, Pack({1, 1, 1, a}));
-            ++drawn_;
-        }
-        for (Toggle* tg : canvas->GetComponentsInChildren<Toggle>()) {
-            if (!tg->isActiveAndEnabled() || HasChildGraphics(tg)) continue;
-            Box b = ToDraw(CanvasLayout::ScreenRect(tg->GetComponent<RectTransform>()), screenHeight);
-            float side = std::min(b.x1 - b.x0, b.y1 - b.y0), a = GroupAlpha(tg->gameObject());
-            ImVec2 p0{b.x0, (b.y0 + b.y1 - side) * 0.5f}, p1{b.x0 + side, (b.y0 + b.y1 + side) * 0.5f};
-            dl->AddRectFilled(p0, p1, Pack(Mul({1, 1, 1, a}, Tint(nullptr, tg, pointer))));
-            if (tg->isOn())
-                dl->AddRectFilled({p0.x + side * 0.25f, p0.y + side * 0.25f}, {p1.x - side * 0.25f, p1.y - side * 0.25f},
-                                  Pack({0.1f, 0.5f, 0.2f, a}));
-            ++drawn_;
-        }
+        drawPlainBefore(std::numeric_limits<int>::max());
         // The caret of the field being typed in blinks twice a second at the end of its text.
         auto* field = selected ? selected->GetComponent<InputField>() : nullptr;
         Text* label = field ? field->textComponent.get() : nullptr;

@@ -288,6 +288,12 @@ TEST_F(WindowTest, DraggingMovesSlidersAndScrollViews) {
     window->PumpEvents();
     EXPECT_NEAR(slider->value(), 0.75f, 0.01f);
     ExpectNear(At(150, 60), {242, 191, 51}, "the filled part of the plain slider");
+    // A panel opened over it in the same canvas covers it, knob and all.
+    auto* cover = Widget<Image>("Cover", canvas, {0.5f, 0.5f}, {0, 60}, {240, 40});
+    cover->color = {0.2f, 0.4f, 0.8f, 1};
+    ExpectNear(At(150, 60), {51, 102, 204}, "the panel over the slider's bar");
+    ExpectNear(At(210, 60), {51, 102, 204}, "the panel over the slider's knob");
+    cover->gameObject()->SetActive(false);
 
     auto* list = Widget<Image>("List", canvas, {0, 0}, {0, 0}, {100, 100});
     auto* scroll = list->gameObject()->AddComponent<ScrollRect>();
