@@ -171,15 +171,6 @@ void CanvasRenderer::Draw(int screenWidth, int screenHeight, const PointerState&
         const float scale = canvas->transform()->lossyScale().x;
         // Sliders and toggles whose scene gave them no pictures below them get a plain look, drawn
         // in their place among the canvas's pictures, so a panel opened over them covers them.
-        std::unordered_map<const Transform*, int> rank;
-        {
-            int next = 0;
-            auto number = [&](auto& self, const Transform* t) -> void {
-                rank[t] = next++;
-                for (const Transform* c : t->children()) self(self, c);
-            };
-            number(number, canvas->transform());
-        }
         struct Plain {
             int rank;
             Slider* slider;
@@ -187,10 +178,21 @@ void CanvasRenderer::Draw(int screenWidth, int screenHeight, const PointerState&
         };
         std::vector<Plain> plain;
         for (Slider* sl : canvas->GetComponentsInChildren<Slider>())
-            if (sl->isActiveAndEnabled() && !HasChildGraphics(sl)) plain.push_back({rank[sl->transform()], sl, nullptr});
+            if (sl->isActiveAndEnabled() && !HasChildGraphics(sl)) plain.push_back({0, sl, nullptr});
         for (Toggle* tg : canvas->GetComponentsInChildren<Toggle>())
-            if (tg->isActiveAndEnabled() && !HasChildGraphics(tg)) plain.push_back({rank[tg->transform()], nullptr, tg});
-        std::sort(plain.begin(), plain.end(), [](const Plain& a, const Plain& b) { return a.rank < b.rank; });
+            if (tg->isActiveAndEnabled() && !HasChildGraphics(tg)) plain.push_back({0, nullptr, tg});
+        // Places in the hierarchy are numbered only on a canvas that has such a widget.
+        std::unordered_map<const Transform*, int> rank;
+        if (!plain.empty()) {
+            int next = 0;
+            auto number = [&](auto& self, const Transform* t) -> void {
+                rank[t] = next++;
+                for (const Transform* c : t->children()) self(self, c);
+            };
+            number(number, canvas->transform());
+            for (Plain& p : plain) p.rank = rank[p.slider ? p.slider->transform() : p.toggle->transform()];
+            std::sort(plain.begin(), plain.end(), [](const Plain& a, const Plain& b) { return a.rank < b.rank; });
+        }
         std::size_t nextPlain = 0;
         auto drawPlainBefore = [&](int before) {
             for (; nextPlain < plain.size() && plain[nextPlain].rank < before; ++nextPlain) {
@@ -214,7 +216,7 @@ void CanvasRenderer::Draw(int screenWidth, int screenHeight, const PointerState&
             }
         };
         for (Graphic* g : CanvasLayout::DrawOrder(canvas)) {
-            drawPlainBefore(rank[g->transform()]);
+            if (nextPlain < plain.size()) drawPlainBefore(rank[g->transform()]);
             RectTransform* rt = g->rectTransform();
             if (!rt) continue;
             Box box = ToDraw(CanvasLayout::ScreenRect(rt), screenHeight);
