@@ -60,6 +60,13 @@ public:
             if (t->poseStamp_ > clock) return true;
         return false;
     }
+    // As MovedSince, leaving out the writes to `skip` itself (those above it still count): a
+    // pose kept relative to `skip` stands through them.
+    bool MovedSinceExcept(std::uint64_t clock, const Transform* skip) const {
+        for (const Transform* t = this; t; t = t->parent_)
+            if (t != skip && t->poseStamp_ > clock) return true;
+        return false;
+    }
 
 private:
     friend class GameObject;

@@ -98,10 +98,14 @@ void BulletSync::SyncCollider(ColliderState& c) {
     if (!c.live) {
         RemoveStandalone(c);
         c.body = nullptr;
+        c.placedIn = nullptr;
         return;
     }
     GameObject* go = col->gameObject();
-    ReadPose(c);
+    BodyState* body = c.attached;
+    bool child = body && !col->isTrigger;
+    c.poseKept = child && PlaceStands(c, *body);
+    if (!c.poseKept) ReadPose(c);
     Collider::Shape s = col->WorldShape(c.worldScale);
     if (!c.btShape || !(s == c.shape)) {
         if (c.inCompound) DropShape(*c.inCompound);
@@ -109,9 +113,8 @@ void BulletSync::SyncCollider(ColliderState& c) {
         c.shape = s;
         c.shapeChanged = true;
     }
-    BodyState* body = c.attached;
     int layer = LayerOf(go);
-    if (body && !col->isTrigger) {
+    if (child) {
         RemoveStandalone(c);
         c.mode = ColliderState::Mode::Child;
         c.body = body;
@@ -120,6 +123,7 @@ void BulletSync::SyncCollider(ColliderState& c) {
         body->wanted.push_back(&c);
         return;
     }
+    c.placedIn = nullptr;
     Quaternion r = c.worldRot;
     Vector3 p = c.worldPos + r * s.offset;
     bool readd = c.mode != ColliderState::Mode::Standalone || c.body != body || c.trigger != col->isTrigger ||
@@ -150,6 +154,15 @@ void BulletSync::SyncCollider(ColliderState& c) {
     }
     c.pos = p;
     c.rot = r;
+}
+
+// A child collider's place on its body stands while nothing from it up to the body's object
+// moved, nothing above that object did, that object kept its own scale and no object came, went
+// or changed parent: the body's own moves (the step's, or game code carrying it) leave it put.
+bool BulletSync::PlaceStands(const ColliderState& c, const BodyState& b) const {
+    const Transform* bt = b.rb->transform();
+    return c.placedIn == &b && c.poseClock != 0 && c.placedEdits == SceneEdits::Count() &&
+           bt->localScale() == c.placedScale && !c.collider->transform()->MovedSinceExcept(c.poseClock, bt);
 }
 
 // Most colliders stand still: their world pose is read again only once something above moved.
@@ -193,10 +206,17 @@ void BulletSync::SyncBody(BodyState& b) {
         Vector3 p = c->shape.offset;
         Quaternion r;
         if (ct != t) {
-            ReadPose(*c);  // again: a MovePosition above has just moved it
-            r = Rinv * c->worldRot;
-            p = Rinv * (c->worldPos - P) + r * c->shape.offset;
+            if (!c->poseKept) {
+                ReadPose(*c);  // again: a MovePosition above has just moved it
+                c->placedRot = Rinv * c->worldRot;
+                c->placedAt = Rinv * (c->worldPos - P);
+            }
+            r = c->placedRot;
+            p = c->placedAt + r * c->shape.offset;
         }
+        c->placedIn = &b;
+        c->placedScale = t->localScale();
+        c->placedEdits = SceneEdits::Count();
         if (!(p == c->pos) || !(r == c->rot)) {
             c->pos = p;
             c->rot = r;
@@ -235,7 +255,8 @@ void BulletSync::SyncBody(BodyState& b) {
 
     bool kinematic = rb->isKinematic;
     float mass = std::max(rb->mass, 1e-7f);
-    if (massDirty || kinematic != b.kinematic || mass != b.mass) {
+    bool massSet = massDirty || kinematic != b.kinematic || mass != b.mass;
+    if (massSet) {
         if (kinematic) {
             b.body->setMassProps(0.f, btVector3(0, 0, 0));
             // Not static: Bullet only derives a kinematic body's velocity from its moves then.
@@ -258,16 +279,24 @@ void BulletSync::SyncBody(BodyState& b) {
     readd = readd || layer != b.layer;
     b.layer = layer;
 
+    // Set again only when they or the mass changed: nothing else in Bullet touches them.
     RigidbodyConstraints cons = rb->constraints;
-    b.body->setLinearFactor(btVector3(HasFlag(cons, RigidbodyConstraints::FreezePositionX) ? 0.f : 1.f,
-                                      HasFlag(cons, RigidbodyConstraints::FreezePositionY) ? 0.f : 1.f,
-                                      HasFlag(cons, RigidbodyConstraints::FreezePositionZ) ? 0.f : 1.f));
-    b.body->setAngularFactor(btVector3(HasFlag(cons, RigidbodyConstraints::FreezeRotationX) ? 0.f : 1.f,
-                                       HasFlag(cons, RigidbodyConstraints::FreezeRotationY) ? 0.f : 1.f,
-                                       HasFlag(cons, RigidbodyConstraints::FreezeRotationZ) ? 0.f : 1.f));
-    int bodyFlags = b.body->getFlags();
-    b.body->setFlags(rb->useGravity ? bodyFlags & ~BT_DISABLE_WORLD_GRAVITY : bodyFlags | BT_DISABLE_WORLD_GRAVITY);
-    b.body->setGravity(rb->useGravity ? Bt(Physics::gravity) : btVector3(0, 0, 0));
+    if (massSet || static_cast<int>(cons) != b.constraints) {
+        b.body->setLinearFactor(btVector3(HasFlag(cons, RigidbodyConstraints::FreezePositionX) ? 0.f : 1.f,
+                                          HasFlag(cons, RigidbodyConstraints::FreezePositionY) ? 0.f : 1.f,
+                                          HasFlag(cons, RigidbodyConstraints::FreezePositionZ) ? 0.f : 1.f));
+        b.body->setAngularFactor(btVector3(HasFlag(cons, RigidbodyConstraints::FreezeRotationX) ? 0.f : 1.f,
+                                           HasFlag(cons, RigidbodyConstraints::FreezeRotationY) ? 0.f : 1.f,
+                                           HasFlag(cons, RigidbodyConstraints::FreezeRotationZ) ? 0.f : 1.f));
+        b.constraints = static_cast<int>(cons);
+    }
+    if (massSet || rb->useGravity != b.useGravity || !(Physics::gravity == b.gravity)) {
+        int bodyFlags = b.body->getFlags();
+        b.body->setFlags(rb->useGravity ? bodyFlags & ~BT_DISABLE_WORLD_GRAVITY : bodyFlags | BT_DISABLE_WORLD_GRAVITY);
+        b.body->setGravity(rb->useGravity ? Bt(Physics::gravity) : btVector3(0, 0, 0));
+        b.useGravity = rb->useGravity;
+        b.gravity = Physics::gravity;
+    }
 
     btTransform xf(Bt(R), Bt(P));
     bool poseChanged = first || !(P == b.pos) || !(R == b.rot);

@@ -39,6 +39,7 @@ private:
     // The transform's world pose into the state's cache, unless it stands as last read.
     void ReadPose(ColliderState& c);
     void ReadPose(BodyState& b);
+    bool PlaceStands(const ColliderState& c, const BodyState& b) const;
 
     PhysicsState& s_;
     std::uint64_t syncedBatch_ = 0;  // the query batch the last query sync served; 0: none

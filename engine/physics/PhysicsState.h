@@ -54,6 +54,13 @@ struct ColliderState {
     std::uint64_t editsSeen = ~std::uint64_t{0};
     bool live = false;
     BodyState* attached = nullptr;
+    // The body whose frame its place was last worked out in (null while standalone or off), with
+    // that body's object's local scale and the SceneEdits count then.
+    BodyState* placedIn = nullptr;
+    Vector3 placedAt, placedScale;  // its object's place on the body, without the shape's offset
+    Quaternion placedRot;
+    std::uint64_t placedEdits = ~std::uint64_t{0};
+    bool poseKept = false;  // this sync left its world pose unread: its place on the body stands
 };
 
 struct BodyState {
@@ -69,6 +76,9 @@ struct BodyState {
     bool kinematic = false;
     float mass = 0.f;
     int layer = 0;
+    int constraints = 0;  // as last handed to Bullet, with the gravity below
+    bool useGravity = false;
+    Vector3 gravity;
     Vector3 pos;  // pose last exchanged with the transform
     Quaternion rot;
     // Its transform's world pose as read at `poseClock` (Transform::PoseClock); 0: never.

@@ -108,6 +108,7 @@ void PhysicsWorld::Remove(Rigidbody* rb) {
     if (!s) return;
     impl_->sync.DropShape(*s);
     for (auto& c : impl_->state.colliders) {
+        if (c->placedIn == s) c->placedIn = nullptr;
         if (c->body != s) continue;
         impl_->sync.RemoveStandalone(*c);
         c->mode = ColliderState::Mode::Off;

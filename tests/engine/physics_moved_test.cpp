@@ -130,7 +130,30 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(MovingCase{"ItsOwnPosition", [](Moving& m) { m.car->set_position({0, 0, 6}); }, 5.5f},
                           MovingCase{"ItsContainer", [](Moving& m) { m.container->set_position({0, 0, -3}); }, 6.5f},
                           MovingCase{"ItsChildCollider", [](Moving& m) { m.hull->set_localPosition({0, 0, -2}); }, 7.5f},
-                          MovingCase{"MovePosition", [](Moving& m) { m.body->MovePosition({0, 0, 6}); }, 5.5f}),
+                          MovingCase{"MovePosition", [](Moving& m) { m.body->MovePosition({0, 0, 6}); }, 5.5f},
+                          MovingCase{"ItsOwnPositionAndItsChildCollider",
+                                     [](Moving& m) {
+                                         m.car->set_position({0, 0, 6});
+                                         m.hull->set_localPosition({0, 0, -2});
+                                     },
+                                     3.5f},
+                          // The hull's place on the body is kept through the body's own moves,
+                          // so it is set off the body's centre and seen there once first.
+                          MovingCase{"ItsTurnWithTheHullOffCentre",
+                                     [](Moving& m) {
+                                         m.hull->set_localPosition({0, 0, -2});
+                                         MainLoop::Step(1);
+                                         m.car->set_localEulerAngles({0, 180, 0});
+                                     },
+                                     11.5f},
+                          MovingCase{"ItsScale", [](Moving& m) { m.car->set_localScale({1, 1, 3}); }, 8.5f},
+                          MovingCase{"ItsScaleWithTheHullOffCentre",
+                                     [](Moving& m) {
+                                         m.hull->set_localPosition({0, 0, -2});
+                                         MainLoop::Step(1);
+                                         m.car->set_localScale({1, 1, 2});
+                                     },
+                                     5.f}),
         ::testing::Bool()),
     [](const auto& info) {
         return std::get<0>(info.param).name + (std::get<1>(info.param) ? "ThenAStep" : "ThenAQuery");
