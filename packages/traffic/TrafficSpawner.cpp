@@ -108,6 +108,7 @@ void TrafficSpawner::CreateAllVehicles() {
 
 void TrafficSpawner::StartTraffic() {
     started_ = true;
+    steps_ = 0;
     for (TrafficCar* car : ActiveCars()) car->SetDriving(true);
 }
 
@@ -262,11 +263,11 @@ void TrafficSpawner::Step() {
             }
             if (car->coarse()) {
                 // Carried once every driver has looked: the world stays as the batch synced it.
-                car->PlanCoarse(g, gap, speed);
+                car->PlanCoarse(g, gap, speed, steps_);
                 coarse.push_back(car);
                 continue;
             }
-            bool onRoad = car->Drive(g, gap, speed);
+            bool onRoad = car->Drive(g, gap, speed, steps_);
             bool far = ref && Flat(car->transform()->position(), ref->transform()->position()) > despawnDistance;
             bool stranded = car->airborneSeconds() > kStrandedSeconds;
             if (!onRoad || far || stranded) car->gameObject()->SetActive(false);
@@ -274,6 +275,7 @@ void TrafficSpawner::Step() {
     }
     SwitchOrCarry(coarse);
     KeepCount();
+    ++steps_;
 }
 
 void TrafficSpawner::SwitchOrCarry(const std::vector<TrafficCar*>& coarse) {

@@ -10,6 +10,7 @@
 // them); `CreateAllVehicles` then `StartTraffic` make the cars anew and set them driving. Cars
 // are children of the object named `ContainerName`, on layer `VehicleLayer` ("TrafficCar"),
 // their colliders tagged `VehicleTag`.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,7 @@ private:
 
     engine::Ref<engine::GameObject> container_;
     bool started_ = false;
+    std::uint64_t steps_ = 0;  // since traffic started; the drivers' shared look-ahead beat
     // Each listed car's driver, found once: looking it up among the components is most of what a
     // walk over the cars costs. Kept by position in `spawnedVehicles`, checked against its object.
     struct Known {
