@@ -73,8 +73,10 @@ protected:
 private:
     bool PlaceCar(TrafficCar& car, float minDistance);
     // Carries the coarse cars along their lanes, or puts those that came near on their wheels;
-    // full cars that went far run coarse from the next step.
-    void SwitchOrCarry(const std::vector<TrafficCar*>& coarse);
+    // full cars that went far run coarse from the next step. `cars` are the step's active cars,
+    // `wasCoarse` says of each whether it ran coarse at the step's start.
+    void SwitchOrCarry(const std::vector<TrafficCar*>& cars, const std::vector<char>& wasCoarse,
+                       const std::vector<TrafficCar*>& coarse);
     void KeepCount();
 
     engine::Ref<engine::GameObject> container_;
