@@ -177,6 +177,26 @@ TEST_F(TrafficDrivingTest, ACarSeesWhatIsInItsWayAtOnceWhenPlacedAndByTheNextSha
     }
 }
 
+// The driver keeps its car's vehicle at hand; a vehicle replaced on the car must be the one driven.
+TEST_F(TrafficDrivingTest, TheDriverDrivesTheVehicleItsCarHasNow) {
+    Ground();
+    auto graph = Road();
+    Traffic(graph, 1);
+    TrafficCar* car = CarAt(0, 0.f - kRoadStart);
+    MainLoop::Step(2);
+    vehicle::Vehicle* first = car->vehicle();
+    ASSERT_NE(first, nullptr);
+    EXPECT_GT(first->inputs.throttle, 0.f);
+    // Both live at once for the frame, so the new one cannot take the old one's place in memory.
+    Object::Destroy(first);
+    auto* second = car->gameObject()->AddComponent<vehicle::Vehicle>();
+    second->registerAsPlayerVehicle = false;
+    second->wheels = first->wheels;
+    MainLoop::Step(3);
+    EXPECT_EQ(car->vehicle(), second);
+    EXPECT_GT(second->inputs.throttle, 0.f) << "the new vehicle is driven";
+}
+
 TEST_F(TrafficDrivingTest, ACarAlreadyInsideAStretchThatClosesDrivesOut) {
     Ground();
     auto graph = Road();
