@@ -193,11 +193,13 @@ void TrafficCar::CoarsePose(const LaneGraph& graph) {
     engine::Vector3 at = graph.PointAt(lane_, meters_), ahead = graph.PointAt(lane_, meters_ + 2.f);
     engine::Vector3 d = ahead - at;
     float flat = std::sqrt(d.x * d.x + d.z * d.z);
-    engine::Quaternion rot = transform()->rotation();
+    engine::Quaternion rot;
     if (flat > 1e-3f) {
         float yaw = std::atan2(d.x, d.z) * engine::Mathf::Rad2Deg;
         float pitch = -std::atan2(d.y, flat) * engine::Mathf::Rad2Deg;
         rot = engine::Quaternion::Euler(pitch, yaw, 0.f);
+    } else {
+        rot = transform()->rotation();  // no way along the lane to face: as it stands
     }
     coarseAt_ = at + rot * engine::Vector3{0.f, RestHeight(), 0.f};
     transform()->SetPositionAndRotation(coarseAt_, rot);
