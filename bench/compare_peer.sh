@@ -216,7 +216,7 @@ import statistics, sys
 rows = [list(map(float, r.split())) for r in sys.argv[1:]]
 f50, f99, q50, q99, rps, a50 = (statistics.median(col) for col in zip(*rows))
 each = " ".join("%.2f" % (r[2] / r[0]) for r in rows)
-print("PATCH, 1 client  | disk flush p50 %.3f p99 %.3f ms (after an append %.3f); PATCH p50 %.3f p99 %.3f ms (%.2fx the flush), %.1f rps"
-      % (f50, f99, a50, q50, q99, q50 / f50, rps))
+print("PATCH, 1 client  | disk flush p50 %.3f p99 %.3f ms (after an append %.3f); PATCH p50 %.3f p99 %.3f ms (%.2fx the flush, %.2fx"
+      " the appending one), %.1f rps" % (f50, f99, a50, q50, q99, q50 / f50, q50 / a50, rps))
 print("                 | medians of 5 alternating rounds; each round's PATCH/flush: %s" % each)
 EOF
