@@ -5,7 +5,7 @@
 # from npm (memory only, no rules), side by side in one run on this machine, each row with its
 # ratio to the peer. Then the mix on a citybus-cloud started with --threads 64 beside the default,
 # and PATCH alone from one client beside the disk's flush latency, measured in the same run by a
-# small append-and-fdatasync loop in the data folder.
+# small loop rewriting a block in the data folder and syncing it.
 #
 #   bench/compare_peer.sh [build-dir]        # default build/main; CLIENTS="1 16 64 256" SECONDS_EACH=10
 #
@@ -177,34 +177,46 @@ echo "                 | --threads 64:    player $drps rps p99 $dp99 ms ($(ratio
 # One flush of the disk under the data folder beside PATCH alone from one client: an acknowledged
 # write waits for one. The disk's flush time drifts from second to second, so the two take turns,
 # five rounds of a flush probe and a short PATCH run, and the medians of the rounds are compared.
+# The probe rewrites one block of a file that already has it and syncs it, the least a commit
+# costs (the database's log keeps its blocks and overwrites them); a sync after an append also
+# commits the file's new size to the file system's journal, which is shown beside it.
 flush_probe() {
 python3 - "$work/cloud/flush-probe" <<'EOF'
 import os, sys, time
-fd = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-block, times = b"x" * 4096, []
-for _ in range(100):
-    os.write(fd, block)
-    start = time.perf_counter()
-    os.fdatasync(fd)
-    times.append((time.perf_counter() - start) * 1000)
-os.close(fd)
-times.sort()
-print("%.3f %.3f" % (times[len(times) // 2], times[int(len(times) * 0.99)]))
+def probe(append):
+    fd = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    block, times = b"x" * 4096, []
+    if not append:
+        os.write(fd, block)
+        os.fsync(fd)
+    for _ in range(100):
+        if append:
+            os.write(fd, block)
+        else:
+            os.pwrite(fd, block, 0)
+        start = time.perf_counter()
+        os.fdatasync(fd)
+        times.append((time.perf_counter() - start) * 1000)
+    os.close(fd)
+    times.sort()
+    return times
+rewrite, append = probe(False), probe(True)
+print("%.3f %.3f %.3f" % (rewrite[len(rewrite) // 2], rewrite[int(len(rewrite) * 0.99)], append[len(append) // 2]))
 EOF
 }
 rounds=()
 patch_seconds=$(( seconds / 5 > 0 ? seconds / 5 : 1 ))
 for _ in 1 2 3 4 5; do
-  read -r f50 f99 < <(flush_probe)
+  read -r f50 f99 a50 < <(flush_probe)
   read -r qrps q50 q99 _ < <(seconds=$patch_seconds run "$cloud_port" player patch 1)
-  rounds+=("$f50 $f99 $q50 $q99 $qrps")
+  rounds+=("$f50 $f99 $q50 $q99 $qrps $a50")
 done
 python3 - "${rounds[@]}" <<'EOF'
 import statistics, sys
 rows = [list(map(float, r.split())) for r in sys.argv[1:]]
-f50, f99, q50, q99, rps = (statistics.median(col) for col in zip(*rows))
+f50, f99, q50, q99, rps, a50 = (statistics.median(col) for col in zip(*rows))
 each = " ".join("%.2f" % (r[2] / r[0]) for r in rows)
-print("PATCH, 1 client  | disk flush p50 %.3f p99 %.3f ms; PATCH p50 %.3f p99 %.3f ms (%.2fx the flush), %.1f rps"
-      % (f50, f99, q50, q99, q50 / f50, rps))
+print("PATCH, 1 client  | disk flush p50 %.3f p99 %.3f ms (after an append %.3f); PATCH p50 %.3f p99 %.3f ms (%.2fx the flush, %.2fx"
+      " the appending one), %.1f rps" % (f50, f99, a50, q50, q99, q50 / f50, q50 / a50, rps))
 print("                 | medians of 5 alternating rounds; each round's PATCH/flush: %s" % each)
 EOF

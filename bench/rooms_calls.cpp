@@ -3,11 +3,11 @@
 //
 // The 10,000 players are spread over ten room servers (each on its own thread with its own
 // directory, as separate processes would be; one ENet host holds at most 4095 peers anyway); the
-// simulated players run on eight threads of their own, eight ENet hosts each. The CPU time of each side per delivered
-// call says which side is the limit, whatever else the machine runs.
+// simulated players run on eight threads of their own, eight ENet hosts each, serviced once a
+// millisecond as a game services once a frame. The CPU time of each side per delivered call says
+// which side is the limit, whatever else the machine runs.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
-#include <poll.h>
 #include <pthread.h>
 #include <time.h>
 
@@ -19,6 +19,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 
 #include "server/rooms/EnetServer.h"
 #include "server/rooms/RoomService.h"
+#include "server/rooms/Settings.h"
 #include "server/rooms/protocol/Messages.h"
 #include "tests/support/RoomsTokens.h"
 
@@ -89,14 +91,21 @@ struct Player {
 // A share of the players, serviced by one thread through a few ENet hosts.
 struct Swarm {
     std::vector<ENetHost*> hosts;
-    std::vector<pollfd> sockets;
-    std::vector<char> due;                   // by host: something waits to be sent
-    std::vector<std::int64_t> servicedNs;    // by host: when it was last serviced
     std::vector<Player> players;
     std::vector<std::int64_t> latenciesNs;
     std::int64_t delivered = 0;
     bool measuring = false;
 };
+
+// A delivered call's first argument, the sender's clock when it sent it.
+std::optional<std::int64_t> SentNs(const msgpack::object& body) {
+    if (body.via.array.size < 6) return std::nullopt;
+    const msgpack::object& args = body.via.array.ptr[5];
+    if (args.type != msgpack::type::ARRAY || args.via.array.size == 0) return std::nullopt;
+    const msgpack::object& sent = args.via.array.ptr[0];
+    if (sent.type != msgpack::type::POSITIVE_INTEGER) return std::nullopt;
+    return static_cast<std::int64_t>(sent.via.u64);
+}
 
 void SendTo(ENetPeer* p, const std::string& bytes) {
     enet_peer_send(p, kReliableChannel, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
@@ -122,6 +131,10 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
     const int kHostsPerSwarm = hostsEnv ? std::clamp(std::atoi(hostsEnv), 1, 256) : 8;
     const int servers = (kPlayers + kPerServer - 1) / kPerServer;
     const double seconds = 10;
+    // How often a thread of players services its hosts, as a game does once a frame;
+    // CITYBUS_BENCH_PLAYER_TICK_US changes it.
+    const char* tickEnv = std::getenv("CITYBUS_BENCH_PLAYER_TICK_US");
+    const auto tick = std::chrono::microseconds(tickEnv ? std::clamp(std::atoi(tickEnv), 0, 100000) : 1000);
 
     citybus::test::RoomsTokens tokens;
     std::vector<std::unique_ptr<Server>> farm;
@@ -138,9 +151,10 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
         s->verifier = rooms::MakeJwksVerifier(js);
         s->directory = rooms::MakeInProcessDirectory();
         rooms::EnetSettings es;
-        es.maxPeers = 4000;
+        // Slots for the players it has, and a few to spare: ENet walks every slot on each send.
+        es.maxPeers = std::min<std::size_t>(4095, static_cast<std::size_t>(kPerServer) + kPerServer / 10 + 16);
         es.maxPeersPerAddress = 4000;
-        es.tickMs = 1;
+        es.tickMs = rooms::Settings{}.tickMs;  // as citybus-rooms runs
         // CITYBUS_BENCH_BATCH_US sets how far apart a busy server's batches are (0: none).
         if (const char* b = std::getenv("CITYBUS_BENCH_BATCH_US")) es.batchMicros = std::atoi(b);
         s->net = std::make_unique<rooms::EnetServer>(es);
@@ -166,9 +180,6 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
             enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
             enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, 4 * 1024 * 1024);
             swarms[w].hosts.push_back(host);
-            swarms[w].sockets.push_back(pollfd{host->socket, POLLIN, 0});
-            swarms[w].due.push_back(1);
-            swarms[w].servicedNs.push_back(0);
         }
     }
     // Room r lives on server r % servers; player i of room r belongs to swarm (r * kPerRoom + i) % kSwarms,
@@ -196,6 +207,8 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
     const auto run = [&](Swarm& sw) {
         for (auto& p : sw.players) p.peer->data = &p;
         const std::string roomPrefix = "Room-";
+        sw.latenciesNs.reserve(sw.players.size() * (kPerRoom - 1) * 10 * static_cast<std::size_t>(seconds + 2));
+        auto nextTick = Clock::now();
         while (!stop) {
             sw.measuring = measure;
             const std::int64_t now = NowNs();
@@ -203,45 +216,37 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
                 if (now < p.nextSendNs || p.nextSendNs == 0) continue;
                 if (p.step == Player::Step::Joining && !p.creator) {
                     SendTo(p.peer, Encode(JoinRoom{roomPrefix + std::to_string(p.room), {}}));
-                    sw.due[p.host] = 1;
                     p.nextSendNs = 0;  // until it is refused or joined
                 } else if (p.step == Player::Step::InRoom) {
                     SendTo(p.peer, Encode(Call{7, "CompleteJourney", 0, {NowNs(), std::string("bench")}}));
-                    sw.due[p.host] = 1;
                     p.nextSendNs += 100'000'000;  // 10 a second
                     if (p.nextSendNs < now) p.nextSendNs = now + 100'000'000;
                 }
             }
-            // As a game client does, a host is serviced when its socket has something, when it has
-            // something to send, and otherwise every few milliseconds for its timers: each service
-            // sends what was queued and the acknowledgements and reads what came. Then the thread
-            // waits up to a millisecond for any of its sockets.
+            // As a game client does once a frame, every host is serviced once a tick: it sends what
+            // was queued and the acknowledgements, and reads what came. The thread then sleeps to the
+            // next tick rather than waiting on its sockets, so a server's send never has to wake it;
+            // what waits meanwhile counts in the latency, taken when the host hands a message over.
             ENetEvent ev;
             for (std::size_t h = 0; h < sw.hosts.size(); ++h) {
                 ENetHost* host = sw.hosts[h];
-                if (!sw.due[h] && !(sw.sockets[h].revents & POLLIN) && now - sw.servicedNs[h] < 2'000'000) continue;
-                sw.due[h] = 0;
-                sw.servicedNs[h] = now;
                 for (int r = enet_host_service(host, &ev, 0); r > 0; r = enet_host_check_events(host, &ev)) {
                     auto* p = static_cast<Player*>(ev.peer->data);
                     if (ev.type == ENET_EVENT_TYPE_CONNECT) {
                         p->step = Player::Step::Hello;
                         SendTo(ev.peer, Encode(Hello{*p->token, "1.0.0", "eu", "bench"}));
-                        sw.due[h] = 1;
                     } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
                         auto pk = Packet::Parse(reinterpret_cast<const char*>(ev.packet->data), ev.packet->dataLength);
                         if (pk && pk->type() == Type::CallDelivered) {
-                            auto c = pk->As<CallDelivered>();
-                            if (sw.measuring && c && !c->args.empty()) {
-                                sw.latenciesNs.push_back(NowNs() - std::get<std::int64_t>(c->args[0]));
+                            // Only the send time is needed: read it where it lies instead of decoding the call.
+                            if (const auto sent = SentNs(pk->body()); sw.measuring && sent) {
+                                sw.latenciesNs.push_back(NowNs() - *sent);
                                 ++sw.delivered;
                             }
                         } else if (pk && pk->type() == Type::Welcome) {
                             // Creators first; the others join once their room exists (retrying a refused join).
-                            if (p->creator) {
+                            if (p->creator)
                                 SendTo(ev.peer, Encode(CreateRoom{roomPrefix + std::to_string(p->room), kPerRoom, true, true, {}, {}, {}}));
-                                sw.due[h] = 1;
-                            }
                             p->step = Player::Step::Joining;
                             p->nextSendNs = NowNs() + (p->creator ? 0 : 300'000'000);
                         } else if (pk && pk->type() == Type::Joined) {
@@ -255,7 +260,9 @@ void BM_ThousandRoomsOfTen(benchmark::State& state) {
                     }
                 }
             }
-            poll(sw.sockets.data(), sw.sockets.size(), 1);
+            nextTick += tick;
+            if (nextTick < Clock::now()) nextTick = Clock::now();  // a thread that fell behind does not race to catch up
+            std::this_thread::sleep_until(nextTick);
         }
     };
 

@@ -44,14 +44,20 @@ bool TrafficCar::lightsShown() const {
     return l && l->activeSelf();
 }
 
-vehicle::Vehicle* TrafficCar::vehicle() const { return GetComponent<vehicle::Vehicle>(); }
+vehicle::Vehicle* TrafficCar::vehicle() const {
+    // Asked several times per car and step; looking it up among the components is what costs.
+    if (vehicle::Vehicle* v = vehicle_.get(); v && v->gameObject() == gameObject()) return v;
+    vehicle::Vehicle* v = GetComponent<vehicle::Vehicle>();
+    vehicle_ = v;
+    return v;
+}
 
 void TrafficCar::Place(const LaneGraph& graph, int laneIndex, float meters) {
     lane_ = laneIndex;
     meters_ = meters;
     airborne_ = 0.f;
     coarseSpeed_ = 0.f;
-    lookIn_ = 0;
+    lookNow_ = true;
     engine::Vector3 at = graph.PointAt(laneIndex, meters), ahead = graph.PointAt(laneIndex, meters + 2.f);
     float yaw = std::atan2(ahead.x - at.x, ahead.z - at.z) * engine::Mathf::Rad2Deg;
     if (coarse_) {
@@ -116,7 +122,7 @@ float TrafficCar::TargetSpeed(const LaneGraph& graph, float aheadGap, float ahea
     return target;
 }
 
-bool TrafficCar::Drive(const LaneGraph& graph, float aheadGap, float aheadSpeed) {
+bool TrafficCar::Drive(const LaneGraph& graph, float aheadGap, float aheadSpeed, std::uint64_t step) {
     vehicle::Vehicle* v = vehicle();
     if (!v || lane_ < 0) return true;
     bool touching = false;
@@ -139,9 +145,9 @@ bool TrafficCar::Drive(const LaneGraph& graph, float aheadGap, float aheadSpeed)
     }
 
     float half = length * 0.5f;
-    if (--lookIn_ <= 0) {
+    if (lookNow_ || step % static_cast<std::uint64_t>(std::max(1, lookSteps)) == 0) {
         obstacle_ = ObstacleGap();
-        lookIn_ = std::max(1, lookSteps);
+        lookNow_ = false;
     } else {
         obstacle_ -= std::max(0.f, speed) * engine::Time::fixedDeltaTime;
     }
@@ -187,11 +193,13 @@ void TrafficCar::CoarsePose(const LaneGraph& graph) {
     engine::Vector3 at = graph.PointAt(lane_, meters_), ahead = graph.PointAt(lane_, meters_ + 2.f);
     engine::Vector3 d = ahead - at;
     float flat = std::sqrt(d.x * d.x + d.z * d.z);
-    engine::Quaternion rot = transform()->rotation();
+    engine::Quaternion rot;
     if (flat > 1e-3f) {
         float yaw = std::atan2(d.x, d.z) * engine::Mathf::Rad2Deg;
         float pitch = -std::atan2(d.y, flat) * engine::Mathf::Rad2Deg;
         rot = engine::Quaternion::Euler(pitch, yaw, 0.f);
+    } else {
+        rot = transform()->rotation();  // no way along the lane to face: as it stands
     }
     coarseAt_ = at + rot * engine::Vector3{0.f, RestHeight(), 0.f};
     transform()->SetPositionAndRotation(coarseAt_, rot);
@@ -204,7 +212,7 @@ bool TrafficCar::SetCoarse(const LaneGraph& graph, bool on) {
     if (on) {
         coarseSpeed_ = std::max(0.f, laneSpeed());
         obstacle_ = 1e9f;
-        lookIn_ = 0;
+        lookNow_ = true;
         coarse_ = true;
         fresh_ = false;
         airborne_ = 0.f;
@@ -230,19 +238,19 @@ bool TrafficCar::SetCoarse(const LaneGraph& graph, bool on) {
     }
     if (v) v->set_enabled(true);
     fresh_ = true;
-    lookIn_ = 0;
+    lookNow_ = true;
     return true;
 }
 
-void TrafficCar::PlanCoarse(const LaneGraph& graph, float aheadGap, float aheadSpeed) {
+void TrafficCar::PlanCoarse(const LaneGraph& graph, float aheadGap, float aheadSpeed, std::uint64_t step) {
     if (lane_ < 0) return;
     // Moved by someone else (a push, a lift): the lane run goes on from there.
     engine::Vector3 pos = transform()->position();
     if ((pos - coarseAt_).sqrMagnitude() > 0.01f)
         meters_ = graph.Project(lane_, pos, std::max(0.f, meters_ - kSearchBack), kSearchWindow);
-    if (--lookIn_ <= 0) {
+    if (lookNow_ || step % static_cast<std::uint64_t>(std::max(1, coarseLookSteps)) == 0) {
         obstacle_ = ObstacleGap();
-        lookIn_ = std::max(1, coarseLookSteps);
+        lookNow_ = false;
     }
     coarseTarget_ = driving_ ? TargetSpeed(graph, aheadGap, aheadSpeed, obstacle_) : 0.f;
     // Never into what is ahead, whatever the speed.

@@ -8,6 +8,7 @@
 // carried along its lane at the speed the same driver would choose (the same gaps, the same
 // stops), looking ahead for obstacles now and then. Back near the player it is set on the ground
 // under it with its wheels again, moving as fast as it went.
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -54,9 +55,9 @@ public:
     vehicle::Vehicle* vehicle() const;
 
     // The driver's step: `aheadGap` is the bumper gap to the next car on the lane (a large number
-    // when none) and `aheadSpeed` its speed in m/s. Returns false when the lane has ended and the
-    // car has nowhere to go.
-    bool Drive(const LaneGraph& graph, float aheadGap, float aheadSpeed);
+    // when none) and `aheadSpeed` its speed in m/s; `step` counts the spawner's steps. Returns
+    // false when the lane has ended and the car has nowhere to go.
+    bool Drive(const LaneGraph& graph, float aheadGap, float aheadSpeed, std::uint64_t step);
     // Puts the car on a lane at a distance along it, standing, facing along the lane.
     void Place(const LaneGraph& graph, int laneIndex, float meters);
     void SetDriving(bool on);
@@ -71,10 +72,15 @@ public:
     // world: Plan chooses the speed (casting its look-ahead ray every `coarseLookSteps` steps),
     // Move carries the car along its lane. Move returns false when the lane has ended and the car
     // has nowhere to go.
-    int coarseLookSteps = 10;
+    //
+    // The look-ahead falls on the steps whose count the car's period divides, the same steps for
+    // every car, so that the world is brought up to date for queries on those steps only; a car
+    // just placed or switched looks at once. A multiple of `lookSteps`, so that the coarse cars
+    // look on steps the full ones do.
+    int coarseLookSteps = 9;
     // A full car looks ahead every this many steps, counting the way it drove in between.
     int lookSteps = 3;
-    void PlanCoarse(const LaneGraph& graph, float aheadGap, float aheadSpeed);
+    void PlanCoarse(const LaneGraph& graph, float aheadGap, float aheadSpeed, std::uint64_t step);
     bool MoveCoarse(const LaneGraph& graph, float dt);
 
     void Awake() override;
@@ -89,6 +95,7 @@ private:
     void CoarsePose(const LaneGraph& graph);
 
     engine::Ref<engine::GameObject> lights_;
+    mutable engine::Ref<vehicle::Vehicle> vehicle_;
     int lane_ = -1;
     float meters_ = 0.f;
     bool driving_ = false;
@@ -99,7 +106,7 @@ private:
     float coarseTarget_ = 0.f;
     float coarseRoom_ = 1e9f;        // metres the car may still move before it touches what is ahead
     float obstacle_ = 1e9f;          // the last look-ahead's gap, less the way driven since
-    int lookIn_ = 0;                 // steps to the next look-ahead
+    bool lookNow_ = true;            // placed or switched since the last look-ahead
     bool fresh_ = false;             // back on its wheels, not yet stepped by the vehicle
     engine::Vector3 coarseAt_;       // where the coarse run last put the body
 };

@@ -108,6 +108,7 @@ void TrafficSpawner::CreateAllVehicles() {
 
 void TrafficSpawner::StartTraffic() {
     started_ = true;
+    steps_ = 0;
     for (TrafficCar* car : ActiveCars()) car->SetDriving(true);
 }
 
@@ -239,11 +240,14 @@ void TrafficSpawner::Step() {
         return cars[a]->meters() < cars[b]->meters();
     });
     std::vector<TrafficCar*> coarse;
+    std::vector<char> wasCoarse(cars.size(), 0);
+    const engine::Vector3 refAt = ref ? ref->transform()->position() : engine::Vector3{};
     {
         // Every driver looks ahead against the same world: one sync for all their rays.
         engine::PhysicsQueryBatch lookingAhead;
         for (size_t k = 0; k < order.size(); ++k) {
             TrafficCar* car = cars[order[k]];
+            wasCoarse[order[k]] = car->coarse();
             float gap = 1e9f, speed = 0.f;
             if (k + 1 < order.size() && cars[order[k + 1]]->lane() == car->lane()) {
                 TrafficCar* lead = cars[order[k + 1]];
@@ -262,26 +266,28 @@ void TrafficSpawner::Step() {
             }
             if (car->coarse()) {
                 // Carried once every driver has looked: the world stays as the batch synced it.
-                car->PlanCoarse(g, gap, speed);
+                car->PlanCoarse(g, gap, speed, steps_);
                 coarse.push_back(car);
                 continue;
             }
-            bool onRoad = car->Drive(g, gap, speed);
-            bool far = ref && Flat(car->transform()->position(), ref->transform()->position()) > despawnDistance;
+            bool onRoad = car->Drive(g, gap, speed, steps_);
+            bool far = ref && Flat(car->transform()->position(), refAt) > despawnDistance;
             bool stranded = car->airborneSeconds() > kStrandedSeconds;
             if (!onRoad || far || stranded) car->gameObject()->SetActive(false);
         }
     }
-    SwitchOrCarry(coarse);
+    SwitchOrCarry(cars, wasCoarse, coarse);
     KeepCount();
+    ++steps_;
 }
 
-void TrafficSpawner::SwitchOrCarry(const std::vector<TrafficCar*>& coarse) {
+void TrafficSpawner::SwitchOrCarry(const std::vector<TrafficCar*>& cars, const std::vector<char>& wasCoarse,
+                                   const std::vector<TrafficCar*>& coarse) {
     engine::GameObject* ref = referenceObject.get();
     const LaneGraph& g = *laneGraph;
-    auto away = [&](TrafficCar* car) {
-        return ref ? Flat(car->transform()->position(), ref->transform()->position()) : 0.f;
-    };
+    // The reference object does not move during the traffic's step.
+    const engine::Vector3 at = ref ? ref->transform()->position() : engine::Vector3{};
+    auto away = [&](TrafficCar* car) { return ref ? Flat(car->transform()->position(), at) : 0.f; };
     for (TrafficCar* car : coarse) {
         if (!car->gameObject()->activeSelf()) continue;
         if (ref && away(car) < fullDistance) {
@@ -295,10 +301,13 @@ void TrafficSpawner::SwitchOrCarry(const std::vector<TrafficCar*>& coarse) {
         if (!onRoad || away(car) > despawnDistance) car->gameObject()->SetActive(false);
     }
     if (!ref) return;
-    for (TrafficCar* car : ActiveCars())
-        if (!car->coarse() && std::find(coarse.begin(), coarse.end(), car) == coarse.end() &&
-            away(car) > coarseDistance)
+    // The full cars that drove this step; those taken back meanwhile are left alone, and a car
+    // that was coarse at the step's start is not switched back at once.
+    for (size_t i = 0; i < cars.size(); ++i) {
+        TrafficCar* car = cars[i];
+        if (!wasCoarse[i] && !car->coarse() && car->gameObject()->activeInHierarchy() && away(car) > coarseDistance)
             car->SetCoarse(g, true);
+    }
 }
 
 void TrafficSpawner::OnDestroy() { started_ = false; }

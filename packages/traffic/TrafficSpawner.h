@@ -10,6 +10,7 @@
 // them); `CreateAllVehicles` then `StartTraffic` make the cars anew and set them driving. Cars
 // are children of the object named `ContainerName`, on layer `VehicleLayer` ("TrafficCar"),
 // their colliders tagged `VehicleTag`.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -72,12 +73,15 @@ protected:
 private:
     bool PlaceCar(TrafficCar& car, float minDistance);
     // Carries the coarse cars along their lanes, or puts those that came near on their wheels;
-    // full cars that went far run coarse from the next step.
-    void SwitchOrCarry(const std::vector<TrafficCar*>& coarse);
+    // full cars that went far run coarse from the next step. `cars` are the step's active cars,
+    // `wasCoarse` says of each whether it ran coarse at the step's start.
+    void SwitchOrCarry(const std::vector<TrafficCar*>& cars, const std::vector<char>& wasCoarse,
+                       const std::vector<TrafficCar*>& coarse);
     void KeepCount();
 
     engine::Ref<engine::GameObject> container_;
     bool started_ = false;
+    std::uint64_t steps_ = 0;  // since traffic started; the drivers' shared look-ahead beat
     // Each listed car's driver, found once: looking it up among the components is most of what a
     // walk over the cars costs. Kept by position in `spawnedVehicles`, checked against its object.
     struct Known {

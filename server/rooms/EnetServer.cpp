@@ -32,6 +32,8 @@ ENetPacket* MakePacket(const std::string& bytes, std::uint8_t channel) {
 // batch time, so that what arrives meanwhile is handled, and answered, together. Below it every
 // datagram is answered at once.
 constexpr enet_uint32 kBusyBatchDatagrams = 32;
+// The most datagrams one enet_host_service reads before it returns.
+constexpr enet_uint32 kServiceReadLimit = 256;
 
 // One message or tick that throws is logged and dropped; it never takes every room with it.
 template <class F>
@@ -188,27 +190,26 @@ void EnetServer::Run(RoomService& service, const std::atomic<bool>& stop) {
     };
     const auto batch = std::chrono::microseconds(std::max(0, impl_->settings.batchMicros));
     while (!stop.load(std::memory_order_relaxed)) {
-        // Everything that arrived since the last batch is read and handled before the next read, so
-        // what the batch queues for one peer leaves in one datagram: each service sends what was
-        // queued, reads what waits (256 datagrams at most) and acknowledges it.
+        // What arrived since the last batch is read and handled before the next read, so what the
+        // batch queues for one peer leaves in one datagram: each service sends what was queued,
+        // reads what waits (kServiceReadLimit datagrams at most) and acknowledges it. A read that
+        // stopped short of its limit found the socket empty; what comes after it waits for the
+        // next batch, as every service walks all of the host's slots.
         const auto start = std::chrono::steady_clock::now();
         const enet_uint32 readBefore = host->totalReceivedPackets;
         for (;;) {
+            const enet_uint32 before = host->totalReceivedPackets;
             ENetEvent ev;
             int r = enet_host_service(host, &ev, 0);
             if (r < 0) {
                 Log("ENet service failed");
                 break;
             }
-            if (r == 0) {
-                // Nothing to hand over, but a read of acknowledgements only stops at its limit too.
-                enet_uint32 more = ENET_SOCKET_WAIT_RECEIVE;
-                if (enet_socket_wait(host->socket, &more, 0) != 0 || !(more & ENET_SOCKET_WAIT_RECEIVE)) break;
-            }
             for (; r > 0; r = enet_host_check_events(host, &ev)) {
                 Guarded("a message", [&] { handle(ev); });
                 Guarded("a dropped peer", [&] { impl_->DropOverflowed(service); });
             }
+            if (host->totalReceivedPackets - before < kServiceReadLimit) break;
             if (std::chrono::steady_clock::now() - start >= batch) break;  // a flood never holds back the periodic work
         }
         const std::int64_t now = SteadyMillis();

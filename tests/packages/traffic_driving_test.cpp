@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "tests/packages/traffic_fixture.h"
 
@@ -105,6 +107,94 @@ TEST_F(TrafficDrivingTest, ACarStopsForWhatBlocksItsLaneAndDrivesOnWhenItClears)
         EXPECT_GT(car->transform()->position().z, c.stopLine + 30.f);
         EXPECT_GT(car->vehicle()->speed(), 10.f);
     }
+}
+
+// The drivers look ahead on shared steps; a car that has just been placed, or has just switched
+// between its wheels and the coarse run, must not wait for the next of them to see what stands
+// in front of it, and a car must see what came into its way by the next shared step.
+TEST_F(TrafficDrivingTest, ACarSeesWhatIsInItsWayAtOnceWhenPlacedAndByTheNextSharedLook) {
+    struct Case {
+        const char* what;
+        bool coarse;
+    };
+    const Case cases[] = {{"a full car", false}, {"a coarse car", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainLoop::Reset();
+        Ground();
+        auto graph = Road();
+        Traffic(graph, 1);
+        TrafficCar* car = CarAt(0, 0.f - kRoadStart);
+        car->SetDriving(true);
+        if (c.coarse) {
+            ASSERT_TRUE(car->SetCoarse(*graph, true));
+        }
+        const int period = c.coarse ? car->coarseLookSteps : car->lookSteps;
+        ASSERT_GT(period, 2);
+        // One driver step; true when the car holds where it stands.
+        auto holds = [&](std::uint64_t step) {
+            if (c.coarse) {
+                float before = car->meters();
+                car->PlanCoarse(*graph, 1e9f, 0.f, step);
+                EXPECT_TRUE(car->MoveCoarse(*graph, Time::fixedDeltaTime));
+                return car->meters() == before;
+            }
+            EXPECT_TRUE(car->Drive(*graph, 1e9f, 0.f, step));
+            return car->vehicle()->inputs.throttle == 0.f;
+        };
+        auto block = [&] {
+            GameObject* box = GameObject::Create("in the way");
+            box->layer = traffic::TrafficSpawner::VehicleLayer;
+            box->transform()->set_position({kLaneOffset, 1.f, car->length * 0.5f + 1.f});
+            box->AddComponent<BoxCollider>()->size = {2.f, 2.f, 1.f};
+            return box;
+        };
+
+        // Nothing ahead, off the shared steps: it sets off.
+        EXPECT_FALSE(holds(1));
+        // Something comes into its way: seen by the next shared step at the latest.
+        GameObject* box = block();
+        bool held = false;
+        for (int step = 2; step <= period; ++step) held = holds(static_cast<std::uint64_t>(step));
+        EXPECT_TRUE(held) << "still going at the shared step " << period;
+
+        // Placed again (and switched, for the coarse car), off the shared steps: with the way
+        // clear, then with something before it.
+        box->SetActive(false);
+        car->Place(*graph, 0, 0.f - kRoadStart);
+        if (c.coarse) {
+            ASSERT_TRUE(car->SetCoarse(*graph, false));
+            ASSERT_TRUE(car->SetCoarse(*graph, true));
+        }
+        EXPECT_FALSE(holds(static_cast<std::uint64_t>(period) + 1)) << "looked at once and saw the way clear";
+        block();
+        car->Place(*graph, 0, 0.f - kRoadStart);
+        if (c.coarse) {
+            ASSERT_TRUE(car->SetCoarse(*graph, false));
+            ASSERT_TRUE(car->SetCoarse(*graph, true));
+        }
+        EXPECT_TRUE(holds(static_cast<std::uint64_t>(period) + 2)) << "it did not wait for the shared step to look";
+    }
+}
+
+// The driver keeps its car's vehicle at hand; a vehicle replaced on the car must be the one driven.
+TEST_F(TrafficDrivingTest, TheDriverDrivesTheVehicleItsCarHasNow) {
+    Ground();
+    auto graph = Road();
+    Traffic(graph, 1);
+    TrafficCar* car = CarAt(0, 0.f - kRoadStart);
+    MainLoop::Step(2);
+    vehicle::Vehicle* first = car->vehicle();
+    ASSERT_NE(first, nullptr);
+    EXPECT_GT(first->inputs.throttle, 0.f);
+    // Both live at once for the frame, so the new one cannot take the old one's place in memory.
+    Object::Destroy(first);
+    auto* second = car->gameObject()->AddComponent<vehicle::Vehicle>();
+    second->registerAsPlayerVehicle = false;
+    second->wheels = first->wheels;
+    MainLoop::Step(3);
+    EXPECT_EQ(car->vehicle(), second);
+    EXPECT_GT(second->inputs.throttle, 0.f) << "the new vehicle is driven";
 }
 
 TEST_F(TrafficDrivingTest, ACarAlreadyInsideAStretchThatClosesDrivesOut) {

@@ -1,5 +1,7 @@
 #include "server/cloud/rtdb/DbPath.h"
 
+#include <algorithm>
+
 #include <utf8proc.h>
 
 #include "server/cloud/rtdb/RtdbError.h"
@@ -74,10 +76,17 @@ bool DbPath::TryRelative(std::string_view text, DbPath& out) {
     return true;
 }
 
-DbPath DbPath::Child(const std::string& key) const {
-    DbPath p = *this;
+DbPath DbPath::Child(const std::string& key) const& {
+    DbPath p;
+    p.keys_.reserve(keys_.size() + 1);
+    p.keys_ = keys_;
     p.keys_.push_back(key);
     return p;
+}
+
+DbPath DbPath::Child(const std::string& key) && {
+    keys_.push_back(key);
+    return std::move(*this);
 }
 
 DbPath DbPath::Concat(const DbPath& rel) const {
@@ -86,9 +95,16 @@ DbPath DbPath::Concat(const DbPath& rel) const {
     return p;
 }
 
-DbPath DbPath::Parent() const {
-    DbPath p = *this;
-    if (!p.keys_.empty()) p.keys_.pop_back();
+DbPath DbPath::Parent() const& { return Prefix(keys_.empty() ? 0 : keys_.size() - 1); }
+
+DbPath DbPath::Parent() && {
+    if (!keys_.empty()) keys_.pop_back();
+    return std::move(*this);
+}
+
+DbPath DbPath::Prefix(std::size_t depth) const {
+    DbPath p;
+    p.keys_.assign(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(std::min(depth, keys_.size())));
     return p;
 }
 

@@ -26,9 +26,12 @@ public:
     bool IsRoot() const { return keys_.empty(); }
     const std::string& Last() const { return keys_.back(); }
 
-    DbPath Child(const std::string& key) const;
+    DbPath Child(const std::string& key) const&;
+    DbPath Child(const std::string& key) &&;  // reuses this path's keys
     DbPath Concat(const DbPath& rel) const;
-    DbPath Parent() const;
+    DbPath Parent() const&;
+    DbPath Parent() &&;
+    DbPath Prefix(std::size_t depth) const;  // the first depth keys
     bool Contains(const DbPath& other) const;   // other is this path or below it
     DbPath RelativeTo(const DbPath& ancestor) const;  // requires ancestor.Contains(*this)
 

@@ -102,14 +102,11 @@ struct RtdbService::Impl {
 
     Caller Identify(const Request& req) {
         Caller caller;
-        std::string token;
-        if (req.Has("auth")) {
-            token = req.Param("auth");
-        } else if (req.Has("access_token")) {
-            token = req.Param("access_token");
-        } else {
-            return caller;
-        }
+        // The token is looked at where the query holds it: it is most of the request's bytes.
+        auto found = req.query.find("auth");
+        if (found == req.query.end()) found = req.query.find("access_token");
+        if (found == req.query.end()) return caller;
+        const std::string& token = found->second;
         if (!guesses.Allowed(req.remoteAddr))
             throw RtdbError(429, "Too many requests with a wrong credential; try again later.");
         if (!settings.adminCredential.empty() && SameSecret(token, settings.adminCredential)) {

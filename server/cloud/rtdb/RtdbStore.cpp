@@ -160,6 +160,13 @@ std::unique_ptr<RtdbStore::Connection> RtdbStore::Open() const {
     }
     // FULL syncs the log on every commit: an acknowledged write outlives a kill or a crash.
     Exec(c->db, "PRAGMA synchronous=FULL");
+    // The log keeps its blocks, after a checkpoint and after the server stops: a commit then
+    // overwrites blocks the file already has, and its sync writes only them. Writing past the end
+    // also makes the sync commit the file's new size to the file system's journal, which on this
+    // kind of disk doubles what a commit waits for.
+    Exec(c->db, "PRAGMA journal_size_limit=-1");
+    int persistLog = 1;
+    if (sqlite3_file_control(c->db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistLog) != SQLITE_OK) Fail(c->db, "persistent log");
     Exec(c->db,
          "CREATE TABLE IF NOT EXISTS nodes (path TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
          "WITHOUT ROWID");
@@ -470,7 +477,7 @@ bool RtdbStore::Session::MayHoldBelow(const DbPath& path) const {
 
 void RtdbStore::Session::Set(const DbPath& path, const json& canonical) {
     if (!connection_) throw std::logic_error("write through a read session");
-    const std::string base = path.StorageKey();
+    std::string base = path.StorageKey();
     Connection& c = *connection_;
     // A primitive is stored with INSERT OR REPLACE, which takes the old leaf's place by itself.
     const bool replacesLeaf = !canonical.is_null() && !canonical.is_object();
@@ -489,7 +496,7 @@ void RtdbStore::Session::Set(const DbPath& path, const json& canonical) {
         // A primitive above the new value would hide it: it goes, as Firebase replaces it.
         DbPath ancestor = path;
         while (!ancestor.IsRoot()) {
-            ancestor = ancestor.Parent();
+            ancestor = std::move(ancestor).Parent();
             if (!MayHoldLeaf(ancestor)) continue;
             c.deleteExact->Reset();
             c.deleteExact->BindText(1, ancestor.StorageKey());
@@ -500,42 +507,50 @@ void RtdbStore::Session::Set(const DbPath& path, const json& canonical) {
     log_->emplace_back(path, canonical);
     if (canonical.is_null()) return;
 
-    std::function<void(const std::string&, const json&)> insert = [&](const std::string& key, const json& value) {
-        if (value.is_object()) {
-            for (const auto& [childKey, child] : value.items()) insert(key + "/" + childKey, child);
-            return;
+    InsertLeaves(c, base, canonical);
+}
+
+// Stores every primitive of a canonical value under key; key is left as it was given.
+void RtdbStore::Session::InsertLeaves(Connection& c, std::string& key, const json& value) {
+    if (value.is_object()) {
+        const std::size_t size = key.size();
+        for (const auto& [childKey, child] : value.items()) {
+            key += '/';
+            key += childKey;
+            InsertLeaves(c, key, child);
+            key.resize(size);
         }
-        sqlite3_stmt* stmt = c.insert->Reset();
-        c.insert->BindText(1, key);
-        int rc = SQLITE_OK;
-        if (value.is_string()) {
-            sqlite3_bind_int(stmt, 2, kString);
-            c.insert->BindText(3, value.get_ref<const std::string&>());
-        } else if (value.is_number_unsigned()) {
-            const auto u = value.get<std::uint64_t>();
-            if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                sqlite3_bind_int(stmt, 2, kInteger);
-                rc = sqlite3_bind_int64(stmt, 3, static_cast<sqlite3_int64>(u));
-            } else {
-                sqlite3_bind_int(stmt, 2, kUnsigned);
-                c.insert->BindText(3, std::to_string(u));
-            }
-        } else if (value.is_number_integer()) {
+        return;
+    }
+    sqlite3_stmt* stmt = c.insert->Reset();
+    c.insert->BindText(1, key);
+    int rc = SQLITE_OK;
+    if (value.is_string()) {
+        sqlite3_bind_int(stmt, 2, kString);
+        c.insert->BindText(3, value.get_ref<const std::string&>());
+    } else if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
             sqlite3_bind_int(stmt, 2, kInteger);
-            rc = sqlite3_bind_int64(stmt, 3, value.get<std::int64_t>());
-        } else if (value.is_number_float()) {
-            sqlite3_bind_int(stmt, 2, kDouble);
-            rc = sqlite3_bind_double(stmt, 3, value.get<double>());
-        } else if (value.is_boolean()) {
-            sqlite3_bind_int(stmt, 2, kBool);
-            rc = sqlite3_bind_int(stmt, 3, value.get<bool>() ? 1 : 0);
+            rc = sqlite3_bind_int64(stmt, 3, static_cast<sqlite3_int64>(u));
         } else {
-            throw std::logic_error("not a canonical leaf");
+            sqlite3_bind_int(stmt, 2, kUnsigned);
+            c.insert->BindText(3, std::to_string(u));
         }
-        if (rc != SQLITE_OK) Fail(c.db, "bind");
-        c.insert->Step();
-    };
-    insert(base, canonical);
+    } else if (value.is_number_integer()) {
+        sqlite3_bind_int(stmt, 2, kInteger);
+        rc = sqlite3_bind_int64(stmt, 3, value.get<std::int64_t>());
+    } else if (value.is_number_float()) {
+        sqlite3_bind_int(stmt, 2, kDouble);
+        rc = sqlite3_bind_double(stmt, 3, value.get<double>());
+    } else if (value.is_boolean()) {
+        sqlite3_bind_int(stmt, 2, kBool);
+        rc = sqlite3_bind_int(stmt, 3, value.get<bool>() ? 1 : 0);
+    } else {
+        throw std::logic_error("not a canonical leaf");
+    }
+    if (rc != SQLITE_OK) Fail(c.db, "bind");
+    c.insert->Step();
 }
 
 }  // namespace cloud

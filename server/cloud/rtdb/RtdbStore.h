@@ -62,6 +62,7 @@ public:
         bool MayHoldLeaf(const DbPath& path) const;
         bool MayHoldBelow(const DbPath& path) const;
         static std::optional<nlohmann::json> Leaf(Connection& c, const std::string& key);
+        static void InsertLeaves(Connection& c, std::string& key, const nlohmann::json& value);
         static nlohmann::json Shallow(const nlohmann::json* node);
         nlohmann::json GetStored(const DbPath& path);
         nlohmann::json GetShallowStored(const DbPath& path);

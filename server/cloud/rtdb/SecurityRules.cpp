@@ -74,13 +74,12 @@ public:
         scope_.data = &data;
         scope_.newData = newData;
         scope_.now = now;
-        scope_.wildcards = &wildcards_;
     }
 
     bool Holds(const std::optional<RuleExpression>& rule, const DbPath& at, const std::map<std::string, std::string>& vars) {
         if (!rule) return false;
-        wildcards_ = vars;
-        scope_.path = at;
+        scope_.wildcards = &vars;  // only for this evaluation
+        if (!(scope_.path == at)) scope_.path = at;
         return rule->Evaluate(scope_);
     }
 
@@ -100,7 +99,6 @@ public:
 
 private:
     RuleScope scope_;
-    std::map<std::string, std::string> wildcards_;
 };
 
 }  // namespace
@@ -145,7 +143,7 @@ bool SecurityRules::CanRead(const DbPath& path, const json& auth, DataView& data
         const std::string& key = path.Keys()[depth];
         node = Step(*node, key, vars);
         if (!node) return false;
-        at = at.Child(key);
+        at = std::move(at).Child(key);
     }
 }
 
@@ -153,36 +151,38 @@ bool SecurityRules::CanWrite(const DbPath& path, const json& auth, DataView& dat
                              double now) const {
     Checker checker(auth, data, &newData, now);
     std::map<std::string, std::string> vars;
-    std::vector<std::pair<const Node*, DbPath>> chain;
+    // The rule node met at each depth, from the root, and the wildcards bound on reaching it.
+    std::vector<const Node*> chain;
     std::vector<std::map<std::string, std::string>> chainVars;
+    chain.reserve(path.Depth() + 1);
+    chainVars.reserve(path.Depth() + 1);
     const Node* node = root_.get();
     DbPath at;
     bool granted = false;
     for (std::size_t depth = 0; node; ++depth) {
-        chain.emplace_back(node, at);
+        chain.push_back(node);
         chainVars.push_back(vars);
         if (!granted && checker.Holds(node->write, at, vars)) granted = true;
         if (depth == path.Depth()) break;
         const std::string& key = path.Keys()[depth];
         node = Step(*node, key, vars);
-        at = at.Child(key);
+        at = std::move(at).Child(key);
     }
     if (!granted) return false;
 
     // The rules reach below the written node only if the walk got all the way down.
     const bool reachedNode = chain.size() == path.Depth() + 1;
-    bool validates = reachedNode && chain.back().first->validatesBelow;
-    for (const auto& link : chain) validates = validates || link.first->validate.has_value();
+    bool validates = reachedNode && chain.back()->validatesBelow;
+    for (const Node* link : chain) validates = validates || link->validate.has_value();
     if (!validates) return true;
 
     const json value = newData.Get(path);
     if (value.is_null()) return true;  // deletes are not validated
     for (std::size_t i = 0; i < chain.size(); ++i) {
-        const auto& [ruleNode, nodePath] = chain[i];
-        if (ruleNode->validate && !checker.Holds(ruleNode->validate, nodePath, chainVars[i])) return false;
+        if (chain[i]->validate && !checker.Holds(chain[i]->validate, path.Prefix(i), chainVars[i])) return false;
     }
     if (reachedNode) {
-        return checker.ValidBelow(*chain.back().first, path, value, chainVars.back());
+        return checker.ValidBelow(*chain.back(), path, value, chainVars.back());
     }
     return true;
 }

@@ -279,6 +279,15 @@ private:
     }
 
     void ReadBody() {
+        // The part of the body that came with the header is parsed at once, without a turn of the
+        // loop; a small body usually arrives whole with its header.
+        if (buffer_.size() > 0) {
+            parser_->eager(true);
+            beast::error_code ec;
+            buffer_.consume(parser_->put(buffer_.data(), ec));
+            if (ec == bhttp::error::need_more) ec = {};
+            if (ec || parser_->is_done()) return OnBody(ec);
+        }
         bhttp::async_read_some(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             self->OnBody(ec);
         });
