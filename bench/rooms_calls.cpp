@@ -97,9 +97,10 @@ struct Swarm {
     bool measuring = false;
 };
 
-// A delivered call's first argument, the sender's clock when it sent it.
+// A delivered call's first argument, the sender's clock when it sent it: args is the sixth field
+// of CallDelivered's array.
 std::optional<std::int64_t> SentNs(const msgpack::object& body) {
-    if (body.via.array.size < 6) return std::nullopt;
+    if (body.type != msgpack::type::ARRAY || body.via.array.size < 6) return std::nullopt;
     const msgpack::object& args = body.via.array.ptr[5];
     if (args.type != msgpack::type::ARRAY || args.via.array.size == 0) return std::nullopt;
     const msgpack::object& sent = args.via.array.ptr[0];
